@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <QtGlobal>
+
+// The one image of the part's flash: 65 536 bytes, address 0000h to FFFFh,
+// all FFh (erased) when created.
+class DataBuffer
+{
+public:
+    static constexpr int Size = 65536;
+
+    DataBuffer() { bytes.fill(0xFF); }
+
+    quint8 &operator[](int address) { return bytes[std::size_t(address)]; }
+    quint8 operator[](int address) const { return bytes[std::size_t(address)]; }
+
+    std::array<quint8, Size> bytes;
+};
+
+// Both ends of an address range, included.
+struct AddressRange
+{
+    int start = 0;
+    int end = 0xFFFF;
+};

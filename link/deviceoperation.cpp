@@ -1,0 +1,44 @@
+#include "link/deviceoperation.h"
+
+#include "link/feedback.h"
+#include "link/initdevice.h"
+#include "link/seriallink.h"
+#include "platform/kelvraerror.h"
+
+namespace {
+
+// Runs the ending even when the work is left by an exception.
+struct OperationEnding
+{
+    DeviceContext &context;
+    ~OperationEnding()
+    {
+        context.link.CommTimeOut = 1;
+        try {
+            context.link.ClearBuffer();
+        } catch (const KelvraError &) {
+            // The port is already gone; the failure has been reported.
+        }
+        context.feedback.setCommandsEnabled(true);
+    }
+};
+
+} // namespace
+
+OperationResult runDeviceOperation(DeviceContext &context, ErrorText errorText,
+                                   const std::function<bool()> &work)
+{
+    context.feedback.setCommandsEnabled(false);
+    OperationEnding ending{context};
+    if (!InitDevice(context.link, context.feedback, context.oscillator))
+        return OperationResult::InitFailed;
+    context.feedback.status(QStringLiteral("Init OK"));
+    try {
+        return work() ? OperationResult::Succeeded : OperationResult::Failed;
+    } catch (const KelvraError &error) {
+        context.feedback.status(
+            (errorText == ErrorText::Prefixed ? QStringLiteral("ERROR:") : QString())
+            + error.message());
+        return OperationResult::Failed;
+    }
+}

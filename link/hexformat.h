@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The hex helpers that build command records and Intel HEX lines.
+
+// A byte as two upper-case hex digits with a leading zero.
+QString Dec2Hex(int NDec);
+// The low 16 bits of a value as four upper-case hex digits with leading zeros.
+QString Dec4Hex(int NDec);
+// Appends Dec2Hex(Byt) to HexBuf and adds Byt to the running sum CS.
+// A value outside 0 to 255 throws KelvraError("Overflow").
+void MkHex(QString &HexBuf, int Byt, qint16 &CS);
+// Appends the checksum, (-CHKS) mod 256, as two upper-case hex digits.
+void AddChkSum(QString &HXR, qint16 CHKS);
+
+// Builds ":" + count + 0000 + type + data + checksum, as HEXIO and the bulk
+// transfers do (address 0000 for every command but program data).
+QString buildRecord(int recordType, int address, const QList<int> &dataBytes);

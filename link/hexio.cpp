@@ -1,0 +1,37 @@
+#include "link/hexio.h"
+
+#include "link/hexformat.h"
+#include "link/seriallink.h"
+#include "platform/kelvraerror.h"
+
+#include <QList>
+
+QString HEXIO(SerialLink &link, int RT, int ff, int ss, int dd, QString &rr)
+{
+    try {
+        QList<int> data;
+        for (const int byte : {ff, ss, dd}) {
+            if (byte != -1)
+                data.append(byte);
+        }
+        const QString record = buildRecord(RT, 0, data);
+        link.write(record);
+
+        const QString echo = link.ReadPort(int(record.size()));
+        if (echo.isEmpty())
+            return QStringLiteral("Comm Timeout. No Echo from Part.");
+        if (echo != record)
+            return QStringLiteral("Invalid Echo->") + echo;
+
+        if (!rr.isEmpty())
+            rr = link.ReadPort(2); // judged by the status character that follows
+        if (link.ReadPort(1) != QLatin1String("."))
+            return QStringLiteral("Function Failed.");
+
+        letEventsRun();
+        link.ReadPort(0); // the line end; its absence is no failure
+        return QStringLiteral("OK");
+    } catch (const KelvraError &error) {
+        return error.message();
+    }
+}

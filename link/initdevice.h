@@ -1,0 +1,11 @@
+#pragma once
+
+#include "link/oscillator.h"
+
+class Feedback;
+class SerialLink;
+
+// Brings the boot loader into step: "U" for the baud rate, then the timing
+// record with the oscillator frequency. Writes its progress and every failure
+// to the status line; true when the part is ready for commands.
+bool InitDevice(SerialLink &link, Feedback &feedback, const Oscillator &oscillator);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/serialport.h"
+
+#include <QString>
+
+#include <functional>
+
+// The one link to the part: the port, the read time-out and the abort flag,
+// shared by every window and operation.
+class SerialLink
+{
+public:
+    explicit SerialLink(SerialPort &port, Clock &clock = systemClock());
+
+    // Seconds every ReadPort waits; 1 except while a slow command is pending.
+    int CommTimeOut = 1;
+    // Set by Esc in the erase window; the pending (or next) read gives up.
+    bool AbortRequest = false;
+
+    SerialPort &port() { return m_port; }
+    Clock &clock() { return m_clock; }
+
+    // Waits for Count characters (at least one when Count is 0, then takes all
+    // that are waiting). Empty text on time-out or abort; what arrived stays queued.
+    QString ReadPort(int Count);
+    // Empties the receive side.
+    void ClearBuffer();
+    // Sends text as it stands (no terminator is added).
+    void write(const QString &text);
+
+    // Called with every text sent (">") and every read that returned text ("<").
+    using Trace = std::function<void(const QString &direction, const QString &text)>;
+    void setTrace(Trace trace) { m_trace = std::move(trace); }
+
+private:
+    SerialPort &m_port;
+    Clock &m_clock;
+    Trace m_trace;
+};

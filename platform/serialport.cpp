@@ -1,0 +1,143 @@
+#include "platform/serialport.h"
+
+#include "platform/kelvraerror.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+QString permissionHint(const QString &deviceName)
+{
+    const QString group = QFileInfo(deviceName).group();
+    if (group.isEmpty())
+        return QStringLiteral("Permission denied for %1.").arg(deviceName);
+    return QStringLiteral("Permission denied for %1: it belongs to the group %2. "
+                          "Join it with 'sudo usermod -aG %2 $USER', then log in again.")
+        .arg(deviceName, group);
+}
+
+bool isLossOfDevice(QSerialPort::SerialPortError error)
+{
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::WriteError;
+}
+
+} // namespace
+
+SerialPort::SerialPort() = default;
+SerialPort::~SerialPort() = default;
+
+void SerialPort::setPortName(const QString &deviceName)
+{
+    m_port.setPortName(deviceName);
+}
+
+QString SerialPort::portName() const
+{
+    return m_port.portName();
+}
+
+void SerialPort::open()
+{
+    if (m_port.open(QIODevice::ReadWrite)) {
+        m_port.clearError();
+        return;
+    }
+    const QString reason = m_port.error() == QSerialPort::PermissionError
+        ? permissionHint(m_port.portName())
+        : QStringLiteral("%1: %2").arg(m_port.portName(), m_port.errorString());
+    m_port.clearError();
+    throw KelvraError(reason);
+}
+
+void SerialPort::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_port.clearError();
+}
+
+bool SerialPort::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+void SerialPort::applyLineSettings(const QString &settings)
+{
+    const QStringList parts = settings.split(QLatin1Char(','));
+    bool baudOk = false;
+    const int baud = parts.value(0).toInt(&baudOk);
+    const QString parity = parts.value(1).toLower();
+    const int dataBits = parts.value(2).toInt();
+    const int stopBits = parts.value(3).toInt();
+    if (parts.size() != 4 || !baudOk || !QStringList{"n", "e", "o"}.contains(parity)
+        || dataBits < 5 || dataBits > 8 || (stopBits != 1 && stopBits != 2))
+        throw KelvraError(QStringLiteral("Invalid line settings: %1").arg(settings));
+    if (!m_port.isOpen())
+        throw KelvraError(QStringLiteral("Port not open"));
+
+    const bool applied = m_port.setBaudRate(baud)
+        && m_port.setParity(parity == "n"   ? QSerialPort::NoParity
+                                : parity == "e" ? QSerialPort::EvenParity
+                                                : QSerialPort::OddParity)
+        && m_port.setDataBits(QSerialPort::DataBits(dataBits))
+        && m_port.setStopBits(stopBits == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop)
+        && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!applied) {
+        const QString reason = m_port.errorString();
+        m_port.clearError();
+        throw KelvraError(reason);
+    }
+}
+
+void SerialPort::write(const QByteArray &text)
+{
+    if (!m_port.isOpen())
+        throw KelvraError(QStringLiteral("Port not open"));
+    throwIfLost();
+    if (m_port.write(text) != text.size()) {
+        const QString reason = m_port.errorString();
+        close();
+        throw KelvraError(reason);
+    }
+    m_port.flush();
+}
+
+int SerialPort::bytesWaiting()
+{
+    if (!m_port.isOpen())
+        throw KelvraError(QStringLiteral("Port not open"));
+    throwIfLost();
+    return int(m_port.bytesAvailable());
+}
+
+void SerialPort::discard()
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.clear(QSerialPort::Input);
+    m_port.readAll();
+}
+
+void SerialPort::setReadLength(int length)
+{
+    m_readLength = length;
+}
+
+QByteArray SerialPort::read()
+{
+    if (!m_port.isOpen())
+        throw KelvraError(QStringLiteral("Port not open"));
+    return m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
+}
+
+void SerialPort::throwIfLost()
+{
+    if (!isLossOfDevice(m_port.error()))
+        return;
+    const QString reason = QStringLiteral("Serial port %1 was lost: %2")
+                               .arg(m_port.portName(), m_port.errorString());
+    close();
+    throw KelvraError(reason);
+}

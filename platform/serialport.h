@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+
+// The serial port with exactly the operations the link needs. Every failing
+// operation throws KelvraError with a message text.
+class SerialPort
+{
+public:
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+
+    // The device path, for example /dev/ttyUSB0.
+    void setPortName(const QString &deviceName);
+    QString portName() const;
+
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // "19200,n,8,1": baud rate, parity (n, e, o), data bits, stop bits.
+    void applyLineSettings(const QString &settings);
+
+    // Queues the text and pushes it to the device without waiting for it to drain.
+    void write(const QByteArray &text);
+
+    // Characters received and not yet read.
+    int bytesWaiting();
+    // Drops the characters received and not yet read.
+    void discard();
+
+    // How many characters the next read() returns; 0 means all that are waiting.
+    void setReadLength(int length);
+    QByteArray read();
+
+private:
+    // A hang-up (adapter pulled, pty closed) leaves the port "open" while it
+    // raises read errors without end: close it and report it once.
+    void throwIfLost();
+
+    QSerialPort m_port;
+    int m_readLength = 0;
+};

@@ -1,0 +1,2 @@
+#include "tests/support/recordingfeedback.h"
+#include "tests/support/scaledclock.h"
