@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The options of a simulated part.
+struct SimulatorOptions
+{
+    int flashSize = 65536;  // 8192, 16384, 32768 or 65536
+    bool pace = false;      // every character takes its line time at 19200 baud, both ways
+    QStringList faults;     // failure paths switched on, e.g. "silent", "hangup-after=5"
+    double eraseSeconds = 0; // how long one block erase keeps the boot loader busy
+};
+
+// A KX part's boot loader on a fresh pseudo-terminal, served from its own
+// thread until destroyed. Open portName() with a SerialPort as if it were the
+// adapter. The state accessors are safe to call while it runs.
+class Simulator
+{
+public:
+    explicit Simulator(const SimulatorOptions &options = {});
+    ~Simulator();
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+
+    // The pty's device path (the side the host opens).
+    QString portName() const;
+
+    QByteArray flash() const;                             // flashSize bytes
+    void setFlash(int address, const QByteArray &bytes);  // writes as is, no AND
+    quint8 securityByte() const;
+    quint8 statusByte() const;
+    quint8 bootVector() const;
+    void setProtection(quint8 security, quint8 status, quint8 vector);
+
+    // Every command received, in order: whole records as sent (without the
+    // carriage return), "U" and "X" as themselves.
+    QStringList receivedCommands() const;
+    void setFaults(const QStringList &faults);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
