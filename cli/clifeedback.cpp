@@ -1,0 +1,136 @@
+#include "cli/clifeedback.h"
+
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <unistd.h>
+
+namespace {
+
+// "Programming Flash...." and "Programming Flash" share the base text; on a
+// terminal the bar stands for the dots.
+QString withoutProgressDots(const QString &text)
+{
+    static const QRegularExpression trailingDots(QStringLiteral("\\.+$"));
+    return QString(text).remove(trailingDots);
+}
+
+bool isDottedProgress(const QString &text)
+{
+    static const QStringList bases = {
+        QStringLiteral("Programming Flash"), QStringLiteral("Reading Flash"),
+        QStringLiteral("Verifying Flash"),   QStringLiteral("Reading Hex File"),
+        QStringLiteral("Saving Hex File")};
+    return bases.contains(withoutProgressDots(text));
+}
+
+QString formatSeconds(double seconds)
+{
+    const int whole = int(seconds + 0.5);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+CliFeedback::CliFeedback(Verbosity verbosity, bool assumeYes)
+    : m_verbosity(verbosity), m_assumeYes(assumeYes), m_terminal(isatty(STDERR_FILENO) == 1)
+{
+}
+
+CliFeedback::~CliFeedback()
+{
+    clearBar();
+}
+
+void CliFeedback::status(const QString &text)
+{
+    m_lastStatus = text;
+    if (m_verbosity == Verbosity::Quiet)
+        return;
+    if (m_terminal && isDottedProgress(text))
+        return; // the bar shows it
+    if (text == m_lastPrinted)
+        return;
+    printLine(text);
+}
+
+void CliFeedback::notice(const QString &title, const QString &text, Icon icon)
+{
+    Q_UNUSED(title)
+    Q_UNUSED(icon)
+    if (m_verbosity == Verbosity::Quiet)
+        return;
+    printLine(text);
+}
+
+bool CliFeedback::canConfirm() const
+{
+    return m_assumeYes || (isatty(STDIN_FILENO) == 1 && m_terminal);
+}
+
+bool CliFeedback::confirm(const QString &title, const QString &text)
+{
+    if (m_assumeYes)
+        return true;
+    if (!canConfirm())
+        return false;
+    clearBar();
+    QTextStream err(stderr);
+    err << title << ":\n" << QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        << " [y/N] " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+void CliFeedback::progress(qint64 done, qint64 total)
+{
+    if (!m_terminal || m_verbosity == Verbosity::Quiet || total <= 0)
+        return;
+    if (done == 0 || !m_progressClock.isValid())
+        m_progressClock.start();
+    const qint64 now = m_progressClock.elapsed();
+    // Redrawing more than a few times a second only costs time on slow terminals.
+    if (done < total && m_lastDrawMs >= 0 && now - m_lastDrawMs < 100)
+        return;
+    m_lastDrawMs = now;
+
+    constexpr int width = 30;
+    const int filled = int(width * done / total);
+    const double seconds = now / 1000.0;
+    const double rate = seconds > 0 ? done / seconds : 0;
+    const QString left = rate > 0 ? formatSeconds((total - done) / rate) : QStringLiteral("--:--");
+    const QString line = QStringLiteral("\r%1 [%2%3] %4/%5 bytes  %6 B/s  %7 left ")
+                             .arg(withoutProgressDots(m_lastStatus), QString(filled, QLatin1Char('#')),
+                                  QString(width - filled, QLatin1Char('.')))
+                             .arg(done)
+                             .arg(total)
+                             .arg(qint64(rate))
+                             .arg(left);
+    QTextStream(stderr) << line << Qt::flush;
+    m_barShown = true;
+    if (done >= total)
+        clearBar();
+}
+
+void CliFeedback::reportFailure()
+{
+    if (m_verbosity == Verbosity::Quiet && !m_lastStatus.isEmpty())
+        printLine(m_lastStatus);
+}
+
+void CliFeedback::printLine(const QString &text)
+{
+    clearBar();
+    QTextStream(stderr) << text << '\n' << Qt::flush;
+    m_lastPrinted = text;
+}
+
+void CliFeedback::clearBar()
+{
+    if (!m_barShown)
+        return;
+    QTextStream(stderr) << "\r\033[K" << Qt::flush;
+    m_barShown = false;
+    m_lastDrawMs = -1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "link/feedback.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdio>
+
+// The command line's Feedback: every status-line message on stderr, one per
+// line, as the desktop program would show it. On a terminal the dotted
+// progress texts give way to one live bar; repeats of the same text are
+// printed once. Questions are answered by --yes or asked on the terminal.
+class CliFeedback : public Feedback
+{
+public:
+    enum class Verbosity { Quiet, Normal };
+
+    CliFeedback(Verbosity verbosity, bool assumeYes);
+    ~CliFeedback() override;
+
+    void status(const QString &text) override;
+    void beep() override {}
+    void notice(const QString &title, const QString &text, Icon icon) override;
+    bool confirm(const QString &title, const QString &text) override;
+    void progress(qint64 done, qint64 total) override;
+
+    QString lastStatus() const { return m_lastStatus; }
+    // Whether a question could be asked: --yes was given, or stdin and stderr are a terminal.
+    bool canConfirm() const;
+    // Prints the last status line even in quiet mode (a failure is never silent).
+    void reportFailure();
+
+private:
+    void printLine(const QString &text);
+    void clearBar();
+
+    Verbosity m_verbosity;
+    bool m_assumeYes;
+    bool m_terminal;
+    QString m_lastStatus;
+    QString m_lastPrinted;
+    bool m_barShown = false;
+    QElapsedTimer m_progressClock;
+    qint64 m_lastDrawMs = -1;
+};

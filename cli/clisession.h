@@ -1,0 +1,70 @@
+#pragma once
+
+#include "catalogue/chiprecord.h"
+#include "cli/clifeedback.h"
+#include "image/databuffer.h"
+#include "link/deviceoperation.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class SettingsStore;
+
+// A failure of the command line itself (bad arguments, a port that does not
+// open) with the exit status it ends the program with.
+class CliError : public std::runtime_error
+{
+public:
+    CliError(int exitCode, const QString &message)
+        : std::runtime_error(message.toStdString()), exitCode(exitCode), message(message)
+    {
+    }
+    int exitCode;
+    QString message;
+};
+
+// What a command works with: its arguments and options, the feedback, the
+// data buffer, the selected part, and the link to the part, opened on first use.
+class CliSession
+{
+public:
+    CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
+               SettingsStore &settings);
+    ~CliSession();
+
+    const QCommandLineParser &parser() const { return m_parser; }
+    // The positional arguments after the command's name.
+    const QStringList &arguments() const { return m_arguments; }
+    CliFeedback &feedback() { return m_feedback; }
+    QTextStream &out() { return m_out; }
+    SettingsStore &settings() { return m_settings; }
+    DataBuffer &buffer() { return m_buffer; }
+
+    // The part named by --part; none without the option. An unknown part throws.
+    std::optional<ChipRecord> part() const;
+    // The part named by --part; throws when the option is missing.
+    ChipRecord requirePart() const;
+    // The highest address of the part (FFFFh without --part).
+    int chipEnd() const;
+    // --start and --end laid over the given range, checked as the range boxes check them.
+    AddressRange range(const AddressRange &fallback) const;
+
+    // The link to the part through --port or --sim, with the oscillator of --osc.
+    DeviceContext &device();
+
+private:
+    struct Connection;
+
+    const QCommandLineParser &m_parser;
+    QStringList m_arguments;
+    CliFeedback &m_feedback;
+    SettingsStore &m_settings;
+    QTextStream m_out;
+    DataBuffer m_buffer;
+    std::unique_ptr<Connection> m_connection;
+};
