@@ -1,0 +1,23 @@
+#include "platform/windowgeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                 twipsToPixels(height));
+}
+
+void CenterForm(QWidget &frm)
+{
+    const QScreen *screen = frm.screen() ? frm.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frm.frameGeometry().size();
+    // move() places the outer frame, so the frame is what ends up centred.
+    frm.move(area.left() + area.width() / 2 - outer.width() / 2,
+             area.top() + area.height() / 2 - outer.height() / 2);
+}
