@@ -5,7 +5,6 @@
 #include "link/feedback.h"
 #include "link/hexio.h"
 #include "link/seriallink.h"
-#include "platform/kelvraerror.h"
 
 #include <cmath>
 
@@ -52,18 +51,6 @@ bool eraseMarkedBlocks(DeviceContext &context, EraseBlockView &view)
     return true;
 }
 
-// The ending of a run that never reached the part.
-void endWithoutDevice(DeviceContext &context)
-{
-    context.link.CommTimeOut = 1;
-    try {
-        context.link.ClearBuffer();
-    } catch (const KelvraError &) {
-        // A port lost while idle is reported by the next operation that uses it.
-    }
-    context.feedback.setCommandsEnabled(true);
-}
-
 } // namespace
 
 OperationResult runEraseSequence(DeviceContext &context, EraseBlockView &view)
@@ -78,7 +65,7 @@ OperationResult runEraseSequence(DeviceContext &context, EraseBlockView &view)
     if (total == 0) {
         context.feedback.notice(noticeTitle, QStringLiteral("There are no Blocks to Erase!"),
                                 Feedback::Icon::Information);
-        endWithoutDevice(context);
+        endDeviceOperation(context);
     } else {
         result = runDeviceOperation(context, ErrorText::Bare, [&] {
             context.feedback.notice(noticeTitle, estimateText(total),
