@@ -96,8 +96,6 @@ IdentificationRead readIdentification(DeviceContext &context)
             return false;
         read.text = identificationText(manufacturer, id1, id2);
         context.feedback.status(QStringLiteral("Part Info Read OK."));
-        context.feedback.notice(QStringLiteral("Part Information"), read.text,
-                                Feedback::Icon::None);
         return true;
     });
     return read;

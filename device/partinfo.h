@@ -34,8 +34,12 @@ struct IdentificationRead
     QString text; // the box text when the read succeeded
 };
 
-// Ctrl+Read: the manufacturer and both device identifications, shown in the
-// OK-only "Part Information" notice without an icon once all three arrived.
+// The title of the box that shows the identification: OK only, no icon.
+inline constexpr char partInformationTitle[] = "Part Information";
+
+// Ctrl+Read: the manufacturer and both device identifications. The caller
+// shows the text (the main window in its "Part Information" box, the command
+// line on stdout) once the read has succeeded.
 IdentificationRead readIdentification(DeviceContext &context);
 
 struct ProtectionRead

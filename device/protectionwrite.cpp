@@ -72,17 +72,17 @@ QString checkedByteText(const QString &text)
 OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings)
 {
     return runDeviceOperation(context, ErrorText::Bare, [&] {
-        const QString question = QStringLiteral("The Status Byte will be ERASED and Programmed to ")
-            + settings.statusByte + QStringLiteral("h\r\nIs this Value Correct?");
-        if (!context.feedback.confirm(QStringLiteral("Status Byte Change Confirmation"), question))
-            return false;
-
         // A value too large for its record would only be refused after the
         // erase, leaving the part without status byte and boot vector.
         const int statusByte = leadingHexValue(settings.statusByte);
         const int vector = leadingHexValue(settings.vector);
         if (statusByte > 0xFF || vector > 0xFF)
             throw KelvraError(QStringLiteral("Overflow"));
+
+        const QString question = QStringLiteral("The Status Byte will be ERASED and Programmed to ")
+            + settings.statusByte + QStringLiteral("h\r\nIs this Value Correct?");
+        if (!context.feedback.confirm(QStringLiteral("Status Byte Change Confirmation"), question))
+            return false;
 
         context.feedback.status(QStringLiteral("Erasing Status/Boot Vector. Please Wait..."));
         context.link.CommTimeOut = protectionTimeOut;

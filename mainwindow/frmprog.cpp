@@ -1,0 +1,246 @@
+#include "mainwindow/frmprog.h"
+
+#include "link/oscillator.h"
+#include "link/portmap.h"
+#include "mainwindow/inputcolour.h"
+#include "platform/kelvraerror.h"
+#include "platform/settingsstore.h"
+#include "platform/windowgeometry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+// The client area: 9348 x 5868 twips.
+constexpr int clientWidth = 9348;
+constexpr int clientHeight = 5868;
+
+// Selects the whole of a short entry box so that typing replaces it.
+void SelAll(QLineEdit *WhichB)
+{
+    WhichB->setSelection(0, 20);
+}
+
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A box loses the focus to another control of the program, not because the
+// user switched to another program or a box popped up.
+bool focusMovedWithin(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverrides, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      m_settings(settings), m_portOverrides(portOverrides), ui(buildFrmProgControls(this)),
+      m_feedback(this, ui.txtStatus, [this](bool enabled) { enabled ? EnableCmds() : DisableCmds(); }),
+      m_link(m_port)
+{
+    setObjectName(QStringLiteral("frmProg"));
+    setWindowTitle(QStringLiteral("VANTREL ISP"));
+    setWindowIcon(QIcon(QStringLiteral(":/kelvra/icon.png")));
+    setFixedSize(twipsToPixels(clientWidth), twipsToPixels(clientHeight));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, KelvraColour::blue);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    for (QWidget *watched : {static_cast<QWidget *>(ui.imgVANT), static_cast<QWidget *>(ui.imgLets),
+                             static_cast<QWidget *>(ui.txtFreq), static_cast<QWidget *>(ui.txtStart),
+                             static_cast<QWidget *>(ui.txtEnd), static_cast<QWidget *>(ui.txtStByte),
+                             static_cast<QWidget *>(ui.txtVector)})
+        watched->installEventFilter(this);
+    QMetaObject::connectSlotsByName(this);
+
+    startUp();
+}
+
+FrmProg::~FrmProg() = default;
+
+void FrmProg::startUp()
+{
+    m_link.CommTimeOut = 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CenterForm(*this);
+    ui.lblVer->setText(QStringLiteral("Ver " KELVRA_VERSION));
+    fillPortBox();
+    DisableCmds();
+    for (QWidget *input : {static_cast<QWidget *>(ui.txtVector), static_cast<QWidget *>(ui.txtStByte),
+                           static_cast<QWidget *>(ui.chkBit1), static_cast<QWidget *>(ui.chkBit2),
+                           static_cast<QWidget *>(ui.chkBit3), static_cast<QWidget *>(ui.txtStart),
+                           static_cast<QWidget *>(ui.txtEnd), static_cast<QWidget *>(ui.txtFreq)})
+        input->setEnabled(false);
+    ui.cmbCommPort->setEnabled(true);
+    ui.cmbChips->setEnabled(true);
+    ui.cmbChips->setFocus();
+    QApplication::restoreOverrideCursor();
+    m_ctrl.clear();
+}
+
+// The twelve controls that a device operation disables, in their order.
+QList<QWidget *> FrmProg::commandControls() const
+{
+    return {ui.cmdBlank, ui.cmdFill,   ui.cmdLoad,   ui.cmdProg,   ui.cmdErase,    ui.cmdRdSec,
+            ui.cmdRead,  ui.cmdReset,  ui.cmdSecBits, ui.cmdVerify, ui.cmbCommPort, ui.cmbChips};
+}
+
+void FrmProg::DisableCmds()
+{
+    for (QWidget *control : commandControls())
+        control->setEnabled(false);
+}
+
+void FrmProg::EnableCmds()
+{
+    for (QWidget *control : commandControls())
+        control->setEnabled(true);
+}
+
+QString FrmProg::portPath(int number) const
+{
+    return m_portOverrides.value(number, PortMap::devicePath(m_settings, number));
+}
+
+// Each entry tells which device it opens.
+void FrmProg::fillPortBox()
+{
+    PortMap::ensureDefaults(m_settings);
+    QStringList devices;
+    for (int i = 0; i < ui.cmbCommPort->count(); ++i) {
+        const int number = ui.cmbCommPort->itemData(i).toInt();
+        const QString path = portPath(number);
+        ui.cmbCommPort->setItemData(i, path, Qt::ToolTipRole);
+        devices.append(ui.cmbCommPort->itemText(i) + QStringLiteral(" = ") + path);
+    }
+    ui.cmbCommPort->setToolTip(devices.join(QLatin1Char('\n')));
+}
+
+void FrmProg::on_cmbCommPort_activated(int index)
+{
+    QString error;
+    try {
+        if (m_port.isOpen())
+            m_port.close();
+        m_port.setPortName(portPath(ui.cmbCommPort->itemData(index).toInt()));
+        m_port.open();
+        m_port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+    } catch (const KelvraError &failure) {
+        error = failure.message();
+    }
+    if (!error.isEmpty()) {
+        m_feedback.notice(QStringLiteral("Comm Port Error"),
+                          QStringLiteral("Error Setting Comm Port:\r") + error,
+                          Feedback::Icon::Exclamation);
+        setInputColour(ui.cmbCommPort, KelvraColour::red);
+        return;
+    }
+    setInputColour(ui.cmbCommPort, KelvraColour::white);
+    m_feedback.status(QStringLiteral("Comm Port Opened"));
+}
+
+void FrmProg::on_txtFreq_textChanged()
+{
+    setInputColour(ui.txtFreq, KelvraColour::yellow);
+}
+
+void FrmProg::CalcFosc()
+{
+    const OscillatorCheck check = ::CalcFosc(ui.txtFreq->text(), MaxFreq);
+    ui.txtFreq->setText(check.text);
+    if (!check.accepted) {
+        m_feedback.notice(QStringLiteral("Error"), check.error, Feedback::Icon::Exclamation);
+        ui.txtFreq->setFocus();
+        return;
+    }
+    fosc = check.fosc;
+    setInputColour(ui.txtFreq, KelvraColour::white);
+}
+
+void FrmProg::toggleLogo(bool showBanner)
+{
+    ui.imgVANT->setVisible(!showBanner);
+    ui.imgLets->setVisible(showBanner);
+}
+
+bool FrmProg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_ending)
+        return QWidget::eventFilter(watched, event);
+    if (watched == ui.imgVANT && event->type() == QEvent::MouseButtonDblClick) {
+        toggleLogo(true);
+        return true;
+    }
+    if (watched == ui.imgLets && event->type() == QEvent::MouseButtonRelease) {
+        toggleLogo(false);
+        return true;
+    }
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        SelAll(box);
+        return false;
+    }
+    if (box == ui.txtFreq) {
+        if (isEnterKey(event)) {
+            CalcFosc();
+            return true;
+        }
+        if (focusMovedWithin(event))
+            CalcFosc();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmProg::on_cmdClose_clicked()
+{
+    close();
+}
+
+void FrmProg::closeEvent(QCloseEvent *event)
+{
+    endProgram();
+    event->accept();
+}
+
+// Ends the program at once, also in the middle of an operation: the pending
+// read gives up at its next turn, the next write fails on the closed port, so
+// the operation unwinds quickly and quietly while the event loop ends.
+void FrmProg::endProgram()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    m_feedback.silence();
+    m_link.AbortRequest = true;
+    try {
+        m_port.close();
+    } catch (const KelvraError &) {
+        // Already gone: nothing left to release.
+    }
+    QApplication::quit();
+}
