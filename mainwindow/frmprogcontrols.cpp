@@ -16,20 +16,6 @@
 
 namespace {
 
-// 1440 twips per inch at 12 twips per pixel: the layout's 120 pixels per inch.
-constexpr double pixelsPerPoint = 1440.0 / twipsPerPixel / 72.0;
-
-// Fonts by their metric-compatible free stand-ins, sized in pixels so that the
-// text keeps its place in the twips layout on a screen of any resolution.
-QFont layoutFont(const QString &family, double points, bool bold = false, bool italic = false)
-{
-    QFont font(family);
-    font.setPixelSize(qRound(points * pixelsPerPoint));
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
 QFont arial(double points, bool bold, bool italic = false)
 {
     return layoutFont(QStringLiteral("Liberation Sans"), points, bold, italic);
