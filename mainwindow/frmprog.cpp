@@ -1,9 +1,9 @@
 #include "mainwindow/frmprog.h"
 
 #include "about/aboutbox.h"
-#include "device/protectionwrite.h"
-#include "erase/erasewindow.h"
+#include "image/bufferview.h"
 #include "link/hexformat.h"
+#include "mainwindow/bufferviewer.h"
 #include "link/oscillator.h"
 #include "link/portmap.h"
 #include "mainwindow/inputcolour.h"
@@ -62,7 +62,7 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
                           | Qt::WindowCloseButtonHint),
       m_settings(settings), m_portOverrides(portOverrides), ui(buildFrmProgControls(this)),
       m_feedback(this, ui.txtStatus, [this](bool enabled) { enabled ? EnableCmds() : DisableCmds(); }),
-      m_link(m_port)
+      m_link(m_port), m_viewer(std::make_unique<BufferViewer>(ui, m_buffer))
 {
     setObjectName(QStringLiteral("frmProg"));
     setWindowTitle(QStringLiteral("VANTREL ISP"));
@@ -89,11 +89,16 @@ void FrmProg::startUp()
 {
     m_link.CommTimeOut = 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_parts.LoadParts(m_settings);
     CenterForm(*this);
     ui.lblVer->setText(QStringLiteral("Ver " KELVRA_VERSION));
-    m_parts = builtInParts();
+    FillBuffer(m_buffer, 0, DataBuffer::Size, 0xFF);
     ChipEnd = 0xFFFF;
-    for (const ChipRecord &part : m_parts)
+    ui.txtBuffer->clear();
+    m_viewer->ShowBuffer();
+    // LoadChipCmbBox: the part numbers in slot order, none selected.
+    ui.cmbChips->clear();
+    for (const ChipRecord &part : m_parts.parts())
         ui.cmbChips->addItem(part.Number);
     ui.cmbChips->setCurrentIndex(-1);
     fillPortBox();
@@ -135,12 +140,13 @@ QList<QWidget *> FrmProg::partInputs() const
 void FrmProg::on_cmbChips_activated(int index)
 {
     setInputColour(ui.cmbChips, KelvraColour::white);
-    ChipIndex = index + 1;
-    const ChipRecord &part = m_parts.at(index);
+    m_parts.ChipIndex = index + 1;
+    const ChipRecord part = m_parts.ReadChipArray(m_parts.ChipIndex);
     ChipEnd = part.Size - 1;
     ui.txtStart->setText(Dec4Hex(0));
     ui.txtEnd->setText(Dec4Hex(ChipEnd));
-    ui.frmBuffer->setTitle(QStringLiteral("Data Buffer (%1K)").arg(part.Size / 1024));
+    m_viewer->setChipEnd(ChipEnd);
+    ui.frmBuffer->setTitle(BufferView::frameCaption(part.Size));
     MaxFreq = part.MaxFreq;
     EnableCmds();
     for (QWidget *input : partInputs())
@@ -209,80 +215,6 @@ void FrmProg::CalcFosc()
     setInputColour(ui.txtFreq, KelvraColour::white);
 }
 
-DeviceContext FrmProg::deviceContext()
-{
-    return {m_link, m_feedback, Oscillator{ui.txtFreq->text(), fosc}};
-}
-
-void FrmProg::on_cmdErase_clicked()
-{
-    DeviceContext context = deviceContext();
-    EraseWindow frmErase(m_parts.at(ChipIndex - 1), context, this);
-    frmErase.exec();
-}
-
-ProtectionSettings FrmProg::protectionSettings() const
-{
-    return {{ui.chkBit1->isChecked(), ui.chkBit2->isChecked(), ui.chkBit3->isChecked()},
-            ui.txtStByte->text(),
-            ui.txtVector->text()};
-}
-
-void FrmProg::showProtectionSettings(const ProtectionSettings &settings)
-{
-    ui.chkBit1->setChecked(settings.bits[0]);
-    ui.chkBit2->setChecked(settings.bits[1]);
-    ui.chkBit3->setChecked(settings.bits[2]);
-    ui.txtStByte->setText(settings.statusByte);
-    ui.txtVector->setText(settings.vector);
-}
-
-// Read, or with Ctrl held the part's identification.
-void FrmProg::on_cmdRdSec_clicked()
-{
-    DeviceContext context = deviceContext();
-    if (m_ctrl.CtrlDown()) {
-        const IdentificationRead read = readIdentification(context);
-        if (read.result != OperationResult::Succeeded)
-            return;
-        m_feedback.notice(QLatin1String(partInformationTitle), read.text, Feedback::Icon::None);
-        m_ctrl.clear();
-        return;
-    }
-    showProtectionSettings(readProtection(context, protectionSettings()).settings);
-}
-
-void FrmProg::on_cmdSecBits_clicked()
-{
-    DeviceContext context = deviceContext();
-    writeProtection(context, protectionSettings());
-}
-
-void FrmProg::showSecurityDescription()
-{
-    m_feedback.status(securityDescription(protectionSettings().bits));
-}
-
-void FrmProg::on_chkBit1_clicked()
-{
-    showSecurityDescription();
-}
-
-void FrmProg::on_chkBit2_clicked()
-{
-    showSecurityDescription();
-}
-
-void FrmProg::on_chkBit3_clicked()
-{
-    showSecurityDescription();
-}
-
-void FrmProg::checkByteBox(QLineEdit *box)
-{
-    box->setText(checkedByteText(box->text()));
-}
-
 // Shown without a nested event loop, so that an operation waiting for the part
 // keeps reading while the box is open; it is modal all the same.
 void FrmProg::on_cmdAbout_clicked()
@@ -319,6 +251,8 @@ bool FrmProg::eventFilter(QObject *watched, QEvent *event)
     }
     if ((box == ui.txtStByte || box == ui.txtVector) && focusMovedWithin(event))
         checkByteBox(box);
+    if ((box == ui.txtStart || box == ui.txtEnd) && focusMovedWithin(event))
+        checkRangeBox(box);
     if (box == ui.txtFreq) {
         if (isEnterKey(event)) {
             CalcFosc();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/chiprecord.h"
+#include "catalogue/partstable.h"
 #include "device/partinfo.h"
 #include "image/databuffer.h"
 #include "link/seriallink.h"
@@ -12,7 +12,11 @@
 #include <QMap>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
 class AboutBox;
+class BufferViewer;
 class SettingsStore;
 
 // The main window: the controls of the programmer, its start-up, the command
@@ -41,6 +45,13 @@ private Q_SLOTS:
     void on_cmbChips_activated(int index);
     void on_cmbCommPort_activated(int index);
     void on_txtFreq_textChanged();
+    void on_cmdLoad_clicked();
+    void on_cmdFill_clicked();
+    void on_cmdReset_clicked();
+    void on_cmdProg_clicked();
+    void on_cmdRead_clicked();
+    void on_cmdVerify_clicked();
+    void on_cmdBlank_clicked();
     void on_cmdErase_clicked();
     void on_cmdRdSec_clicked();
     void on_cmdSecBits_clicked();
@@ -58,6 +69,11 @@ private:
     QString portPath(int number) const;
     void fillPortBox();
     void CalcFosc();
+    void cmdSave();
+    void checkRangeBox(QLineEdit *box);
+    // The Start and End boxes as a range; nothing (and the reason on the
+    // status line) when either holds no address.
+    std::optional<AddressRange> rangeForOperation();
     void checkByteBox(QLineEdit *box);
     DeviceContext deviceContext();
     ProtectionSettings protectionSettings() const;
@@ -75,9 +91,10 @@ private:
     SerialLink m_link;
     DataBuffer m_buffer;
     AboutBox *m_about = nullptr;
+    std::unique_ptr<BufferViewer> m_viewer;
+    QString m_fileFolder; // where the file dialogs open
 
-    QList<ChipRecord> m_parts; // ChipArray slots 1 to ChipCount
-    int ChipIndex = 0;
+    PartsTable m_parts;
     int ChipEnd = 0xFFFF;
 
     quint8 fosc = 0;

@@ -1,6 +1,7 @@
 // kelvra: the desktop programmer.
 
 #include "mainwindow/commandline.h"
+#include "catalogue/partstable.h"
 #include "mainwindow/frmprog.h"
 #include "platform/settingsstore.h"
 #include "sim/simulator.h"
@@ -14,14 +15,14 @@
 namespace {
 
 // The simulated part's flash size: that of the part named, 64 KB without one.
-int simulatedFlashSize(const QString &partNumber, QString &error)
+int simulatedFlashSize(SettingsStore &settings, const QString &partNumber, QString &error)
 {
     if (partNumber.isEmpty())
-        return 65536;
-    for (const ChipRecord &part : builtInParts()) {
-        if (part.Number.compare(partNumber, Qt::CaseInsensitive) == 0)
-            return part.Size;
-    }
+        return DataBuffer::Size;
+    PartsTable parts;
+    parts.LoadParts(settings);
+    if (const int slot = parts.find(partNumber))
+        return parts.ReadChipArray(slot).Size;
     error = QStringLiteral("Unknown part '%1'.").arg(partNumber);
     return 0;
 }
@@ -36,10 +37,11 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << commandLineHelp();
         return 0;
     }
+    SettingsStore settings;
     QString error = options.error;
     SimulatorOptions simulated;
     if (options.simulate && error.isEmpty()) {
-        simulated.flashSize = simulatedFlashSize(options.simPart, error);
+        simulated.flashSize = simulatedFlashSize(settings, options.simPart, error);
         simulated.pace = options.simPace;
     }
     if (!error.isEmpty()) {
@@ -54,7 +56,6 @@ int main(int argc, char *argv[])
         simulator = std::make_unique<Simulator>(simulated);
         portOverrides.insert(1, simulator->portName());
     }
-    SettingsStore settings;
     FrmProg window(settings, portOverrides);
     window.show();
     return app.exec();

@@ -1,0 +1,109 @@
+#include "mainwindow/frmprog.h"
+
+#include "image/fillanswer.h"
+#include "image/hexfiletexts.h"
+#include "image/hexreader.h"
+#include "image/hexwriter.h"
+#include "image/rangecheck.h"
+#include "link/hexformat.h"
+#include "mainwindow/bufferviewer.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+
+// The commands on the data buffer and its range: Load, Save (Ctrl+Load),
+// Fill, the range boxes and their reset.
+
+std::optional<AddressRange> FrmProg::rangeForOperation()
+{
+    const std::optional<AddressRange> range = readRange(ui.txtStart->text(), ui.txtEnd->text());
+    if (!range)
+        m_feedback.status(QStringLiteral("ERROR:The Start or End box holds no hex address."));
+    return range;
+}
+
+void FrmProg::on_cmdLoad_clicked()
+{
+    if (m_ctrl.CtrlDown()) {
+        cmdSave();
+        m_ctrl.clear();
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, HexFileTexts::openTitle, m_fileFolder,
+                                                      HexFileTexts::filter);
+    if (path.isEmpty())
+        return;
+    m_fileFolder = QFileInfo(path).absolutePath();
+    AddressRange loaded;
+    if (!LoadFile(path, m_buffer, ChipEnd, m_feedback, loaded)) {
+        ui.txtFile->clear();
+        return;
+    }
+    ui.txtStart->setText(Dec4Hex(loaded.start));
+    ui.txtEnd->setText(Dec4Hex(loaded.end));
+    ui.txtFile->setText(QFileInfo(path).fileName());
+    m_viewer->ShowBuffer();
+    m_feedback.status(HexFileTexts::loaded);
+}
+
+void FrmProg::cmdSave()
+{
+    const QString path = QFileDialog::getSaveFileName(this, HexFileTexts::saveTitle, m_fileFolder,
+                                                      HexFileTexts::filter);
+    if (path.isEmpty())
+        return;
+    m_fileFolder = QFileInfo(path).absolutePath();
+    const std::optional<AddressRange> range = rangeForOperation();
+    if (range && SaveFile(path, m_buffer, *range, m_feedback))
+        m_feedback.status(HexFileTexts::saved);
+}
+
+void FrmProg::on_cmdFill_clicked()
+{
+    bool answered = false;
+    const QString text = QInputDialog::getText(this, FillQuestion::title, FillQuestion::prompt,
+                                               QLineEdit::Normal, FillQuestion::defaultAnswer,
+                                               &answered);
+    const FillAnswer answer = readFillAnswer(answered ? text : QString());
+    switch (answer.outcome) {
+    case FillAnswer::Outcome::Nothing:
+        return;
+    case FillAnswer::Outcome::Overflow:
+        m_feedback.status(FillQuestion::overflowText);
+        return;
+    case FillAnswer::Outcome::OutOfRange:
+        m_feedback.notice(FillQuestion::outOfRangeTitle, FillQuestion::outOfRangeText,
+                          Feedback::Icon::Exclamation);
+        return;
+    case FillAnswer::Outcome::Fill:
+        break;
+    }
+    if (const std::optional<AddressRange> range = rangeForOperation()) {
+        FillBuffer(m_buffer, range->start, range->end, answer.value);
+        m_viewer->ShowBuffer();
+    }
+}
+
+void FrmProg::on_cmdReset_clicked()
+{
+    const RangeBoxes boxes = resetRange(ChipEnd);
+    ui.txtStart->setText(boxes.start);
+    ui.txtEnd->setText(boxes.end);
+}
+
+// Leaving txtStart or txtEnd: both boxes take the check's texts; a refused
+// value is explained and its box takes the focus back.
+void FrmProg::checkRangeBox(QLineEdit *box)
+{
+    const RangeBoxes boxes{ui.txtStart->text(), ui.txtEnd->text()};
+    const RangeCheck check = box == ui.txtStart ? checkStart(boxes, ChipEnd) : checkEnd(boxes, ChipEnd);
+    ui.txtStart->setText(check.boxes.start);
+    ui.txtEnd->setText(check.boxes.end);
+    if (check.message.isEmpty())
+        return;
+    m_feedback.notice(RangeCheck::title, check.message, Feedback::Icon::Exclamation);
+    if (check.focusBack != RangeCheck::Focus::Stay)
+        (check.focusBack == RangeCheck::Focus::Start ? ui.txtStart : ui.txtEnd)->setFocus();
+}

@@ -1,0 +1,124 @@
+#include "mainwindow/frmprog.h"
+
+#include "device/blankcheck.h"
+#include "device/protectionwrite.h"
+#include "erase/erasewindow.h"
+#include "link/programflash.h"
+#include "link/readflash.h"
+#include "link/verifyflash.h"
+#include "mainwindow/bufferviewer.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+// The commands that talk to the part: each hands the controls' values to its
+// operation, which runs the whole exchange and reports through m_feedback.
+
+DeviceContext FrmProg::deviceContext()
+{
+    return {m_link, m_feedback, Oscillator{ui.txtFreq->text(), fosc}};
+}
+
+void FrmProg::on_cmdErase_clicked()
+{
+    DeviceContext context = deviceContext();
+    EraseWindow frmErase(m_parts.ReadChipArray(m_parts.ChipIndex), context, this);
+    frmErase.exec();
+}
+
+ProtectionSettings FrmProg::protectionSettings() const
+{
+    return {{ui.chkBit1->isChecked(), ui.chkBit2->isChecked(), ui.chkBit3->isChecked()},
+            ui.txtStByte->text(),
+            ui.txtVector->text()};
+}
+
+void FrmProg::showProtectionSettings(const ProtectionSettings &settings)
+{
+    ui.chkBit1->setChecked(settings.bits[0]);
+    ui.chkBit2->setChecked(settings.bits[1]);
+    ui.chkBit3->setChecked(settings.bits[2]);
+    ui.txtStByte->setText(settings.statusByte);
+    ui.txtVector->setText(settings.vector);
+}
+
+// Read, or with Ctrl held the part's identification.
+void FrmProg::on_cmdRdSec_clicked()
+{
+    DeviceContext context = deviceContext();
+    if (m_ctrl.CtrlDown()) {
+        const IdentificationRead read = readIdentification(context);
+        if (read.result != OperationResult::Succeeded)
+            return;
+        m_feedback.notice(QLatin1String(partInformationTitle), read.text, Feedback::Icon::None);
+        m_ctrl.clear();
+        return;
+    }
+    showProtectionSettings(readProtection(context, protectionSettings()).settings);
+}
+
+void FrmProg::on_cmdSecBits_clicked()
+{
+    DeviceContext context = deviceContext();
+    writeProtection(context, protectionSettings());
+}
+
+void FrmProg::showSecurityDescription()
+{
+    m_feedback.status(securityDescription(protectionSettings().bits));
+}
+
+void FrmProg::on_chkBit1_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::on_chkBit2_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::on_chkBit3_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::checkByteBox(QLineEdit *box)
+{
+    box->setText(checkedByteText(box->text()));
+}
+
+void FrmProg::on_cmdProg_clicked()
+{
+    if (const std::optional<AddressRange> range = rangeForOperation()) {
+        DeviceContext context = deviceContext();
+        programFlash(context, m_buffer, *range);
+    }
+}
+
+void FrmProg::on_cmdRead_clicked()
+{
+    if (const std::optional<AddressRange> range = rangeForOperation()) {
+        DeviceContext context = deviceContext();
+        if (readFlash(context, m_buffer, *range) == OperationResult::Succeeded)
+            m_viewer->ShowBuffer();
+    }
+}
+
+void FrmProg::on_cmdVerify_clicked()
+{
+    if (const std::optional<AddressRange> range = rangeForOperation()) {
+        DeviceContext context = deviceContext();
+        if (verifyFlash(context, m_buffer, *range) == OperationResult::Succeeded)
+            m_viewer->ShowBuffer();
+    }
+}
+
+void FrmProg::on_cmdBlank_clicked()
+{
+    if (const std::optional<AddressRange> range = rangeForOperation()) {
+        DeviceContext context = deviceContext();
+        blankCheck(context, *range);
+    }
+}
+

@@ -1,0 +1,343 @@
+// The buffer view and the buffer commands of the main window, driven through
+// its controls: the scroll bar, the mode button, Fill with its input box, the
+// range boxes, Load and Ctrl+Load (Save) with their file dialogs.
+#include "frmprogfixture.h"
+#include "modalanswer.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+
+// The page as the text box shows it, one entry per line.
+QStringList pageLines(const FrmProgFixture &f)
+{
+    return f.control<QPlainTextEdit>("txtBuffer")->toPlainText().split(QLatin1Char('\n'),
+                                                                      Qt::SkipEmptyParts);
+}
+
+QString firstLine(const FrmProgFixture &f)
+{
+    return pageLines(f).value(0);
+}
+
+// Leaves a range box with a new text, as typing and pressing Tab would.
+void leaveWith(const FrmProgFixture &f, const char *box, const QString &text)
+{
+    auto *edit = f.control<QLineEdit>(box);
+    edit->setFocus(Qt::TabFocusReason);
+    edit->setText(text);
+    f.control("cmdReset")->setFocus(Qt::TabFocusReason);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Chooses path in the file dialog that the next click opens.
+std::function<void(QWidget *)> choosing(const QString &path, QString *title)
+{
+    return [path, title](QWidget *box) {
+        auto *dialog = qobject_cast<QFileDialog *>(box);
+        QVERIFY(dialog);
+        *title = dialog->windowTitle();
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Hex files (*.hex)")});
+        dialog->selectFile(path);
+        dialog->accept();
+    };
+}
+
+} // namespace
+
+class TestFrmProgBuffer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpShowsTheErasedImageFromZero()
+    {
+        FrmProgFixture f;
+        const QStringList lines = pageLines(f);
+        QCOMPARE(lines.size(), 22);
+        QCOMPARE(lines.first(), QStringLiteral("0000 FF FF FF FF FF FF FF FF "));
+        QVERIFY(lines.last().startsWith(QStringLiteral("00A8 ")));
+    }
+
+    void scrollingToTheBottomOfAnEightKilobytePart()
+    {
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        auto *scroll = f.control<QScrollBar>("VScroll1");
+        QCOMPARE(scroll->minimum(), -32768);
+        QCOMPARE(scroll->value(), -32768);
+        scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QStringList lines = pageLines(f);
+        QCOMPARE(lines.size(), 22);
+        QVERIFY(lines.first().startsWith(QStringLiteral("1F50 ")));
+        QVERIFY(lines.last().startsWith(QStringLiteral("1FF8 ")));
+    }
+
+    void lineAndPageSteps()
+    {
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX64-A"));
+        auto *scroll = f.control<QScrollBar>("VScroll1");
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QVERIFY(firstLine(f).startsWith(QStringLiteral("0008 ")));
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+
+        // The page step is 168 bytes once the mode went to characters and back.
+        QTest::mouseClick(f.control("cmdHexAscii"), Qt::LeftButton);
+        QTest::mouseClick(f.control("cmdHexAscii"), Qt::LeftButton);
+        QCOMPARE(scroll->pageStep(), 168);
+        scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QVERIFY(firstLine(f).startsWith(QStringLiteral("00A8 ")));
+    }
+
+    void characterView()
+    {
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX64-A"));
+        const QByteArray bytes("\x00\x1F\x20\x41\x7F\x80\xFF", 7);
+        for (int i = 0; i < bytes.size(); ++i)
+            f.window->buffer()[8 + i] = quint8(bytes[i]);
+        f.control<QScrollBar>("VScroll1")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+
+        auto *mode = f.control<QPushButton>("cmdHexAscii");
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QCOMPARE(mode->text(), QStringLiteral("&Show HEX"));
+        const QStringList lines = pageLines(f);
+        // The page keeps its top at 0008h, which is no multiple of 16.
+        QCOMPARE(lines.value(0), QStringLiteral("0008 .. A") + QChar(0x7F) + QStringLiteral(".........."));
+        QVERIFY(lines.value(1).startsWith(QStringLiteral("0018 ")));
+        QCOMPARE(f.control<QScrollBar>("VScroll1")->singleStep(), 16);
+        QCOMPARE(f.control<QScrollBar>("VScroll1")->pageStep(), 336);
+
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QCOMPARE(mode->text(), QStringLiteral("&Show ASCII"));
+        QCOMPARE(firstLine(f), QStringLiteral("0008 00 1F 20 41 7F 80 FF FF "));
+    }
+
+    void draggingShowsWhereThePageWillStart()
+    {
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX64-A"));
+        auto *scroll = f.control<QScrollBar>("VScroll1");
+        auto *address = f.control<QLineEdit>("txtAddr");
+
+        scroll->setSliderDown(true);
+        scroll->setSliderPosition(-32768 + 0x1FB);
+        QVERIFY(address->isVisible());
+        QCOMPARE(address->text(), QStringLiteral("1F8h"));
+        QVERIFY(firstLine(f).startsWith(QStringLiteral("0000 ")));
+
+        scroll->setSliderDown(false);
+        QVERIFY(!address->isVisible());
+        QVERIFY(firstLine(f).startsWith(QStringLiteral("01F8 ")));
+    }
+
+    void theCharacterPageIsCutAtTheEndOfThePart()
+    {
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        QTest::mouseClick(f.control("cmdHexAscii"), Qt::LeftButton);
+        // Chosen again in the character view: the maximum follows 8-byte lines.
+        f.selectPart(QStringLiteral("KX8-B"));
+        f.control<QScrollBar>("VScroll1")->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QString page = f.control<QPlainTextEdit>("txtBuffer")->toPlainText();
+        const QStringList lines = pageLines(f);
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines.first(), QStringLiteral("1F50 ................"));
+        QCOMPARE(lines.last(), QStringLiteral("1FF0 ................"));
+        QVERIFY(!page.endsWith(QLatin1Char('\n')));
+    }
+
+    void fillThroughTheInputBox_data()
+    {
+        QTest::addColumn<QString>("answer"); // empty: the box is cancelled
+        QTest::addColumn<int>("filled");     // -1: nothing filled
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("decimal") << "12d" << 12 << "KX8-A 8K Flash Micro" << false;
+        QTest::newRow("hex") << "a5" << 0xA5 << "KX8-A 8K Flash Micro" << false;
+        QTest::newRow("out of range") << "256d" << -1 << "KX8-A 8K Flash Micro" << true;
+        QTest::newRow("overflow") << "10000" << -1 << "Overflow" << false;
+        QTest::newRow("cancelled") << "" << -1 << "KX8-A 8K Flash Micro" << false;
+    }
+
+    void fillThroughTheInputBox()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, filled);
+        QFETCH(QString, status);
+        QFETCH(bool, refused);
+
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        f.control<QLineEdit>("txtStart")->setText(QStringLiteral("0001"));
+        f.control<QLineEdit>("txtEnd")->setText(QStringLiteral("0008"));
+
+        ModalAnswer outOfRange(ModalAnswer::press(QMessageBox::Ok));
+        QString prompt, title, offered;
+        ModalAnswer input([&](QWidget *box) {
+            auto *dialog = qobject_cast<QInputDialog *>(box);
+            QVERIFY(dialog);
+            prompt = dialog->labelText();
+            title = dialog->windowTitle();
+            offered = dialog->textValue();
+            if (answer.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->setTextValue(answer);
+            dialog->accept();
+        });
+        QTest::mouseClick(f.control("cmdFill"), Qt::LeftButton);
+
+        QCOMPARE(title, QStringLiteral("Fill Buffer"));
+        QCOMPARE(prompt, QStringLiteral("Enter Hex Byte to Fill Buffer with.\n\nUse  XXd for a Decimal Number"));
+        QCOMPARE(offered, QStringLiteral("FF"));
+        QCOMPARE(f.status(), status);
+        QTRY_COMPARE(outOfRange.seen, refused);
+        if (refused) {
+            QCOMPARE(outOfRange.title, QStringLiteral("Out of Range"));
+            QCOMPARE(outOfRange.text, QStringLiteral("The Value You Entered is Out of Range. It Must be between 0 and FF."));
+            QCOMPARE(outOfRange.icon, QMessageBox::Warning);
+        }
+        const DataBuffer &buffer = f.window->buffer();
+        const quint8 expected = filled < 0 ? 0xFF : quint8(filled);
+        QCOMPARE(buffer[0], quint8(0xFF));
+        QCOMPARE(buffer[1], expected);
+        QCOMPARE(buffer[8], expected);
+        QCOMPARE(buffer[9], quint8(0xFF));
+        QCOMPARE(pageLines(f).value(1).section(QLatin1Char(' '), 1, 1),
+                 QStringLiteral("%1").arg(expected, 2, 16, QLatin1Char('0')).toUpper());
+    }
+
+    void rangeChecks_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("leftBox");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("startAfter");
+        QTest::addColumn<QString>("endAfter");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("start beyond the part")
+            << "KX8-A" << "0000" << "0100" << "txtStart" << "2000" << "0000" << "0100"
+            << "Start Address is Out of Range of Chip. Must be between 0000 and 1FFF.";
+        QTest::newRow("start above end moves end")
+            << "KX8-A" << "0000" << "0080" << "txtStart" << "0100" << "0100" << "0100" << "";
+        QTest::newRow("end below start")
+            << "KX8-A" << "0100" << "1FFF" << "txtEnd" << "00FF" << "0100" << "1FFF"
+            << "End Address is Out of Range of Chip. It must be between 0100 and 1FFF.";
+        QTest::newRow("end beyond the part")
+            << "KX8-A" << "0000" << "1FFF" << "txtEnd" << "2000" << "0000" << "1FFF"
+            << "End Address is Out of Range of Chip. It must be between 0000 and 1FFF.";
+        QTest::newRow("four digits kept")
+            << "KX64-A" << "0000" << "FFFF" << "txtStart" << "12345" << "2345" << "FFFF" << "";
+    }
+
+    void rangeChecks()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, leftBox);
+        QFETCH(QString, typed);
+        QFETCH(QString, startAfter);
+        QFETCH(QString, endAfter);
+        QFETCH(QString, message);
+
+        FrmProgFixture f;
+        f.selectPart(part);
+        f.control<QLineEdit>("txtStart")->setText(start);
+        f.control<QLineEdit>("txtEnd")->setText(end);
+        ModalAnswer box(ModalAnswer::press(QMessageBox::Ok));
+        leaveWith(f, qPrintable(leftBox), typed);
+
+        QCOMPARE(f.control<QLineEdit>("txtStart")->text(), startAfter);
+        QCOMPARE(f.control<QLineEdit>("txtEnd")->text(), endAfter);
+        QCOMPARE(box.seen, !message.isEmpty());
+        if (box.seen) {
+            QCOMPARE(box.title, QStringLiteral("Out Range Error"));
+            QCOMPARE(box.text, message);
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(f.window->focusWidget(), f.control(qPrintable(leftBox)));
+        }
+    }
+
+    void resetCoversThePart()
+    {
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX16-A"));
+        f.control<QLineEdit>("txtStart")->setText(QStringLiteral("0100"));
+        f.control<QLineEdit>("txtEnd")->setText(QStringLiteral("0200"));
+        QTest::mouseClick(f.control("cmdReset"), Qt::LeftButton);
+        QCOMPARE(f.control<QLineEdit>("txtStart")->text(), QStringLiteral("0000"));
+        QCOMPARE(f.control<QLineEdit>("txtEnd")->text(), QStringLiteral("3FFF"));
+    }
+
+    void loadAndCtrlLoadSave()
+    {
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        const QString input = f.dir.filePath(QStringLiteral("two.hex"));
+        writeFile(input, ":10000000000102030405060708090A0B0C0D0E0F78\r\n"
+                         ":10001000101112131415161718191A1B1C1D1E1F68\r\n"
+                         ":00000001FF\r\n");
+        QString title;
+        {
+            ModalAnswer open(choosing(input, &title));
+            QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton);
+            QVERIFY(open.seen);
+        }
+        QCOMPARE(title, QStringLiteral("Open Intel Hex File"));
+        QCOMPARE(f.status(), QStringLiteral("File Loaded OK"));
+        QCOMPARE(f.control<QLineEdit>("txtFile")->text(), QStringLiteral("two.hex"));
+        QCOMPARE(f.control<QLineEdit>("txtStart")->text(), QStringLiteral("0000"));
+        QCOMPARE(f.control<QLineEdit>("txtEnd")->text(), QStringLiteral("001F"));
+        QCOMPARE(f.window->buffer()[0x1F], quint8(0x1F));
+        QCOMPARE(firstLine(f), QStringLiteral("0000 00 01 02 03 04 05 06 07 "));
+
+        // Ctrl held while clicking: Save, of the range 0010 to 0014.
+        f.control<QLineEdit>("txtStart")->setText(QStringLiteral("0010"));
+        f.control<QLineEdit>("txtEnd")->setText(QStringLiteral("0014"));
+        const QString output = f.dir.filePath(QStringLiteral("saved.hex"));
+        {
+            ModalAnswer save(choosing(output, &title));
+            QTest::keyPress(f.window.get(), Qt::Key_Control);
+            QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton, Qt::ControlModifier);
+            QTest::keyRelease(f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+            QVERIFY(save.seen);
+        }
+        QCOMPARE(title, QStringLiteral("Save Intel Hex File"));
+        QCOMPARE(f.status(), QStringLiteral("File Saved OK"));
+        QCOMPARE(f.control<QLineEdit>("txtFile")->text(), QStringLiteral("two.hex"));
+        QFile saved(output);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray(":05001000101112131491\r\n:00000001FF\r\n"));
+
+        // Ctrl pressed and released before the click: Load again.
+        QTest::keyPress(f.window.get(), Qt::Key_Control);
+        QTest::keyRelease(f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+        ModalAnswer cancel([&title](QWidget *box) {
+            title = box->windowTitle();
+            static_cast<QDialog *>(box)->reject();
+        });
+        QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton);
+        QVERIFY(cancel.seen);
+        QCOMPARE(title, QStringLiteral("Open Intel Hex File"));
+        QCOMPARE(f.status(), QStringLiteral("File Saved OK"));
+    }
+};
+
+QTEST_MAIN(TestFrmProgBuffer)
+#include "tst_frmprogbuffer.moc"

@@ -1,0 +1,226 @@
+// The main window's device commands against the simulated part on a real pty:
+// the buttons run the operations, the window shows what they report, and the
+// window stays usable (and can be closed) while an operation waits.
+#include "frmprogfixture.h"
+#include "modalanswer.h"
+
+#include "sim/simulator.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, 0);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + 3) & 0xFF);
+    return bytes;
+}
+
+// The window connected to a simulated part: part chosen, Com1 opened, 11.0592 MHz.
+struct ConnectedWindow
+{
+    explicit ConnectedWindow(const QString &part, const SimulatorOptions &options)
+        : simulator(options), f({{1, simulator.portName()}})
+    {
+        f.selectPart(part);
+        auto *ports = f.control<QComboBox>("cmbCommPort");
+        ports->setCurrentIndex(0);
+        Q_EMIT ports->activated(0);
+        auto *freq = f.control<QLineEdit>("txtFreq");
+        freq->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(freq, QStringLiteral("11.0592"));
+        QTest::keyClick(freq, Qt::Key_Return);
+    }
+
+    void setRange(const char *start, const char *end)
+    {
+        f.control<QLineEdit>("txtStart")->setText(QLatin1String(start));
+        f.control<QLineEdit>("txtEnd")->setText(QLatin1String(end));
+    }
+
+    void click(const char *button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(f.control(button), Qt::LeftButton, modifiers);
+    }
+
+    Simulator simulator;
+    FrmProgFixture f;
+};
+
+SimulatorOptions eightKilobytes(bool pace = false)
+{
+    SimulatorOptions options;
+    options.flashSize = 8192;
+    options.pace = pace;
+    return options;
+}
+
+} // namespace
+
+class TestFrmProgDevice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void programReadAndVerifyThroughTheButtons()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        QCOMPARE(w.f.status(), QStringLiteral("Comm Port Opened"));
+        const QByteArray bytes = pattern(0x400);
+        for (int i = 0; i < bytes.size(); ++i)
+            w.f.window->buffer()[i] = quint8(bytes[i]);
+        w.setRange("0000", "03FF");
+
+        w.click("cmdProg");
+        QCOMPARE(w.f.status(), QStringLiteral("Flash Programming Successful."));
+        QCOMPARE(w.simulator.flash().left(0x400), bytes);
+        QCOMPARE(w.simulator.fosc(), 11);
+
+        w.click("cmdVerify");
+        QCOMPARE(w.f.status(), QStringLiteral("Flash Verified OK."));
+
+        w.f.window->buffer()[0x123] = 0x12;
+        w.click("cmdVerify");
+        QCOMPARE(w.f.status(), QStringLiteral("Failed at: 0123h   Buffer=12h   FLASH=%1h")
+                                   .arg(quint8(bytes[0x123]), 2, 16, QLatin1Char('0')).toUpper());
+
+        // Read brings the part's bytes back and redraws the view.
+        w.f.window->buffer()[0] = 0x00;
+        w.click("cmdRead");
+        QCOMPARE(w.f.status(), QStringLiteral("Flash Read OK."));
+        QCOMPARE(w.f.window->buffer()[0x123], quint8(bytes[0x123]));
+        QVERIFY(w.f.control<QPlainTextEdit>("txtBuffer")->toPlainText().startsWith(QStringLiteral("0000 03 0A 11 ")));
+        for (const char *name : {"cmdProg", "cmdRead", "cmdLoad", "cmbChips"})
+            QVERIFY2(w.f.control(name)->isEnabled(), name);
+    }
+
+    void blankCheck()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        w.setRange("0000", "1FFF");
+        w.click("cmdBlank");
+        QCOMPARE(w.f.status(), QStringLiteral("The Selected Range is Blank."));
+        w.simulator.setFlash(0x1A00, QByteArray(1, '\x00'));
+        w.click("cmdBlank");
+        QCOMPARE(w.f.status(), QStringLiteral("Part Not Erased at 1A00h"));
+    }
+
+    void withoutOscillatorNothingIsSent()
+    {
+        Simulator simulator(eightKilobytes());
+        FrmProgFixture f({{1, simulator.portName()}});
+        f.selectPart(QStringLiteral("KX8-A"));
+        auto *ports = f.control<QComboBox>("cmbCommPort");
+        Q_EMIT ports->activated(0);
+        QTest::mouseClick(f.control("cmdRead"), Qt::LeftButton);
+        QCOMPARE(f.status(), QStringLiteral("ERROR: Osc is Not Set!"));
+        QVERIFY(simulator.receivedCommands().isEmpty());
+    }
+
+    void miscFrameReadsAndWritesTheProtection()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        w.simulator.setProtection(0xFD, 0x5A, 0x0C);
+        w.click("cmdRdSec");
+        QCOMPARE(w.f.status(), QStringLiteral("Boot Vector Read OK."));
+        QVERIFY(w.f.control<QCheckBox>("chkBit1")->isChecked());
+        QVERIFY(!w.f.control<QCheckBox>("chkBit2")->isChecked());
+        QVERIFY(!w.f.control<QCheckBox>("chkBit3")->isChecked());
+        QCOMPARE(w.f.control<QLineEdit>("txtStByte")->text(), QStringLiteral("5A"));
+        QCOMPARE(w.f.control<QLineEdit>("txtVector")->text(), QStringLiteral("C"));
+
+        w.f.control<QLineEdit>("txtStByte")->setText(QStringLiteral("A5"));
+        w.f.control<QLineEdit>("txtVector")->setText(QStringLiteral("FC"));
+        ModalAnswer confirm(ModalAnswer::press(QMessageBox::Yes));
+        w.click("cmdSecBits");
+        QVERIFY(confirm.seen);
+        QCOMPARE(confirm.title, QStringLiteral("Status Byte Change Confirmation"));
+        QCOMPARE(confirm.text, QStringLiteral("The Status Byte will be ERASED and Programmed to A5h\r\nIs this Value Correct?"));
+        QCOMPARE(confirm.icon, QMessageBox::NoIcon);
+        QCOMPARE(confirm.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(w.f.status(), QStringLiteral("Security Bit 1 Programmed OK."));
+        QCOMPARE(w.simulator.statusByte(), quint8(0xA5));
+        QCOMPARE(w.simulator.bootVector(), quint8(0xFC));
+        QCOMPARE(w.f.window->link().CommTimeOut, 1);
+    }
+
+    void ctrlReadShowsTheIdentification()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        w.f.control<QLineEdit>("txtStByte")->setText(QStringLiteral("33"));
+        ModalAnswer info(ModalAnswer::press(QMessageBox::Ok));
+        QTest::keyPress(w.f.window.get(), Qt::Key_Control);
+        w.click("cmdRdSec", Qt::ControlModifier);
+        QTest::keyRelease(w.f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+        QVERIFY(info.seen);
+        QCOMPARE(info.title, QStringLiteral("Part Information"));
+        QCOMPARE(info.text, QStringLiteral("Manufacturer ID: 15 (Vantrel)\nDevice ID1: C2\nDevice ID2: 08\n"));
+        QCOMPARE(info.icon, QMessageBox::NoIcon);
+        QCOMPARE(info.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(w.f.status(), QStringLiteral("Part Info Read OK."));
+        QCOMPARE(w.f.control<QLineEdit>("txtStByte")->text(), QStringLiteral("33"));
+    }
+
+    void eraseButtonOpensTheEraseWindow()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        QString title;
+        ModalAnswer erase([&title](QWidget *box) {
+            title = box->objectName();
+            static_cast<QDialog *>(box)->reject();
+        });
+        w.click("cmdErase");
+        QVERIFY(erase.seen);
+        QCOMPARE(title, QStringLiteral("frmErase"));
+    }
+
+    // The About box opens at once while a paced read waits, and the read goes on.
+    void theWindowStaysUsableDuringARead()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes(true));
+        w.setRange("0000", "03FF");
+        bool commandsLocked = false;
+        QWidget *about = nullptr;
+        QTimer::singleShot(400, [&] {
+            commandsLocked = !w.f.control("cmdProg")->isEnabled() && !w.f.control("cmbChips")->isEnabled();
+            QVERIFY(w.f.control("VScroll1")->isEnabled());
+            QTest::mouseClick(w.f.control("cmdAbout"), Qt::LeftButton);
+            about = QApplication::activeModalWidget();
+            QTimer::singleShot(300, [&] {
+                if (about)
+                    about->hide();
+            });
+        });
+        w.click("cmdRead");
+        QVERIFY(commandsLocked);
+        QVERIFY(about);
+        QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
+        QCOMPARE(w.f.status(), QStringLiteral("Flash Read OK."));
+        QVERIFY(w.f.control("cmdProg")->isEnabled());
+    }
+
+    void closeDuringAReadEndsAtOnce()
+    {
+        SimulatorOptions options;
+        options.pace = true;
+        ConnectedWindow w(QStringLiteral("KX64-A"), options);
+        w.setRange("0000", "FFFF");
+        QTimer::singleShot(700, [&] { QTest::mouseClick(w.f.control("cmdClose"), Qt::LeftButton); });
+        w.click("cmdRead");
+        QVERIFY(!w.f.window->isVisible());
+        QVERIFY(!w.f.window->link().port().isOpen());
+        QVERIFY(w.f.status() != QStringLiteral("Flash Read OK."));
+        // The read ended within its first blocks instead of reading all 64.
+        int displayRequests = 0;
+        for (const QString &command : w.simulator.receivedCommands())
+            displayRequests += command.mid(7, 2) == QLatin1String("04");
+        QVERIFY2(displayRequests < 4, qPrintable(QString::number(displayRequests)));
+    }
+};
+
+QTEST_MAIN(TestFrmProgDevice)
+#include "tst_frmprogdevice.moc"
