@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTest::keyClicks(freq, typed);
         QCOMPARE(inputColour(freq), QColor(Qt::yellow));
 
-        ModalAnswer box(ModalAnswer::press(QMessageBox::Ok));
+        ModalAnswer box(QMessageBox::Ok);
         if (pressEnter)
             QTest::keyClick(freq, Qt::Key_Return);
         else
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(ports->toolTip().contains(QStringLiteral("Com2 = ") + pty.path));
 
         {
-            ModalAnswer box(ModalAnswer::press(QMessageBox::Ok));
+            ModalAnswer box(QMessageBox::Ok);
             ports->setCurrentIndex(0);
             Q_EMIT ports->activated(0);
             QVERIFY(box.seen);

@@ -85,8 +85,8 @@ private Q_SLOTS:
 
         w.f.window->buffer()[0x123] = 0x12;
         w.click("cmdVerify");
-        QCOMPARE(w.f.status(), QStringLiteral("Failed at: 0123h   Buffer=12h   FLASH=%1h")
-                                   .arg(quint8(bytes[0x123]), 2, 16, QLatin1Char('0')).toUpper());
+        const QString flash = QStringLiteral("%1").arg(quint8(bytes[0x123]), 2, 16, QLatin1Char('0'));
+        QCOMPARE(w.f.status(), QStringLiteral("Failed at: 0123h   Buffer=12h   FLASH=%1h").arg(flash.toUpper()));
 
         // Read brings the part's bytes back and redraws the view.
         w.f.window->buffer()[0] = 0x00;
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
         w.f.control<QLineEdit>("txtStByte")->setText(QStringLiteral("A5"));
         w.f.control<QLineEdit>("txtVector")->setText(QStringLiteral("FC"));
-        ModalAnswer confirm(ModalAnswer::press(QMessageBox::Yes));
+        ModalAnswer confirm(QMessageBox::Yes);
         w.click("cmdSecBits");
         QVERIFY(confirm.seen);
         QCOMPARE(confirm.title, QStringLiteral("Status Byte Change Confirmation"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
     {
         ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
         w.f.control<QLineEdit>("txtStByte")->setText(QStringLiteral("33"));
-        ModalAnswer info(ModalAnswer::press(QMessageBox::Ok));
+        ModalAnswer info(QMessageBox::Ok);
         QTest::keyPress(w.f.window.get(), Qt::Key_Control);
         w.click("cmdRdSec", Qt::ControlModifier);
         QTest::keyRelease(w.f.window.get(), Qt::Key_Control, Qt::ControlModifier);
