@@ -16,13 +16,9 @@ const QColor panelGrey(192, 192, 192);
 constexpr int blinkCount = 10;
 constexpr double blinkSeconds = 0.25;
 
-QFont arial(double pointSize, bool bold, bool italic = false)
+QFont arial(double points, bool bold, bool italic = false)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
+    return layoutFont(QStringLiteral("Arial"), points, bold, italic);
 }
 
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
@@ -113,10 +109,7 @@ void AboutBox::buildLayout(const QString &versionText)
     addLabel(this, "Label2", QStringLiteral("Developed for Vantrel by:"), twipsRect(180, 1665, 2400, 240));
     QLabel *maker = addLabel(this, "Label3", QStringLiteral("Kelvra Developers"),
                              twipsRect(405, 1935, 2130, 240), Qt::AlignHCenter | Qt::AlignTop);
-    QFont makerFont(QStringLiteral("Sans Serif"));
-    makerFont.setPointSizeF(7.8);
-    makerFont.setBold(true);
-    maker->setFont(makerFont);
+    maker->setFont(layoutFont(layoutSansSerif, 7.8, true));
     addLabel(this, "Label8", QStringLiteral("2026"), twipsRect(1080, 2160, 825, 195), Qt::AlignHCenter | Qt::AlignTop);
     addLabel(this, "Label9", QStringLiteral("dev@kelvra.invalid"), twipsRect(585, 2430, 1995, 195),
              Qt::AlignHCenter | Qt::AlignTop);

@@ -88,9 +88,7 @@ void EraseWindow::buildLayout()
 {
     QLabel *title = label(this, "Label1", QStringLiteral("Available Blocks On Chip"),
                           twipsRect(720, 60, 2232, 252));
-    QFont titleFont(QStringLiteral("Sans Serif"));
-    titleFont.setPointSizeF(9.6);
-    title->setFont(titleFont);
+    title->setFont(layoutFont(layoutSansSerif, 9.6));
     label(this, "lblInfo", QStringLiteral("Click Blocks to Erase"), twipsRect(360, 360, 2112, 192));
 
     auto *frame = new QGroupBox(m_part.Number, this);
@@ -135,9 +133,7 @@ void EraseWindow::buildBlockMap(QWidget *frame)
         block->setGeometry(blockPlacements[k].shpK);
         m_blocks[k].shpK = block;
     }
-    QFont captionFont(QStringLiteral("Sans Serif"));
-    captionFont.setPointSizeF(7.8);
-    captionFont.setBold(true);
+    const QFont captionFont = layoutFont(layoutSansSerif, 7.8, true);
     for (const EraseBlock &block : eraseBlocks()) {
         const int k = block.number;
         QLabel *end = new QLabel(block.endCaption, frame);
