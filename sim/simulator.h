@@ -18,6 +18,7 @@ struct SimulatorOptions
 // A KX part's boot loader on a fresh pseudo-terminal, served from its own
 // thread until destroyed. Open portName() with a SerialPort as if it were the
 // adapter. The state accessors are safe to call while it runs.
+// Unknown fault names and a flash size other than 1 to 64 KB throw KelvraError.
 class Simulator
 {
 public:
@@ -39,7 +40,13 @@ public:
     // Every command received, in order: whole records as sent (without the
     // carriage return), "U" and "X" as themselves.
     QStringList receivedCommands() const;
+    // Replaces the failure paths and counts records from 1 again.
     void setFaults(const QStringList &faults);
+
+    // The oscillator frequency of the last timing record, 0 before one arrived.
+    int fosc() const;
+    // True once a hang-up fault has closed the pty.
+    bool hungUp() const;
 
 private:
     struct Private;
