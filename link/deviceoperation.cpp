@@ -11,19 +11,21 @@ namespace {
 struct OperationEnding
 {
     DeviceContext &context;
-    ~OperationEnding()
-    {
-        context.link.CommTimeOut = 1;
-        try {
-            context.link.ClearBuffer();
-        } catch (const KelvraError &) {
-            // The port is already gone; the failure has been reported.
-        }
-        context.feedback.setCommandsEnabled(true);
-    }
+    ~OperationEnding() { endDeviceOperation(context); }
 };
 
 } // namespace
+
+void endDeviceOperation(DeviceContext &context)
+{
+    context.link.CommTimeOut = 1;
+    try {
+        context.link.ClearBuffer();
+    } catch (const KelvraError &) {
+        // The port is already gone; the failure has been reported.
+    }
+    context.feedback.setCommandsEnabled(true);
+}
 
 OperationResult runDeviceOperation(DeviceContext &context, ErrorText errorText,
                                    const std::function<bool()> &work)

@@ -30,3 +30,7 @@ enum class ErrorText {
 // work returns true when it succeeded; it writes its own result messages.
 OperationResult runDeviceOperation(DeviceContext &context, ErrorText errorText,
                                    const std::function<bool()> &work);
+
+// The ending on its own, for a run that stops before it reaches the part:
+// CommTimeOut back to 1, ClearBuffer (a lost port is ignored), EnableCmds.
+void endDeviceOperation(DeviceContext &context);

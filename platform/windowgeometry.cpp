@@ -10,6 +10,16 @@ QRect twipsRect(int left, int top, int width, int height)
                  twipsToPixels(height));
 }
 
+QFont layoutFont(const QString &family, double points, bool bold, bool italic)
+{
+    constexpr double pixelsPerInch = 1440.0 / twipsPerPixel;
+    QFont font(family);
+    font.setPixelSize(qRound(points * pixelsPerInch / 72.0));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
 void CenterForm(QWidget &frm)
 {
     const QScreen *screen = frm.screen() ? frm.screen() : QGuiApplication::primaryScreen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 
 class QWidget;
@@ -15,6 +16,15 @@ constexpr int twipsToPixels(int twips)
 
 // Left, top, width and height in twips as a rectangle in pixels.
 QRect twipsRect(int left, int top, int width, int height);
+
+// The plain sans-serif of the layouts: the boxes were drawn for Arial's
+// widths (Liberation Sans stands in for it on Linux); wider faces get cut off.
+inline const QString layoutSansSerif = QStringLiteral("Arial");
+
+// A font of the layout. The layouts were drawn at 12 twips to a pixel, that
+// is 120 pixels to the inch, so a point there is 120/72 pixels; fonts sized
+// that way keep their texts within the boxes drawn for them.
+QFont layoutFont(const QString &family, double points, bool bold = false, bool italic = false);
 
 // Moves the window so that its outer size is centred on its screen.
 void CenterForm(QWidget &frm);

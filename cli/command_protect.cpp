@@ -1,0 +1,141 @@
+#include "cli/clisession.h"
+#include "cli/command.h"
+#include "device/partinfo.h"
+#include "device/protectionwrite.h"
+#include "link/hexformat.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString writeOption = QStringLiteral("write");
+const QString statusOption = QStringLiteral("status");
+const QString vectorOption = QStringLiteral("vector");
+const QString bitsOption = QStringLiteral("bits");
+
+// Passes everything on to the command line's feedback and remembers whether
+// the confirmation was declined, which is no failure of the part.
+class DeclineWatch : public Feedback
+{
+public:
+    explicit DeclineWatch(Feedback &inner) : m_inner(inner) {}
+
+    bool declined = false;
+
+    void status(const QString &text) override { m_inner.status(text); }
+    void beep() override { m_inner.beep(); }
+    void notice(const QString &title, const QString &text, Icon icon) override
+    {
+        m_inner.notice(title, text, icon);
+    }
+    bool confirm(const QString &title, const QString &text) override
+    {
+        declined = !m_inner.confirm(title, text);
+        return !declined;
+    }
+    void progress(qint64 done, qint64 total) override { m_inner.progress(done, total); }
+    void setCommandsEnabled(bool enabled) override { m_inner.setCommandsEnabled(enabled); }
+
+private:
+    Feedback &m_inner;
+};
+
+// A byte typed on the command line: one or two hex digits. The focus-loss
+// check of the desktop program would quietly turn anything else into FF;
+// here a typing error is refused before it reaches the part.
+QString byteOption(const CliSession &session, const QString &option)
+{
+    if (!session.parser().isSet(option))
+        throw CliError(CliExit::usage, QStringLiteral("protect --write needs --%1 HH.").arg(option));
+    static const QRegularExpression hexByte(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
+    const QString text = session.parser().value(option);
+    if (!hexByte.match(text).hasMatch())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--%1 takes a byte of one or two hex digits, not '%2'.")
+                           .arg(option, text));
+    return checkedByteText(text);
+}
+
+// --bits 1,3: the security bits to program.
+std::array<bool, 3> bitsOptionValue(const CliSession &session)
+{
+    std::array<bool, 3> bits{};
+    if (!session.parser().isSet(bitsOption))
+        return bits;
+    for (const QString &item : session.parser().value(bitsOption).split(QLatin1Char(','))) {
+        bool isNumber = false;
+        const int bit = item.trimmed().toInt(&isNumber);
+        if (!isNumber || bit < 1 || bit > 3)
+            throw CliError(CliExit::usage,
+                           QStringLiteral("--bits takes security bit numbers 1 to 3 separated by "
+                                          "commas, not '%1'.")
+                               .arg(item));
+        bits[std::size_t(bit - 1)] = true;
+    }
+    return bits;
+}
+
+int readSettings(CliSession &session)
+{
+    const ProtectionRead read = readProtection(session.device(), ProtectionSettings{});
+    if (read.result != OperationResult::Succeeded)
+        return CliExit::failed;
+    session.out() << "Vector: " << Dec2Hex(leadingHexValue(read.settings.vector)) << '\n'
+                  << "Status: " << Dec2Hex(leadingHexValue(read.settings.statusByte)) << '\n'
+                  << "Security: " << securityDescription(read.settings.bits) << '\n';
+    return CliExit::ok;
+}
+
+int writeSettings(CliSession &session)
+{
+    ProtectionSettings settings;
+    settings.statusByte = byteOption(session, statusOption);
+    settings.vector = byteOption(session, vectorOption);
+    settings.bits = bitsOptionValue(session);
+    if (!session.feedback().canConfirm())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("protect --write erases the status byte and boot vector; "
+                                      "confirm with --yes when there is no terminal to ask on."));
+
+    DeviceContext &device = session.device();
+    DeclineWatch feedback(device.feedback);
+    DeviceContext watched{device.link, feedback, device.oscillator};
+    if (writeProtection(watched, settings) == OperationResult::Succeeded)
+        return CliExit::ok;
+    if (feedback.declined)
+        throw CliError(CliExit::failed, QStringLiteral("Nothing was written."));
+    return CliExit::failed;
+}
+
+int runProtect(CliSession &session)
+{
+    if (!session.arguments().isEmpty())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("protect takes no arguments, not '%1'.")
+                           .arg(session.arguments().join(QLatin1Char(' '))));
+    if (session.parser().isSet(writeOption))
+        return writeSettings(session);
+    for (const QString &option : {statusOption, vectorOption, bitsOption}) {
+        if (session.parser().isSet(option))
+            throw CliError(CliExit::usage, QStringLiteral("--%1 needs --write.").arg(option));
+    }
+    return readSettings(session);
+}
+
+const CliCommandRegistration protect({
+    QStringLiteral("protect"),
+    QStringLiteral("protect [--write --status HH --vector HH [--bits LIST]]"),
+    QStringLiteral("Read the security bits, status byte and boot vector; with --write, erase and "
+                   "program the status byte and boot vector and program the security bits of "
+                   "LIST (for example 1,3). Asks first unless --yes."),
+    {
+        {writeOption, QStringLiteral("protect: program the protection settings.")},
+        {statusOption, QStringLiteral("protect --write: the status byte."), QStringLiteral("HH")},
+        {vectorOption, QStringLiteral("protect --write: the boot vector."), QStringLiteral("HH")},
+        {bitsOption, QStringLiteral("protect --write: security bits to program, 1 to 3."),
+         QStringLiteral("LIST")},
+    },
+    runProtect,
+});
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "device/protectionwrite.h"
+
+#include "link/feedback.h"
+#include "link/hexformat.h"
+#include "link/hexio.h"
+#include "link/seriallink.h"
+#include "platform/kelvraerror.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace {
+
+// Erasing and programming the protection can keep the boot loader busy.
+constexpr int protectionTimeOut = 120;
+
+// One command of record type 03 with its two outcomes on the status line.
+struct WriteStep
+{
+    int ff;
+    int ss;
+    int dd;
+    QString failure;
+    QString success;
+};
+
+bool run(DeviceContext &context, const WriteStep &step)
+{
+    QString rr;
+    const bool ok = HEXIO(context.link, 0x03, step.ff, step.ss, step.dd, rr) == QLatin1String("OK");
+    context.feedback.status(ok ? step.success : step.failure);
+    return ok;
+}
+
+QList<WriteStep> writeSteps(const ProtectionSettings &settings, int statusByte, int vector)
+{
+    QList<WriteStep> steps = {
+        {0x04, -1, -1, QStringLiteral("Status/Boot Vector Erase Failed."),
+         QStringLiteral("Vector/Status Erased OK.")},
+        {0x06, 0x00, statusByte, QStringLiteral("Status Byte Program Failed."),
+         QStringLiteral("Status Programmed OK.")},
+        {0x06, 0x01, vector, QStringLiteral("Boot Vector Program Failed."),
+         QStringLiteral("Boot Vector Programmed OK.")},
+    };
+    // Security bits are only ever programmed; a clear box sends nothing.
+    for (int bit = 1; bit <= 3; ++bit) {
+        if (settings.bits[std::size_t(bit - 1)])
+            steps.append({0x05, bit - 1, -1,
+                          QStringLiteral("Security Bit %1 Programming Failed.").arg(bit),
+                          QStringLiteral("Security Bit %1 Programmed OK.").arg(bit)});
+    }
+    return steps;
+}
+
+} // namespace
+
+QString checkedByteText(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("00");
+    const bool onlyHexDigits = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+    });
+    bool converted = false;
+    const uint value = text.toUInt(&converted, 16);
+    if (!onlyHexDigits || !converted || value > 0xFF)
+        return QStringLiteral("FF");
+    return Dec2Hex(int(value));
+}
+
+OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings)
+{
+    return runDeviceOperation(context, ErrorText::Bare, [&] {
+        // A value too large for its record would only be refused after the
+        // erase, leaving the part without status byte and boot vector.
+        const int statusByte = leadingHexValue(settings.statusByte);
+        const int vector = leadingHexValue(settings.vector);
+        if (statusByte > 0xFF || vector > 0xFF)
+            throw KelvraError(QStringLiteral("Overflow"));
+
+        const QString question = QStringLiteral("The Status Byte will be ERASED and Programmed to ")
+            + settings.statusByte + QStringLiteral("h\r\nIs this Value Correct?");
+        if (!context.feedback.confirm(QStringLiteral("Status Byte Change Confirmation"), question))
+            return false;
+
+        context.feedback.status(QStringLiteral("Erasing Status/Boot Vector. Please Wait..."));
+        context.link.CommTimeOut = protectionTimeOut;
+        for (const WriteStep &step : writeSteps(settings, statusByte, vector)) {
+            if (!run(context, step))
+                return false;
+        }
+        return true;
+    });
+}

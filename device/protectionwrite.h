@@ -1,0 +1,14 @@
+#pragma once
+
+#include "device/partinfo.h"
+
+// What txtStByte and txtVector keep when they lose the focus: exactly two
+// upper-case hex digits; an empty box gives "00", a text that is no hex
+// number or is above FFh gives "FF".
+QString checkedByteText(const QString &text);
+
+// Write: after the user confirms the status byte, erases the status byte and
+// boot vector, programs both from the boxes, then programs each ticked
+// security bit. Every command waits up to two minutes for the part.
+// A No to the question sends nothing and counts as Failed.
+OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings);

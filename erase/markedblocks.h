@@ -1,0 +1,31 @@
+#pragma once
+
+#include "erase/erasesequence.h"
+#include "image/databuffer.h"
+
+#include <QList>
+
+// The erase sequence's view of a fixed set of blocks, for erasing without the
+// erase window (the command line). It only remembers which blocks came out erased.
+class MarkedBlocks : public EraseBlockView
+{
+public:
+    explicit MarkedBlocks(QList<int> blocks = {});
+
+    // The blocks that hold at least one address of range; none when its start
+    // lies above its end.
+    static MarkedBlocks touchedBy(const AddressRange &range);
+
+    const QList<int> &blocks() const { return m_blocks; }
+    const QList<int> &erased() const { return m_erased; }
+
+    bool isMarked(int block) const override;
+    void startBlinking(int) override {}
+    void stopBlinking() override {}
+    void showErased(int block) override;
+    void closeWindow() override {}
+
+private:
+    QList<int> m_blocks;
+    QList<int> m_erased;
+};

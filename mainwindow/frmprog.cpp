@@ -1,0 +1,360 @@
+#include "mainwindow/frmprog.h"
+
+#include "about/aboutbox.h"
+#include "device/protectionwrite.h"
+#include "erase/erasewindow.h"
+#include "link/hexformat.h"
+#include "link/oscillator.h"
+#include "link/portmap.h"
+#include "mainwindow/inputcolour.h"
+#include "platform/kelvraerror.h"
+#include "platform/settingsstore.h"
+#include "platform/windowgeometry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+// The client area: 9348 x 5868 twips.
+constexpr int clientWidth = 9348;
+constexpr int clientHeight = 5868;
+
+// Selects the whole of a short entry box so that typing replaces it.
+void SelAll(QLineEdit *WhichB)
+{
+    WhichB->setSelection(0, 20);
+}
+
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A box loses the focus to another control of the program, not because the
+// user switched to another program or a box popped up.
+bool focusMovedWithin(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverrides, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      m_settings(settings), m_portOverrides(portOverrides), ui(buildFrmProgControls(this)),
+      m_feedback(this, ui.txtStatus, [this](bool enabled) { enabled ? EnableCmds() : DisableCmds(); }),
+      m_link(m_port)
+{
+    setObjectName(QStringLiteral("frmProg"));
+    setWindowTitle(QStringLiteral("VANTREL ISP"));
+    setWindowIcon(QIcon(QStringLiteral(":/kelvra/icon.png")));
+    setFixedSize(twipsToPixels(clientWidth), twipsToPixels(clientHeight));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, KelvraColour::blue);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    for (QWidget *watched : {static_cast<QWidget *>(ui.imgVANT), static_cast<QWidget *>(ui.imgLets),
+                             static_cast<QWidget *>(ui.txtFreq), static_cast<QWidget *>(ui.txtStart),
+                             static_cast<QWidget *>(ui.txtEnd), static_cast<QWidget *>(ui.txtStByte),
+                             static_cast<QWidget *>(ui.txtVector)})
+        watched->installEventFilter(this);
+    QMetaObject::connectSlotsByName(this);
+
+    startUp();
+}
+
+FrmProg::~FrmProg() = default;
+
+void FrmProg::startUp()
+{
+    m_link.CommTimeOut = 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CenterForm(*this);
+    ui.lblVer->setText(QStringLiteral("Ver " KELVRA_VERSION));
+    m_parts = builtInParts();
+    ChipEnd = 0xFFFF;
+    for (const ChipRecord &part : m_parts)
+        ui.cmbChips->addItem(part.Number);
+    ui.cmbChips->setCurrentIndex(-1);
+    fillPortBox();
+    DisableCmds();
+    for (QWidget *input : partInputs())
+        input->setEnabled(false);
+    ui.cmbCommPort->setEnabled(true);
+    ui.cmbChips->setEnabled(true);
+    ui.cmbChips->setFocus();
+    QApplication::restoreOverrideCursor();
+    m_ctrl.clear();
+}
+
+// The twelve controls that a device operation disables, in their order.
+QList<QWidget *> FrmProg::commandControls() const
+{
+    return {ui.cmdBlank, ui.cmdFill,   ui.cmdLoad,   ui.cmdProg,   ui.cmdErase,    ui.cmdRdSec,
+            ui.cmdRead,  ui.cmdReset,  ui.cmdSecBits, ui.cmdVerify, ui.cmbCommPort, ui.cmbChips};
+}
+
+void FrmProg::DisableCmds()
+{
+    for (QWidget *control : commandControls())
+        control->setEnabled(false);
+}
+
+void FrmProg::EnableCmds()
+{
+    for (QWidget *control : commandControls())
+        control->setEnabled(true);
+}
+
+QList<QWidget *> FrmProg::partInputs() const
+{
+    return {ui.txtVector, ui.txtStByte, ui.chkBit1, ui.chkBit2,
+            ui.chkBit3,   ui.txtStart,  ui.txtEnd,  ui.txtFreq};
+}
+
+void FrmProg::on_cmbChips_activated(int index)
+{
+    setInputColour(ui.cmbChips, KelvraColour::white);
+    ChipIndex = index + 1;
+    const ChipRecord &part = m_parts.at(index);
+    ChipEnd = part.Size - 1;
+    ui.txtStart->setText(Dec4Hex(0));
+    ui.txtEnd->setText(Dec4Hex(ChipEnd));
+    ui.frmBuffer->setTitle(QStringLiteral("Data Buffer (%1K)").arg(part.Size / 1024));
+    MaxFreq = part.MaxFreq;
+    EnableCmds();
+    for (QWidget *input : partInputs())
+        input->setEnabled(true);
+    ui.cmdErase->setEnabled(part.Family == QLatin1String("F1"));
+    m_feedback.status(part.Number + QLatin1Char(' ') + part.Name);
+}
+
+QString FrmProg::portPath(int number) const
+{
+    return m_portOverrides.value(number, PortMap::devicePath(m_settings, number));
+}
+
+// Each entry tells which device it opens.
+void FrmProg::fillPortBox()
+{
+    PortMap::ensureDefaults(m_settings);
+    QStringList devices;
+    for (int i = 0; i < ui.cmbCommPort->count(); ++i) {
+        const int number = ui.cmbCommPort->itemData(i).toInt();
+        const QString path = portPath(number);
+        ui.cmbCommPort->setItemData(i, path, Qt::ToolTipRole);
+        devices.append(ui.cmbCommPort->itemText(i) + QStringLiteral(" = ") + path);
+    }
+    ui.cmbCommPort->setToolTip(devices.join(QLatin1Char('\n')));
+}
+
+void FrmProg::on_cmbCommPort_activated(int index)
+{
+    QString error;
+    try {
+        if (m_port.isOpen())
+            m_port.close();
+        m_port.setPortName(portPath(ui.cmbCommPort->itemData(index).toInt()));
+        m_port.open();
+        m_port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+    } catch (const KelvraError &failure) {
+        error = failure.message();
+    }
+    if (!error.isEmpty()) {
+        m_feedback.notice(QStringLiteral("Comm Port Error"),
+                          QStringLiteral("Error Setting Comm Port:\r") + error,
+                          Feedback::Icon::Exclamation);
+        setInputColour(ui.cmbCommPort, KelvraColour::red);
+        return;
+    }
+    setInputColour(ui.cmbCommPort, KelvraColour::white);
+    m_feedback.status(QStringLiteral("Comm Port Opened"));
+}
+
+void FrmProg::on_txtFreq_textChanged()
+{
+    setInputColour(ui.txtFreq, KelvraColour::yellow);
+}
+
+void FrmProg::CalcFosc()
+{
+    const OscillatorCheck check = ::CalcFosc(ui.txtFreq->text(), MaxFreq);
+    ui.txtFreq->setText(check.text);
+    if (!check.accepted) {
+        m_feedback.notice(QStringLiteral("Error"), check.error, Feedback::Icon::Exclamation);
+        ui.txtFreq->setFocus();
+        return;
+    }
+    fosc = check.fosc;
+    setInputColour(ui.txtFreq, KelvraColour::white);
+}
+
+DeviceContext FrmProg::deviceContext()
+{
+    return {m_link, m_feedback, Oscillator{ui.txtFreq->text(), fosc}};
+}
+
+void FrmProg::on_cmdErase_clicked()
+{
+    DeviceContext context = deviceContext();
+    EraseWindow frmErase(m_parts.at(ChipIndex - 1), context, this);
+    frmErase.exec();
+}
+
+ProtectionSettings FrmProg::protectionSettings() const
+{
+    return {{ui.chkBit1->isChecked(), ui.chkBit2->isChecked(), ui.chkBit3->isChecked()},
+            ui.txtStByte->text(),
+            ui.txtVector->text()};
+}
+
+void FrmProg::showProtectionSettings(const ProtectionSettings &settings)
+{
+    ui.chkBit1->setChecked(settings.bits[0]);
+    ui.chkBit2->setChecked(settings.bits[1]);
+    ui.chkBit3->setChecked(settings.bits[2]);
+    ui.txtStByte->setText(settings.statusByte);
+    ui.txtVector->setText(settings.vector);
+}
+
+// Read, or with Ctrl held the part's identification.
+void FrmProg::on_cmdRdSec_clicked()
+{
+    DeviceContext context = deviceContext();
+    if (m_ctrl.CtrlDown()) {
+        const IdentificationRead read = readIdentification(context);
+        if (read.result != OperationResult::Succeeded)
+            return;
+        m_feedback.notice(QLatin1String(partInformationTitle), read.text, Feedback::Icon::None);
+        m_ctrl.clear();
+        return;
+    }
+    showProtectionSettings(readProtection(context, protectionSettings()).settings);
+}
+
+void FrmProg::on_cmdSecBits_clicked()
+{
+    DeviceContext context = deviceContext();
+    writeProtection(context, protectionSettings());
+}
+
+void FrmProg::showSecurityDescription()
+{
+    m_feedback.status(securityDescription(protectionSettings().bits));
+}
+
+void FrmProg::on_chkBit1_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::on_chkBit2_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::on_chkBit3_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::checkByteBox(QLineEdit *box)
+{
+    box->setText(checkedByteText(box->text()));
+}
+
+// Shown without a nested event loop, so that an operation waiting for the part
+// keeps reading while the box is open; it is modal all the same.
+void FrmProg::on_cmdAbout_clicked()
+{
+    if (!m_about)
+        m_about = new AboutBox(ui.lblVer->text(), this);
+    m_about->open();
+}
+
+void FrmProg::toggleLogo(bool showBanner)
+{
+    ui.imgVANT->setVisible(!showBanner);
+    ui.imgLets->setVisible(showBanner);
+}
+
+bool FrmProg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_ending)
+        return QWidget::eventFilter(watched, event);
+    if (watched == ui.imgVANT && event->type() == QEvent::MouseButtonDblClick) {
+        toggleLogo(true);
+        return true;
+    }
+    if (watched == ui.imgLets && event->type() == QEvent::MouseButtonRelease) {
+        toggleLogo(false);
+        return true;
+    }
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        SelAll(box);
+        return false;
+    }
+    if ((box == ui.txtStByte || box == ui.txtVector) && focusMovedWithin(event))
+        checkByteBox(box);
+    if (box == ui.txtFreq) {
+        if (isEnterKey(event)) {
+            CalcFosc();
+            return true;
+        }
+        if (focusMovedWithin(event))
+            CalcFosc();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmProg::on_cmdClose_clicked()
+{
+    close();
+}
+
+void FrmProg::closeEvent(QCloseEvent *event)
+{
+    endProgram();
+    event->accept();
+}
+
+// Ends the program at once, also in the middle of an operation: the pending
+// read gives up at its next turn, the next write fails on the closed port, so
+// the operation unwinds quickly and quietly while the event loop ends.
+void FrmProg::endProgram()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    m_feedback.silence();
+    m_link.AbortRequest = true;
+    try {
+        m_port.close();
+    } catch (const KelvraError &) {
+        // Already gone: nothing left to release.
+    }
+    QApplication::quit();
+}

@@ -1,0 +1,61 @@
+#include "mainwindow/windowfeedback.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon boxIcon(Feedback::Icon icon)
+{
+    switch (icon) {
+    case Feedback::Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Feedback::Icon::Information:
+        return QMessageBox::Information;
+    case Feedback::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine,
+                               std::function<void(bool)> setCommandsEnabled)
+    : m_window(window), m_statusLine(statusLine),
+      m_setCommandsEnabled(std::move(setCommandsEnabled))
+{
+}
+
+void WindowFeedback::status(const QString &text)
+{
+    m_statusLine->setText(text);
+    m_statusLine->setCursorPosition(0);
+}
+
+void WindowFeedback::beep()
+{
+    QApplication::beep();
+}
+
+void WindowFeedback::notice(const QString &title, const QString &text, Icon icon)
+{
+    if (m_silent)
+        return;
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, m_window);
+    box.exec();
+}
+
+bool WindowFeedback::confirm(const QString &title, const QString &text)
+{
+    if (m_silent)
+        return false;
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, m_window);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void WindowFeedback::setCommandsEnabled(bool enabled)
+{
+    m_setCommandsEnabled(enabled);
+}

@@ -1,0 +1,54 @@
+// Saves pictures of the erase window and the About box for the documentation:
+//   grabdialogs <erase window png> <about box png>
+// Run it on a real display (xvfb-run) so that the fonts are the desktop's.
+#include "about/aboutbox.h"
+#include "catalogue/chiprecord.h"
+#include "erase/erasewindow.h"
+#include "link/feedback.h"
+#include "link/seriallink.h"
+#include "platform/serialport.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+namespace {
+
+class SilentFeedback : public Feedback
+{
+public:
+    void status(const QString &) override {}
+    void beep() override {}
+    void notice(const QString &, const QString &, Icon) override {}
+    bool confirm(const QString &, const QString &) override { return false; }
+};
+
+bool save(QWidget &window, const QString &path)
+{
+    window.show();
+    QApplication::processEvents();
+    return window.grab().save(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        QTextStream(stderr) << "usage: grabdialogs <erase window png> <about box png>\n";
+        return 2;
+    }
+
+    SerialPort port;
+    SerialLink link(port);
+    SilentFeedback feedback;
+    DeviceContext context{link, feedback, {QStringLiteral("20"), 20}};
+    // A 64K part in the middle of an erase of blocks 0 and 2: 0 done, 2 still marked.
+    EraseWindow erase(builtInParts().last(), context);
+    erase.SelBlock(0);
+    erase.SelBlock(2);
+    erase.showErased(0);
+
+    AboutBox about(QStringLiteral("Ver 2.10"));
+    return save(erase, QString::fromLocal8Bit(argv[1])) && save(about, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+}

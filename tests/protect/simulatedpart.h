@@ -1,0 +1,38 @@
+#pragma once
+
+#include "link/deviceoperation.h"
+#include "link/seriallink.h"
+#include "platform/serialport.h"
+#include "sim/simulator.h"
+#include "tests/support/recordingfeedback.h"
+
+// A simulated part on its pty, opened through the real serial port, with a
+// recording feedback and a 20 MHz oscillator.
+struct SimulatedPart
+{
+    explicit SimulatedPart(const SimulatorOptions &options = {}, Clock &clock = systemClock())
+        : simulator(options), link(port, clock),
+          context{link, feedback, Oscillator{QStringLiteral("20"), 20}}
+    {
+        port.setPortName(simulator.portName());
+        port.open();
+        port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+    }
+
+    // The commands the part received after InitDevice's timing record.
+    QStringList commandsAfterInit() const
+    {
+        const QStringList received = simulator.receivedCommands();
+        for (qsizetype i = received.size() - 1; i >= 0; --i) {
+            if (received[i].mid(7, 2) == QLatin1String("02"))
+                return received.mid(i + 1);
+        }
+        return {};
+    }
+
+    Simulator simulator;
+    SerialPort port;
+    SerialLink link;
+    RecordingFeedback feedback;
+    DeviceContext context;
+};
