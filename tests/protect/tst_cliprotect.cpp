@@ -21,6 +21,7 @@ struct Run
 Run cli(const QStringList &arguments)
 {
     QProcess process;
+    process.setReadChannel(QProcess::StandardError);
     process.start(program(QStringLiteral("kelvra-cli")), arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(60'000))
@@ -143,6 +144,7 @@ void CliProtectTest::interruptEndsPendingErase()
 {
     SimProcess part({"--fault", "erase-hang"});
     QProcess process;
+    process.setReadChannel(QProcess::StandardError);
     process.start(program(QStringLiteral("kelvra-cli")),
                   {"--port", part.port(), "--osc", "20", "--part", "KX64-A", "erase", "0", "1"});
     QString err;
