@@ -182,7 +182,8 @@ void TestEraseWindow::escapeSetsTheAbortFlagAndKeepsTheWindowOpen()
     Fixture f;
     bool openAfterEscape = false;
     QTimer::singleShot(0, &f.window, [&] {
-        QTest::keyClick(&f.window, Qt::Key_Escape);
+        // Pressed on a button, as the user would after a click; it reaches the window.
+        QTest::keyClick(f.window.findChild<QPushButton *>("cmdSelAll"), Qt::Key_Escape);
         openAfterEscape = f.window.isVisible();
         QTest::mouseClick(f.window.findChild<QPushButton *>("cmdClose"), Qt::LeftButton);
     });

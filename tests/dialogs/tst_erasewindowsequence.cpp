@@ -143,7 +143,7 @@ void TestEraseWindowSequence::escapeAbortsAPendingErase()
         if (part.feedback.lastStatus() == QLatin1String("Erasing Block 0.")) {
             escape.stop();
             escapedAt = clock.seconds();
-            QTest::keyClick(&window, Qt::Key_Escape);
+            QTest::keyClick(window.findChild<QPushButton *>("cmdErase"), Qt::Key_Escape);
             openAfterEscape = window.isVisible();
         }
     });
