@@ -43,6 +43,7 @@ struct Simulator::Private
 
     void openPty();
     void serve();
+    void writeOut(QByteArray &bytes);
     void closePty();
 
     const bool pace;
@@ -82,6 +83,16 @@ void Simulator::Private::openPty()
         throw systemError("pipe");
     wakeRead = wake[0];
     wakeWrite = wake[1];
+}
+
+// Hands the pty what it takes now; the rest waits for room.
+void Simulator::Private::writeOut(QByteArray &bytes)
+{
+    if (master < 0 || bytes.isEmpty())
+        return;
+    const ssize_t written = ::write(master, bytes.constData(), bytes.size());
+    if (written > 0)
+        bytes.remove(0, int(written));
 }
 
 void Simulator::Private::closePty()
@@ -134,6 +145,7 @@ void Simulator::Private::serve()
                 if (justSent) {
                     unwritten += outgoing;
                     sending = false;
+                    writeOut(unwritten);
                 }
                 if (!sending && unwritten.isEmpty() && !bootLoader.replies().isEmpty()
                     && bootLoader.replies().nextTime() <= now) {
@@ -148,12 +160,7 @@ void Simulator::Private::serve()
                     bootLoader.receive(chunk[i], now);
                 unwritten += bootLoader.replies().take(now, INT_MAX);
             }
-
-            if (master >= 0 && !unwritten.isEmpty()) {
-                const ssize_t written = ::write(master, unwritten.constData(), unwritten.size());
-                if (written > 0)
-                    unwritten.remove(0, int(written));
-            }
+            writeOut(unwritten);
             if (master >= 0 && bootLoader.hangUpDue() && !receiving && !sending && unwritten.isEmpty()
                 && bootLoader.replies().isEmpty()) {
                 if (hangUpAt == never)
