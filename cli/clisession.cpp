@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int maxFreqWithoutPart = 40;
+// The simulated part has no crystal of its own; without --osc it runs as on
+// the most common board.
+const QString simulatedOscillator = QStringLiteral("11.0592");
 
 QString printable(QString text)
 {
@@ -102,17 +105,20 @@ DeviceContext &CliSession::device()
     if (m_connection)
         return *m_connection->context;
 
-    if (!m_parser.isSet(QStringLiteral("osc")))
+    const bool simulated = m_parser.isSet(QStringLiteral("sim"));
+    if (!m_parser.isSet(QStringLiteral("osc")) && !simulated)
         throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
     const std::optional<ChipRecord> selected = part();
-    const OscillatorCheck osc = CalcFosc(m_parser.value(QStringLiteral("osc")),
-                                         selected ? selected->MaxFreq : maxFreqWithoutPart);
+    const QString oscText =
+        m_parser.isSet(QStringLiteral("osc")) ? m_parser.value(QStringLiteral("osc")) : simulatedOscillator;
+    const OscillatorCheck osc =
+        CalcFosc(oscText, selected ? selected->MaxFreq : maxFreqWithoutPart);
     if (!osc.accepted)
         throw CliError(CliExit::usage, osc.error);
 
     auto connection = std::make_unique<Connection>();
     QString device;
-    if (m_parser.isSet(QStringLiteral("sim"))) {
+    if (simulated) {
         SimulatorOptions options;
         options.flashSize = selected ? selected->Size : 65536;
         connection->simulator = std::make_unique<Simulator>(options);

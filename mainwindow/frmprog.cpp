@@ -1,5 +1,9 @@
 #include "mainwindow/frmprog.h"
 
+#include "about/aboutbox.h"
+#include "device/protectionwrite.h"
+#include "erase/erasewindow.h"
+#include "link/hexformat.h"
 #include "link/oscillator.h"
 #include "link/portmap.h"
 #include "mainwindow/inputcolour.h"
@@ -87,12 +91,14 @@ void FrmProg::startUp()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CenterForm(*this);
     ui.lblVer->setText(QStringLiteral("Ver " KELVRA_VERSION));
+    m_parts = builtInParts();
+    ChipEnd = 0xFFFF;
+    for (const ChipRecord &part : m_parts)
+        ui.cmbChips->addItem(part.Number);
+    ui.cmbChips->setCurrentIndex(-1);
     fillPortBox();
     DisableCmds();
-    for (QWidget *input : {static_cast<QWidget *>(ui.txtVector), static_cast<QWidget *>(ui.txtStByte),
-                           static_cast<QWidget *>(ui.chkBit1), static_cast<QWidget *>(ui.chkBit2),
-                           static_cast<QWidget *>(ui.chkBit3), static_cast<QWidget *>(ui.txtStart),
-                           static_cast<QWidget *>(ui.txtEnd), static_cast<QWidget *>(ui.txtFreq)})
+    for (QWidget *input : partInputs())
         input->setEnabled(false);
     ui.cmbCommPort->setEnabled(true);
     ui.cmbChips->setEnabled(true);
@@ -118,6 +124,29 @@ void FrmProg::EnableCmds()
 {
     for (QWidget *control : commandControls())
         control->setEnabled(true);
+}
+
+QList<QWidget *> FrmProg::partInputs() const
+{
+    return {ui.txtVector, ui.txtStByte, ui.chkBit1, ui.chkBit2,
+            ui.chkBit3,   ui.txtStart,  ui.txtEnd,  ui.txtFreq};
+}
+
+void FrmProg::on_cmbChips_activated(int index)
+{
+    setInputColour(ui.cmbChips, KelvraColour::white);
+    ChipIndex = index + 1;
+    const ChipRecord &part = m_parts.at(index);
+    ChipEnd = part.Size - 1;
+    ui.txtStart->setText(Dec4Hex(0));
+    ui.txtEnd->setText(Dec4Hex(ChipEnd));
+    ui.frmBuffer->setTitle(QStringLiteral("Data Buffer (%1K)").arg(part.Size / 1024));
+    MaxFreq = part.MaxFreq;
+    EnableCmds();
+    for (QWidget *input : partInputs())
+        input->setEnabled(true);
+    ui.cmdErase->setEnabled(part.Family == QLatin1String("F1"));
+    m_feedback.status(part.Number + QLatin1Char(' ') + part.Name);
 }
 
 QString FrmProg::portPath(int number) const
@@ -180,6 +209,89 @@ void FrmProg::CalcFosc()
     setInputColour(ui.txtFreq, KelvraColour::white);
 }
 
+DeviceContext FrmProg::deviceContext()
+{
+    return {m_link, m_feedback, Oscillator{ui.txtFreq->text(), fosc}};
+}
+
+void FrmProg::on_cmdErase_clicked()
+{
+    DeviceContext context = deviceContext();
+    EraseWindow frmErase(m_parts.at(ChipIndex - 1), context, this);
+    frmErase.exec();
+}
+
+ProtectionSettings FrmProg::protectionSettings() const
+{
+    return {{ui.chkBit1->isChecked(), ui.chkBit2->isChecked(), ui.chkBit3->isChecked()},
+            ui.txtStByte->text(),
+            ui.txtVector->text()};
+}
+
+void FrmProg::showProtectionSettings(const ProtectionSettings &settings)
+{
+    ui.chkBit1->setChecked(settings.bits[0]);
+    ui.chkBit2->setChecked(settings.bits[1]);
+    ui.chkBit3->setChecked(settings.bits[2]);
+    ui.txtStByte->setText(settings.statusByte);
+    ui.txtVector->setText(settings.vector);
+}
+
+// Read, or with Ctrl held the part's identification.
+void FrmProg::on_cmdRdSec_clicked()
+{
+    DeviceContext context = deviceContext();
+    if (m_ctrl.CtrlDown()) {
+        const IdentificationRead read = readIdentification(context);
+        if (read.result != OperationResult::Succeeded)
+            return;
+        m_feedback.notice(QLatin1String(partInformationTitle), read.text, Feedback::Icon::None);
+        m_ctrl.clear();
+        return;
+    }
+    showProtectionSettings(readProtection(context, protectionSettings()).settings);
+}
+
+void FrmProg::on_cmdSecBits_clicked()
+{
+    DeviceContext context = deviceContext();
+    writeProtection(context, protectionSettings());
+}
+
+void FrmProg::showSecurityDescription()
+{
+    m_feedback.status(securityDescription(protectionSettings().bits));
+}
+
+void FrmProg::on_chkBit1_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::on_chkBit2_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::on_chkBit3_clicked()
+{
+    showSecurityDescription();
+}
+
+void FrmProg::checkByteBox(QLineEdit *box)
+{
+    box->setText(checkedByteText(box->text()));
+}
+
+// Shown without a nested event loop, so that an operation waiting for the part
+// keeps reading while the box is open; it is modal all the same.
+void FrmProg::on_cmdAbout_clicked()
+{
+    if (!m_about)
+        m_about = new AboutBox(ui.lblVer->text(), this);
+    m_about->open();
+}
+
 void FrmProg::toggleLogo(bool showBanner)
 {
     ui.imgVANT->setVisible(!showBanner);
@@ -205,6 +317,8 @@ bool FrmProg::eventFilter(QObject *watched, QEvent *event)
         SelAll(box);
         return false;
     }
+    if ((box == ui.txtStByte || box == ui.txtVector) && focusMovedWithin(event))
+        checkByteBox(box);
     if (box == ui.txtFreq) {
         if (isEnterKey(event)) {
             CalcFosc();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/chiprecord.h"
+#include "device/partinfo.h"
 #include "image/databuffer.h"
 #include "link/seriallink.h"
 #include "mainwindow/ctrltracker.h"
@@ -11,6 +12,7 @@
 #include <QMap>
 #include <QWidget>
 
+class AboutBox;
 class SettingsStore;
 
 // The main window: the controls of the programmer, its start-up, the command
@@ -36,16 +38,31 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private Q_SLOTS:
+    void on_cmbChips_activated(int index);
     void on_cmbCommPort_activated(int index);
     void on_txtFreq_textChanged();
+    void on_cmdErase_clicked();
+    void on_cmdRdSec_clicked();
+    void on_cmdSecBits_clicked();
+    void on_chkBit1_clicked();
+    void on_chkBit2_clicked();
+    void on_chkBit3_clicked();
+    void on_cmdAbout_clicked();
     void on_cmdClose_clicked();
 
 private:
     void startUp();
     QList<QWidget *> commandControls() const;
+    // The inputs that wait for the first part selection.
+    QList<QWidget *> partInputs() const;
     QString portPath(int number) const;
     void fillPortBox();
     void CalcFosc();
+    void checkByteBox(QLineEdit *box);
+    DeviceContext deviceContext();
+    ProtectionSettings protectionSettings() const;
+    void showProtectionSettings(const ProtectionSettings &settings);
+    void showSecurityDescription();
     void toggleLogo(bool showBanner);
     void endProgram();
 
@@ -57,6 +74,11 @@ private:
     SerialPort m_port;
     SerialLink m_link;
     DataBuffer m_buffer;
+    AboutBox *m_about = nullptr;
+
+    QList<ChipRecord> m_parts; // ChipArray slots 1 to ChipCount
+    int ChipIndex = 0;
+    int ChipEnd = 0xFFFF;
 
     quint8 fosc = 0;
     int MaxFreq = 0;
