@@ -172,6 +172,8 @@ void buildCommandColumn(QWidget *window, FrmProgControls &c)
 {
     c.Shape1 = shape(window, "Shape1", 228, 1080, 1596, 3132);
     c.cmdLoad = button(window, "cmdLoad", QStringLiteral("&Load File"), 360, 1200, 1332, 372);
+    c.cmdLoad->setToolTip(QStringLiteral("Loads an Intel HEX file into the buffer.\n"
+                                         "Ctrl+click saves the Start..End range as an Intel HEX file."));
     c.cmdErase = button(window, "cmdErase", QStringLiteral("&Erase Blocks"), 360, 1620, 1332, 372);
     c.cmdErase->setEnabled(false);
     c.cmdBlank = button(window, "cmdBlank", QStringLiteral("&Blank Check"), 360, 2040, 1332, 372);

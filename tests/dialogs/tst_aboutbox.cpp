@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +68,8 @@ void TestAboutBox::showsTheVersionAndTheFixedTexts()
     QCOMPARE(box.findChild<QLabel *>("Label2")->text(), QStringLiteral("Developed for Vantrel by:"));
     QCOMPARE(background(box), QColor(0, 0, 255));
     QVERIFY(box.findChild<QLabel *>("lblFlash")->isHidden());
+    const QPoint offCentre = box.frameGeometry().center() - box.screen()->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the box opens centred on the screen");
     for (QWidget *child : box.findChildren<QWidget *>())
         QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
 }

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -130,6 +131,8 @@ void TestEraseWindow::captionsAndTitles()
     QCOMPARE(f.window.objectName(), QStringLiteral("frmErase"));
     QCOMPARE(f.window.windowTitle(), QStringLiteral("Block Erase Selection"));
     QCOMPARE(f.window.findChild<QGroupBox *>("frmBlocks")->title(), QStringLiteral("KX32-T"));
+    const QPoint offCentre = f.window.frameGeometry().center() - f.window.screen()->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the window opens centred on the screen");
     const QStringList inside{"0", "8K", "16K"};
     const QStringList ends{"8K", "16K", "32K"};
     for (int k = 0; k < 3; ++k) {
@@ -179,7 +182,8 @@ void TestEraseWindow::escapeSetsTheAbortFlagAndKeepsTheWindowOpen()
     Fixture f;
     bool openAfterEscape = false;
     QTimer::singleShot(0, &f.window, [&] {
-        QTest::keyClick(&f.window, Qt::Key_Escape);
+        // Pressed on a button, as the user would after a click; it reaches the window.
+        QTest::keyClick(f.window.findChild<QPushButton *>("cmdSelAll"), Qt::Key_Escape);
         openAfterEscape = f.window.isVisible();
         QTest::mouseClick(f.window.findChild<QPushButton *>("cmdClose"), Qt::LeftButton);
     });

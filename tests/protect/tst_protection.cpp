@@ -44,7 +44,7 @@ void ProtectionTest::identification()
 void ProtectionTest::identificationStopsAtFailedRead()
 {
     SimulatedPart part;
-    part.simulator.setFaults({QStringLiteral("fail-at=2")});
+    part.simulator.setFaults({QStringLiteral("fail-at=3")});
     const IdentificationRead read = readIdentification(part.context);
 
     QCOMPARE(read.result, OperationResult::Failed);
@@ -100,7 +100,7 @@ void ProtectionTest::failedReadKeepsEarlierValues()
 {
     SimulatedPart part;
     part.simulator.setProtection(0x00, 0x5A, 0xFC);
-    part.simulator.setFaults({QStringLiteral("fail-at=2")});
+    part.simulator.setFaults({QStringLiteral("fail-at=3")});
     ProtectionSettings before;
     before.statusByte = QStringLiteral("12");
     before.vector = QStringLiteral("34");
@@ -184,7 +184,7 @@ void ProtectionTest::writeStopsAtFailedCommand()
 {
     SimulatedPart part;
     part.feedback.answers = {true};
-    part.simulator.setFaults({QStringLiteral("fail-at=2")});
+    part.simulator.setFaults({QStringLiteral("fail-at=3")});
     ProtectionSettings settings;
     settings.bits = {true, true, true};
 

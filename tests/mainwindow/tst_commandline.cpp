@@ -1,0 +1,60 @@
+// The options of the kelvra program.
+#include "mainwindow/commandline.h"
+
+#include <QTest>
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("simulate");
+        QTest::addColumn<QString>("simPart");
+        QTest::addColumn<bool>("simPace");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("none") << QStringList{} << false << "" << false << false << false;
+        QTest::newRow("simulate") << QStringList{"--simulate"} << true << "" << false << false << false;
+        QTest::newRow("part implies simulate")
+            << QStringList{"--sim-part", "KX8-A"} << true << "KX8-A" << false << false << false;
+        QTest::newRow("pace implies simulate")
+            << QStringList{"--sim-pace"} << true << "" << true << false << false;
+        QTest::newRow("help") << QStringList{"--help"} << false << "" << false << true << false;
+        QTest::newRow("unknown option") << QStringList{"--simulat"} << false << "" << false << false << true;
+        QTest::newRow("part without number") << QStringList{"--sim-part"} << false << "" << false << false << true;
+        QTest::newRow("stray argument") << QStringList{"file.hex"} << false << "" << false << false << true;
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, simulate);
+        QFETCH(QString, simPart);
+        QFETCH(bool, simPace);
+        QFETCH(bool, help);
+        QFETCH(bool, refused);
+
+        const KelvraOptions options = parseCommandLine(QStringList{"kelvra"} + arguments);
+        QCOMPARE(!options.error.isEmpty(), refused);
+        if (refused)
+            return;
+        QCOMPARE(options.simulate, simulate);
+        QCOMPARE(options.simPart, simPart);
+        QCOMPARE(options.simPace, simPace);
+        QCOMPARE(options.help, help);
+    }
+
+    void helpNamesEveryOption()
+    {
+        const QString help = commandLineHelp();
+        for (const char *option : {"--simulate", "--sim-part", "--sim-pace", "--help"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+    }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
