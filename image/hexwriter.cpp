@@ -16,9 +16,17 @@ constexpr int dataType = 0x00;
 const QByteArray endOfFileRecord = QByteArrayLiteral(":00000001FF\r\n");
 const QString savingText = QStringLiteral("Saving Hex File");
 
-bool writeLine(QSaveFile &file, const QByteArray &line)
+// Writes all of content, or fails with the reason in the file's errorString:
+// a short write (a full disk) is retried, so that the second write tells why.
+bool writeAll(QSaveFile &file, const QByteArray &content)
 {
-    return file.write(line) == line.size();
+    for (qint64 done = 0; done < content.size();) {
+        const qint64 written = file.write(content.constData() + done, content.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 } // namespace
@@ -33,11 +41,10 @@ bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range,
         return false;
     }
 
-    QSaveFile file(File);
-    bool written = file.open(QIODevice::WriteOnly);
+    QByteArray content;
     const int endMark = range.end + 1;
     int dotsShown = -1;
-    for (int address = range.start; written && address < endMark; address += bytesPerRecord) {
+    for (int address = range.start; address < endMark; address += bytesPerRecord) {
         if (address / bytesPerDot != dotsShown) {
             dotsShown = address / bytesPerDot;
             feedback.status(savingText + QString(dotsShown, QLatin1Char('.')));
@@ -47,10 +54,16 @@ bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range,
         QList<int> bytes(count);
         for (int n = 0; n < count; ++n)
             bytes[n] = buffer[address + n];
-        written = writeLine(file, buildRecord(dataType, address, bytes).toLatin1() + "\r\n");
+        content += buildRecord(dataType, address, bytes).toLatin1() + "\r\n";
     }
-    written = written && writeLine(file, endOfFileRecord) && file.commit();
-    if (!written) {
+    content += endOfFileRecord;
+
+    // Unbuffered, so that every failure shows at a write: Qt 6.4's commit()
+    // does not notice a buffer flush that failed, and would put a cut-off
+    // file in place of the old one.
+    QSaveFile file(File);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, content)
+        || !file.commit()) {
         feedback.status(QStringLiteral("ERROR:Cannot write %1: %2").arg(File, file.errorString()));
         return false;
     }
