@@ -1,5 +1,7 @@
 #include "image/fillanswer.h"
 
+#include "link/displayblocks.h"
+
 #include <limits>
 
 namespace {
@@ -8,16 +10,6 @@ constexpr int hexDigitsOf16Bits = 4;
 // More digits than this cannot fit 16 bits whatever they are, and would
 // overflow the reading itself.
 constexpr int longestReading = 12;
-
-int digitValue(QChar character, int base)
-{
-    const char16_t c = character.toUpper().unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (base == 16 && c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -38,8 +30,8 @@ FillAnswer readFillAnswer(const QString &answer)
     qint64 number = 0;
     int digits = 0;
     for (; position < text.size(); ++position) {
-        const int digit = digitValue(text.at(position), base);
-        if (digit < 0)
+        const int digit = hexDigitValue(text.at(position));
+        if (digit < 0 || digit >= base)
             break;
         number = number * base + digit;
         // Leading zeros do not make the number longer.

@@ -1,5 +1,6 @@
 #include "image/hexreader.h"
 
+#include "link/displayblocks.h"
 #include "link/feedback.h"
 #include "platform/clock.h"
 #include "platform/kelvraerror.h"
@@ -26,25 +27,13 @@ constexpr int linearAddressType = 0x04;
 constexpr int startLinearType = 0x05;
 constexpr int linesPerDot = 16;
 
-int hexDigit(QChar character)
-{
-    const char16_t c = character.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 // The pair at index as the checksum rule reads it: its leading hex digits,
 // 0 when it is missing or starts with another character.
 int leadingHexPair(QStringView record, qsizetype index)
 {
     int value = 0;
     for (qsizetype i = index; i < index + 2 && i < record.size(); ++i) {
-        const int digit = hexDigit(record[i]);
+        const int digit = hexDigitValue(record[i]);
         if (digit < 0)
             break;
         value = value * 16 + digit;
@@ -58,7 +47,7 @@ int strictHex(QStringView record, qsizetype index, qsizetype count, const char *
     const QStringView digits = record.mid(std::min(index, record.size()), count);
     int value = 0;
     for (const QChar character : digits) {
-        const int digit = hexDigit(character);
+        const int digit = hexDigitValue(character);
         if (digit < 0)
             break;
         value = value * 16 + digit;
