@@ -35,6 +35,10 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
+    // ReadPort(0): once the first character is in, waits until the rest of
+    // the answer has arrived.
+    void waitForQuietLine(double start);
+
     SerialPort &m_port;
     Clock &m_clock;
     Trace m_trace;

@@ -48,8 +48,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("A simulated KX part in its boot loader, on a pseudo-terminal.\n"
                        "Prints the terminal's path as its first line and serves it until "
-                       "SIGINT or SIGTERM.\n\nFaults:\n")
-        + faultHelp());
+                       "SIGINT or SIGTERM."));
     const QCommandLineOption partOption(QStringLiteral("part"),
                                         QStringLiteral("The part to simulate (default KX64-A); its size is the flash size."),
                                         QStringLiteral("NUMBER"), QStringLiteral("KX64-A"));
@@ -71,7 +70,7 @@ int main(int argc, char *argv[])
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText(), usageError);
     if (parser.isSet(helpOption)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(parser.helpText() + QStringLiteral("\nFaults (--fault NAME):\n") + faultHelp()), stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {

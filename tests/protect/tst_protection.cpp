@@ -1,6 +1,7 @@
 #include "device/partinfo.h"
 #include "device/protectionwrite.h"
 #include "tests/protect/simulatedpart.h"
+#include "tests/support/scaledclock.h"
 
 #include <QTest>
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void writeDeclinedSendsNothing();
     void writeStopsAtFailedCommand();
     void valueAboveByteStopsBeforeErase();
+    void writeWaitsTwoMinutesForTheErase();
 };
 
 void ProtectionTest::identification()
@@ -44,7 +46,7 @@ void ProtectionTest::identification()
 void ProtectionTest::identificationStopsAtFailedRead()
 {
     SimulatedPart part;
-    part.simulator.setFaults({QStringLiteral("fail-at=3")});
+    part.failCommand(2);
     const IdentificationRead read = readIdentification(part.context);
 
     QCOMPARE(read.result, OperationResult::Failed);
@@ -100,7 +102,7 @@ void ProtectionTest::failedReadKeepsEarlierValues()
 {
     SimulatedPart part;
     part.simulator.setProtection(0x00, 0x5A, 0xFC);
-    part.simulator.setFaults({QStringLiteral("fail-at=3")});
+    part.failCommand(2);
     ProtectionSettings before;
     before.statusByte = QStringLiteral("12");
     before.vector = QStringLiteral("34");
@@ -184,7 +186,7 @@ void ProtectionTest::writeStopsAtFailedCommand()
 {
     SimulatedPart part;
     part.feedback.answers = {true};
-    part.simulator.setFaults({QStringLiteral("fail-at=3")});
+    part.failCommand(2);
     ProtectionSettings settings;
     settings.bits = {true, true, true};
 
@@ -206,6 +208,21 @@ void ProtectionTest::valueAboveByteStopsBeforeErase()
     QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Overflow"));
     QCOMPARE(part.feedback.questions, QStringList{});
     QCOMPARE(part.commandsAfterInit(), QStringList{});
+}
+
+void ProtectionTest::writeWaitsTwoMinutesForTheErase()
+{
+    ScaledClock clock(20); // two minutes pass in six seconds
+    SimulatedPart part({}, clock);
+    part.feedback.answers = {true};
+    part.muteCommand(1);
+
+    const double start = clock.seconds();
+    QCOMPARE(writeProtection(part.context, ProtectionSettings{}), OperationResult::Failed);
+    const double waited = clock.seconds() - start;
+    QVERIFY2(waited > 110 && waited < 200, qPrintable(QString::number(waited)));
+    QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Status/Boot Vector Erase Failed."));
+    QCOMPARE(part.link.CommTimeOut, 1);
 }
 
 QTEST_GUILESS_MAIN(ProtectionTest)
