@@ -1,5 +1,7 @@
 #include "link/seriallink.h"
 
+#include <QElapsedTimer>
+
 #include <cmath>
 
 SerialLink::SerialLink(SerialPort &port, Clock &clock) : m_port(port), m_clock(clock) {}
@@ -24,10 +26,30 @@ QString SerialLink::ReadPort(int Count)
             break;
         m_clock.waitForEvents(CommTimeOut - elapsed);
     }
+    if (Count == 0)
+        waitForQuietLine(start);
     const QString text = QString::fromLatin1(m_port.read());
     if (m_trace)
         m_trace(QStringLiteral("<"), text);
     return text;
+}
+
+void SerialLink::waitForQuietLine(double start)
+{
+    // Four character times at 19200 baud, as a UART's receive time-out
+    // counts; measured in real time because it is the line's own pace.
+    constexpr qint64 quietNanoseconds = 4 * 10 * 1'000'000'000LL / 19200;
+    QElapsedTimer quiet;
+    quiet.start();
+    int waiting = m_port.bytesWaiting();
+    while (quiet.nsecsElapsed() < quietNanoseconds && m_clock.seconds() - start < CommTimeOut) {
+        systemClock().waitForEvents((quietNanoseconds - quiet.nsecsElapsed()) / 1e9);
+        const int now = m_port.bytesWaiting();
+        if (now != waiting) {
+            waiting = now;
+            quiet.restart();
+        }
+    }
 }
 
 void SerialLink::ClearBuffer()

@@ -23,7 +23,8 @@ public:
     Clock &clock() { return m_clock; }
 
     // Waits for Count characters (at least one when Count is 0, then takes all
-    // that are waiting). Empty text on time-out or abort; what arrived stays queued.
+    // that arrive until the line falls quiet). Empty text on time-out or
+    // abort; what arrived stays queued.
     QString ReadPort(int Count);
     // Empties the receive side.
     void ClearBuffer();
@@ -35,6 +36,10 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
+    // Once a character is there, waits until no more have arrived for a few
+    // character times, so that an answer trickling in is taken whole.
+    void waitForQuietLine(double start);
+
     SerialPort &m_port;
     Clock &m_clock;
     Trace m_trace;
