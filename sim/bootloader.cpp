@@ -304,8 +304,11 @@ void BootLoader::displayOrBlank(const Record &record)
 void BootLoader::display(int start, int end)
 {
     send("\r\n");
-    // One line per 16 bytes from start, never past the end or past FFFFh.
-    for (int line = 0, address = start; line < linesPerDisplay && address <= end && address <= 0xFFFF;
+    // One line per 16 bytes from start, up to the end or to FFFFh, whichever
+    // comes first: an end below the start (a block cut to 16 bits) never wraps
+    // round to 0000h.
+    const int last = end < start ? 0xFFFF : end;
+    for (int line = 0, address = start; line < linesPerDisplay && address <= last && address <= 0xFFFF;
          ++line, address += bytesPerLine) {
         QByteArray text = hex(address, 4) + '=';
         for (int i = 0; i < bytesPerLine; ++i)

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTest::newRow("at the end address") << 0x0000 << 0x0010 << 2 << 0x0010;
         QTest::newRow("after 64 lines") << 0x0000 << 0xFFFF << 64 << 0x03F0;
         QTest::newRow("at FFFFh, never wrapping") << 0xFC18 << 0xFFFF << 63 << 0xFFF8;
-        QTest::newRow("end below start") << 0xFC10 << 0x000F << 0 << -1;
+        QTest::newRow("end below start runs to FFFFh") << 0xFC10 << 0x000F << 63 << 0xFFF0;
     }
     void displayStops()
     {
@@ -214,13 +214,13 @@ private Q_SLOTS:
         QFETCH(int, lines);
         QFETCH(int, lastLine);
         SimLine line;
+        line.sim.setFlash(0x0000, QByteArray(8, 0)); // a line that wrapped round would show these
         const QString record = displayRecord(start, end);
         const QString answer = line.reply(record + "\r");
         QVERIFY(answer.startsWith(record + "\r\n"));
         const QStringList received = answer.mid(record.size() + 2).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(received.size(), lines);
-        if (lines > 0)
-            QCOMPARE(received.last(), displayLine(lastLine, QByteArray(16, char(0xFF))).chopped(2));
+        QCOMPARE(received.last(), displayLine(lastLine, QByteArray(16, char(0xFF))).chopped(2));
     }
 
     void xStopsADisplayTransfer()
