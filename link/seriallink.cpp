@@ -1,7 +1,5 @@
 #include "link/seriallink.h"
 
-#include <QElapsedTimer>
-
 #include <cmath>
 
 SerialLink::SerialLink(SerialPort &port, Clock &clock) : m_port(port), m_clock(clock) {}
@@ -36,18 +34,21 @@ QString SerialLink::ReadPort(int Count)
 
 void SerialLink::waitForQuietLine(double start)
 {
-    // Four character times at 19200 baud, as a UART's receive time-out
-    // counts; measured in real time because it is the line's own pace.
-    constexpr qint64 quietNanoseconds = 4 * 10 * 1'000'000'000LL / 19200;
-    QElapsedTimer quiet;
-    quiet.start();
-    int waiting = m_port.bytesWaiting();
-    while (quiet.nsecsElapsed() < quietNanoseconds && m_clock.seconds() - start < CommTimeOut) {
-        systemClock().waitForEvents((quietNanoseconds - quiet.nsecsElapsed()) / 1e9);
-        const int now = m_port.bytesWaiting();
-        if (now != waiting) {
-            waiting = now;
-            quiet.restart();
+    // On a real line an answer trickles in a character at a time: it is whole
+    // once the line has been quiet for a few character times, as a UART's
+    // receive time-out judges it. The read's own time-out still bounds it.
+    constexpr double quietSeconds = 0.01; // about 20 characters at 19200 baud
+    qint64 waiting = m_port.bytesWaiting();
+    double quietSince = m_clock.seconds();
+    for (;;) {
+        const double now = m_clock.seconds();
+        if (now - quietSince >= quietSeconds || now - start >= CommTimeOut)
+            return;
+        m_clock.waitForEvents(quietSeconds - (now - quietSince));
+        const qint64 arrived = m_port.bytesWaiting();
+        if (arrived != waiting) {
+            waiting = arrived;
+            quietSince = m_clock.seconds();
         }
     }
 }

@@ -23,8 +23,7 @@ public:
     Clock &clock() { return m_clock; }
 
     // Waits for Count characters (at least one when Count is 0, then takes all
-    // that arrive until the line falls quiet). Empty text on time-out or
-    // abort; what arrived stays queued.
+    // that are waiting). Empty text on time-out or abort; what arrived stays queued.
     QString ReadPort(int Count);
     // Empties the receive side.
     void ClearBuffer();
@@ -36,8 +35,8 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
-    // Once a character is there, waits until no more have arrived for a few
-    // character times, so that an answer trickling in is taken whole.
+    // ReadPort(0): once the first character is in, waits until the rest of
+    // the answer has arrived.
     void waitForQuietLine(double start);
 
     SerialPort &m_port;

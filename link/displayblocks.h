@@ -1,0 +1,30 @@
+#pragma once
+
+#include "image/databuffer.h"
+#include "link/deviceoperation.h"
+
+#include <QString>
+
+#include <functional>
+
+// How a display transfer reports itself: read and verify differ only in words.
+struct DisplayTexts
+{
+    QString blockStatus; // "Reading Block at: ", then the block address
+    QString lineStatus;  // "Reading Flash", then one dot per 16 lines
+    QString lineTimeOut; // "Timeout Reading Flash"
+};
+
+// The value of one hex digit of either case; -1 for any other character.
+int hexDigitValue(QChar c);
+
+// Takes one byte of the range as the two characters the part sent for it.
+// Returns false to stop the transfer, with its own status text written.
+using DisplayByteHandler = std::function<bool(int address, const QString &digits)>;
+
+// Reads range from the part in 1 KB display blocks counted from its start,
+// each answered by 64 lines of 16 bytes. Every byte up to range.end goes to
+// handleByte; the bytes beyond it are read and dropped. True when every block
+// arrived whole and handleByte never stopped. Runs inside a device operation.
+bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
+                       const DisplayTexts &texts, const DisplayByteHandler &handleByte);

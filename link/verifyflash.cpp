@@ -1,0 +1,52 @@
+#include "link/verifyflash.h"
+
+#include "link/displayblocks.h"
+#include "link/feedback.h"
+#include "link/hexformat.h"
+#include "link/seriallink.h"
+#include "link/transferrange.h"
+
+namespace {
+
+// The byte the two characters stand for: their leading hex digits, 0 without any.
+int displayedValue(const QString &digits)
+{
+    int value = 0;
+    for (const QChar c : digits) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
+                            const AddressRange &range)
+{
+    if (!acceptTransferRange(context.feedback, range, QStringLiteral("Verify")))
+        return OperationResult::Failed;
+    const DisplayTexts texts{QStringLiteral("Verifying Block at: "),
+                             QStringLiteral("Verifying Flash"),
+                             QStringLiteral("Timeout Verifying Flash")};
+    return runDeviceOperation(context, ErrorText::Prefixed, [&] {
+        const bool equal = readDisplayBlocks(
+            context, range, texts, [&](int address, const QString &digits) {
+                if (buffer[address] == displayedValue(digits))
+                    return true;
+                context.feedback.status(QStringLiteral("Failed at: ") + Dec4Hex(address)
+                                        + QStringLiteral("h   Buffer=") + Dec2Hex(buffer[address])
+                                        + QStringLiteral("h   FLASH=") + digits
+                                        + QStringLiteral("h"));
+                context.link.write(QStringLiteral("X"));
+                return false;
+            });
+        if (!equal)
+            return false;
+        context.feedback.status(QStringLiteral("Flash Verified OK."));
+        context.feedback.beep();
+        return true;
+    });
+}
