@@ -74,7 +74,7 @@ struct BootLoader::Record
 };
 
 BootLoader::BootLoader(int flashSize, double eraseSeconds)
-    : m_flash(flashSize, char(0xFF)), m_eraseSeconds(eraseSeconds)
+    : flash(flashSize, char(0xFF)), m_eraseSeconds(eraseSeconds)
 {
 }
 
@@ -214,13 +214,13 @@ void BootLoader::answer(const Record &record)
 
 void BootLoader::program(const Record &record)
 {
-    if (record.address + record.data.size() > m_flash.size()) {
+    if (record.address + record.data.size() > flash.size()) {
         refuse(); // beyond the part's flash
         return;
     }
     // Programming can only clear bits; only an erase sets them again.
     for (int i = 0; i < record.data.size(); ++i)
-        m_flash[record.address + i] = char(quint8(m_flash.at(record.address + i)) & record.data.at(i));
+        flash[record.address + i] = char(quint8(flash.at(record.address + i)) & record.data.at(i));
     sendStatus('.');
 }
 
@@ -251,7 +251,7 @@ void BootLoader::eraseBlock(int code)
 {
     const auto block = std::find_if(flashBlocks.cbegin(), flashBlocks.cend(),
                                     [code](const FlashBlock &b) { return b.code == code; });
-    if (block == flashBlocks.cend() || block->start >= m_flash.size()
+    if (block == flashBlocks.cend() || block->start >= flash.size()
         || m_faults.eraseFail == int(block - flashBlocks.cbegin())) {
         refuse();
         return;
@@ -260,9 +260,9 @@ void BootLoader::eraseBlock(int code)
         return;
     // The block reads as erased once the boot loader answers.
     const int start = block->start;
-    const int end = std::min<int>(block->end, m_flash.size() - 1);
+    const int end = std::min<int>(block->end, flash.size() - 1);
     m_replies.sendWhenDone(m_now + m_eraseSeconds, m_faults.noLineEnd ? "." : ".\r\n",
-                           [this, start, end] { std::fill(m_flash.begin() + start, m_flash.begin() + end + 1, char(0xFF)); });
+                           [this, start, end] { std::fill(flash.begin() + start, flash.begin() + end + 1, char(0xFF)); });
 }
 
 void BootLoader::read(const Record &record)
@@ -271,7 +271,7 @@ void BootLoader::read(const Record &record)
     std::optional<int> value;
     if (record.is(0x05, 2) && d.at(0) == 0x00) {
         // Device ID2 tells the sizes apart: 08h for 8 KB up to 40h for 64 KB.
-        const std::array<int, 3> ids = {manufacturerId, deviceId1, int(m_flash.size() / 1024)};
+        const std::array<int, 3> ids = {manufacturerId, deviceId1, int(flash.size() / 1024)};
         if (d.at(1) < 3)
             value = ids.at(d.at(1));
     } else if (record.is(0x05, 2) && d.at(0) == 0x07) {
@@ -324,7 +324,7 @@ void BootLoader::display(int start, int end)
 
 void BootLoader::blankCheck(int start, int end)
 {
-    const int last = std::min<int>(end, m_flash.size() - 1);
+    const int last = std::min<int>(end, flash.size() - 1);
     for (int address = start; address <= last; ++address) {
         if (byteAt(address) != 0xFF) {
             send(hex(address, 4) + "\r\n");
@@ -357,5 +357,5 @@ void BootLoader::send(const QByteArray &bytes)
 
 quint8 BootLoader::byteAt(int address) const
 {
-    return address < m_flash.size() ? quint8(m_flash.at(address)) : 0xFF;
+    return address < flash.size() ? quint8(flash.at(address)) : 0xFF;
 }

@@ -23,7 +23,8 @@ public:
     // True once the record after which the line hangs up has been answered.
     bool hangUpDue() const { return m_hangUpDue; }
 
-    QByteArray &flash() { return m_flash; }
+    // The part's state, as the host's commands leave it.
+    QByteArray flash; // flashSize bytes, FFh when erased
     quint8 security = 0xFF;
     quint8 status = 0xFF;
     quint8 vector = 0xFF;
@@ -54,7 +55,6 @@ private:
     void send(const QByteArray &bytes);
     quint8 byteAt(int address) const;
 
-    QByteArray m_flash;
     double m_eraseSeconds;
     SimFaults m_faults;
     ReplyQueue m_replies;

@@ -46,13 +46,13 @@ QString Simulator::portName() const
 QByteArray Simulator::flash() const
 {
     std::lock_guard lock(d->lock);
-    return d->bootLoader.flash();
+    return d->bootLoader.flash;
 }
 
 void Simulator::setFlash(int address, const QByteArray &bytes)
 {
     std::lock_guard lock(d->lock);
-    QByteArray &flash = d->bootLoader.flash();
+    QByteArray &flash = d->bootLoader.flash;
     for (int i = 0; i < bytes.size(); ++i) {
         if (address + i >= 0 && address + i < flash.size())
             flash[address + i] = bytes.at(i);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -42,6 +43,18 @@ Shape *block(EraseWindow &window, int k)
 QLabel *caption(EraseWindow &window, int k)
 {
     return window.findChild<QLabel *>(QStringLiteral("lblKS%1").arg(k));
+}
+
+// The colours painted inside a block's border.
+QSet<QRgb> paintedInside(Shape *shape)
+{
+    const QImage image = shape->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours;
 }
 
 QList<int> markedBlocks(const EraseWindow &window)
@@ -156,6 +169,7 @@ void TestEraseWindow::clickingACaptionTogglesItsBlock()
     QTest::mouseClick(caption(f.window, 1), Qt::LeftButton);
     QCOMPARE(markedBlocks(f.window), QList<int>{1});
     QCOMPARE(block(f.window, 1)->fillStyle(), Qt::DiagCrossPattern);
+    QCOMPARE(paintedInside(block(f.window, 1)), (QSet<QRgb>{blue.rgb(), QColor(Qt::black).rgb()}));
     QTest::mouseClick(caption(f.window, 3), Qt::LeftButton);
     QCOMPARE(markedBlocks(f.window), (QList<int>{1, 3}));
 
@@ -163,6 +177,7 @@ void TestEraseWindow::clickingACaptionTogglesItsBlock()
     QCOMPARE(markedBlocks(f.window), QList<int>{3});
     QCOMPARE(block(f.window, 1)->fillStyle(), Qt::NoBrush);
     QCOMPARE(block(f.window, 1)->backColor(), blue);
+    QCOMPARE(paintedInside(block(f.window, 1)), QSet<QRgb>{blue.rgb()});
 }
 
 void TestEraseWindow::selectAllMarksHiddenBlocksToo()

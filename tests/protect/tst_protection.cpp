@@ -18,6 +18,7 @@ private Q_SLOTS:
     void protectionRead_data();
     void protectionRead();
     void failedReadKeepsEarlierValues();
+    void readAndWriteOnPacedLine();
 
     void write_data();
     void write();
@@ -116,6 +117,24 @@ void ProtectionTest::failedReadKeepsEarlierValues()
     QCOMPARE(read.settings.vector, QStringLiteral("34"));
     QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Function Failed."));
     QCOMPARE(part.commandsAfterInit(), (QStringList{":020000050700F2", ":020000050701F1"}));
+}
+
+// On a real line the part's characters trickle in one by one; the line end
+// after each status character must be taken whole or the next echo is spoilt.
+void ProtectionTest::readAndWriteOnPacedLine()
+{
+    SimulatedPart part({.pace = true});
+    part.simulator.setProtection(0xFD, 0x5A, 0xFC);
+    const ProtectionRead read = readProtection(part.context, ProtectionSettings{});
+    QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Boot Vector Read OK."));
+    QCOMPARE(read.settings.statusByte, QStringLiteral("5A"));
+
+    part.feedback.answers = {true};
+    ProtectionSettings settings = read.settings;
+    settings.bits = {false, true, false};
+    QCOMPARE(writeProtection(part.context, settings), OperationResult::Succeeded);
+    QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Security Bit 2 Programmed OK."));
+    QCOMPARE(part.simulator.securityByte(), quint8(0xF9));
 }
 
 void ProtectionTest::write_data()

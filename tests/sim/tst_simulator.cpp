@@ -223,6 +223,15 @@ private Q_SLOTS:
         QCOMPARE(received.last(), displayLine(lastLine, QByteArray(16, char(0xFF))).chopped(2));
     }
 
+    void displayBeyondThePartReadsErased()
+    {
+        SimLine line({.flashSize = 8192});
+        line.sim.setFlash(0x1FF8, QByteArray(8, 0));
+        const QString record = displayRecord(0x1FF8, 0x2007);
+        QCOMPARE(line.reply(record + "\r"),
+                 record + "\r\n" + displayLine(0x1FF8, QByteArray(8, 0) + QByteArray(8, char(0xFF))));
+    }
+
     void xStopsADisplayTransfer()
     {
         SimLine line({.pace = true});
