@@ -41,7 +41,7 @@ int leadingHexPair(QStringView record, qsizetype index)
     return value;
 }
 
-// count hex digits at index, all of them present and hex.
+// The count hex digits at index as a number; throws unless all are there and hex.
 int strictHex(QStringView record, qsizetype index, qsizetype count, const char *field)
 {
     const QStringView digits = record.mid(std::min(index, record.size()), count);
@@ -71,8 +71,10 @@ struct RecordFields
 void requireFirstWindow(QStringView record, const RecordFields &fields)
 {
     bool zero = true;
-    for (int n = 0; n < fields.length; ++n)
-        zero = strictHex(record, 9 + 2 * n, 2, "Data") == 0 && zero;
+    for (int n = 0; n < fields.length; ++n) {
+        if (strictHex(record, 9 + 2 * n, 2, "Data") != 0)
+            zero = false;
+    }
     if (zero)
         return;
     throw KelvraError(QStringLiteral("Extended %1 Address %2 not supported: only addresses 0000h "
