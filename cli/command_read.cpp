@@ -13,13 +13,15 @@ int runRead(CliSession &session)
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
     if (!session.arguments().isEmpty())
-        throw CliError(CliExit::usage, QStringLiteral("read takes no arguments; give the file with -o."));
+        throw CliError(CliExit::usage,
+                       QStringLiteral("read takes no arguments; give the file with -o."));
     const AddressRange range = session.range({0, session.chipEnd()});
     DeviceContext &device = session.device();
 
     if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
-    if (!SaveFile(session.parser().value(outputOption), session.buffer(), range, session.feedback())) {
+    const QString file = session.parser().value(outputOption);
+    if (!SaveFile(file, session.buffer(), range, session.feedback())) {
         session.feedback().reportFailure();
         return CliExit::fileError;
     }

@@ -51,6 +51,7 @@ bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
                        const DisplayTexts &texts, const DisplayByteHandler &handleByte)
 {
     const qint64 total = qint64(range.end) - range.start + 1;
+    context.feedback.progress(0, total);
     for (int block = range.start; block <= range.end; block += blockSize) {
         context.feedback.status(texts.blockStatus + QString::number(block, 16).toUpper()
                                 + QStringLiteral("h   Please Wait..."));

@@ -45,6 +45,7 @@ bool programRange(DeviceContext &context, const DataBuffer &buffer, const Addres
 {
     const int limit = range.end + 1;
     const qint64 total = limit - range.start;
+    context.feedback.progress(0, total);
     for (int address = range.start; address < limit;) {
         const int count = std::min(recordBytes, limit - address);
         // One dot per 256 bytes reached, none at 0000h.

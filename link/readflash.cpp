@@ -28,11 +28,11 @@ OperationResult readFlash(DeviceContext &context, DataBuffer &buffer, const Addr
     const DisplayTexts texts{QStringLiteral("Reading Block at: "), QStringLiteral("Reading Flash"),
                              QStringLiteral("Timeout Reading Flash")};
     return runDeviceOperation(context, ErrorText::Prefixed, [&] {
-        const bool complete = readDisplayBlocks(context, range, texts,
-                                                [&](int address, const QString &digits) {
-                                                    buffer[address] = byteFromDigits(digits, address);
-                                                    return true;
-                                                });
+        const auto store = [&](int address, const QString &digits) {
+            buffer[address] = byteFromDigits(digits, address);
+            return true;
+        };
+        const bool complete = readDisplayBlocks(context, range, texts, store);
         if (!complete)
             return false;
         context.feedback.status(QStringLiteral("Flash Read OK."));

@@ -86,8 +86,10 @@ int main(int argc, char *argv[])
             buffer[address] = quint8(QRandomGenerator::global()->bounded(256));
         const AddressRange range{0, size - 1};
 
-        const Measured program = measure(part, [&] { return programFlash(part.context, buffer, range); });
-        const Measured verify = measure(part, [&] { return verifyFlash(part.context, buffer, range); });
+        const Measured program =
+            measure(part, [&] { return programFlash(part.context, buffer, range); });
+        const Measured verify =
+            measure(part, [&] { return verifyFlash(part.context, buffer, range); });
         out << size / 1024 << " KB:\n";
         report(out, QStringLiteral("program"), program);
         report(out, QStringLiteral("verify"), verify);

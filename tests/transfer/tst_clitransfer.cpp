@@ -20,8 +20,8 @@ struct Run
 Run cli(const QStringList &arguments)
 {
     QProcess process;
-    process.start(QDir(qEnvironmentVariable("KELVRA_BIN_DIR")).filePath(QStringLiteral("kelvra-cli")),
-                  arguments);
+    const QDir bin(qEnvironmentVariable("KELVRA_BIN_DIR"));
+    process.start(bin.filePath(QStringLiteral("kelvra-cli")), arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(60'000))
         return {-1, QStringLiteral("did not finish")};
@@ -140,12 +140,14 @@ void CliTransferTest::refused_data()
     QTest::newRow("empty file") << QStringList{"program", empty} << true << 1 << nothing;
     QTest::newRow("empty file, nothing erased")
         << QStringList{"program", empty, "--erase"} << true << 1 << nothing;
-    QTest::newRow("bad checksum") << QStringList{"verify", "bad.hex"} << true << 3 << "CheckSum Error\n";
+    QTest::newRow("bad checksum")
+        << QStringList{"verify", "bad.hex"} << true << 3 << "CheckSum Error\n";
     QTest::newRow("missing file") << QStringList{"verify", "none.hex"} << true << 3 << "none.hex";
     QTest::newRow("two files")
         << QStringList{"program", empty, empty} << true << 2 << "program needs one FILE.";
     QTest::newRow("read without -o") << QStringList{"read"} << true << 2 << "read needs -o FILE.";
-    QTest::newRow("no part") << QStringList{"blank"} << false << 2 << "This command needs --part NUMBER.";
+    QTest::newRow("no part")
+        << QStringList{"blank"} << false << 2 << "This command needs --part NUMBER.";
     QTest::newRow("inverted range")
         << QStringList{"blank", "--start", "0100", "--end", "00FF"} << true << 2
         << "End Address is Out of Range of Chip.";
