@@ -25,21 +25,22 @@ QString SerialLink::ReadPort(int Count)
         m_clock.waitForEvents(CommTimeOut - elapsed);
     }
     if (Count == 0)
-        waitForQuietLine(start);
+        waitForQuietLine();
     const QString text = QString::fromLatin1(m_port.read());
     if (m_trace)
         m_trace(QStringLiteral("<"), text);
     return text;
 }
 
-void SerialLink::waitForQuietLine(double start)
+void SerialLink::waitForQuietLine()
 {
     // On a real line an answer trickles in a character at a time: it is whole
     // once the line has been quiet for a few character times, as a UART's
-    // receive time-out judges it. The read's own time-out still bounds it.
+    // receive time-out judges it. CommTimeOut bounds a line that never rests.
     constexpr double quietSeconds = 0.01; // about 20 characters at 19200 baud
     qint64 waiting = m_port.bytesWaiting();
-    double quietSince = m_clock.seconds();
+    const double start = m_clock.seconds();
+    double quietSince = start;
     for (;;) {
         const double now = m_clock.seconds();
         if (now - quietSince >= quietSeconds || now - start >= CommTimeOut)

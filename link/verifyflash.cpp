@@ -40,7 +40,10 @@ OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
                                         + QStringLiteral("h   Buffer=") + Dec2Hex(buffer[address])
                                         + QStringLiteral("h   FLASH=") + digits
                                         + QStringLiteral("h"));
+                // The part ends the line it is in before it heeds the "X"; that
+                // rest must not meet the next command.
                 context.link.write(QStringLiteral("X"));
+                context.link.waitForQuietLine();
                 return false;
             });
         if (!equal)

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void equalRange();
     void firstDifference_data();
     void firstDifference();
+    void abandonedLineAtPace();
     void lowerCaseDigits_data();
     void lowerCaseDigits();
 };
@@ -94,6 +95,20 @@ void VerifyFlashTest::firstDifference()
 
     // Nothing of the abandoned transfer spoils the next run.
     QCOMPARE(verifyFlash(part.context, DataBuffer(), {start, end}), OperationResult::Succeeded);
+}
+
+void VerifyFlashTest::abandonedLineAtPace()
+{
+    // At line speed the part is still sending the line it was in when the
+    // "X" reaches it; the next command must not take that for its answer.
+    SimulatorOptions options;
+    options.pace = true;
+    SimulatedPart part(options);
+    DataBuffer buffer;
+    buffer[0x0000] = 0x12;
+
+    QCOMPARE(verifyFlash(part.context, buffer, {0x0000, 0x03FF}), OperationResult::Failed);
+    QCOMPARE(verifyFlash(part.context, DataBuffer(), {0x0000, 0x000F}), OperationResult::Succeeded);
 }
 
 void VerifyFlashTest::lowerCaseDigits_data()
