@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +86,31 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("Manufacturer ID: 15 (Vantrel)\nDevice ID1: C2\nDevice ID2: 40\n"));
         QVERIFY2(run.err.contains(QStringLiteral("Part Info Read OK.")), qPrintable(run.err));
+    }
+
+    void partComesFromTheEditedSettings()
+    {
+        {
+            QSettings store(QDir(config.path()).filePath(QStringLiteral("Kelvra/Kelvra.conf")),
+                            QSettings::IniFormat);
+            const QStringList keys{"Number", "Name", "Family", "Size", "Dip", "PLCC", "QFP", "MaxFreq"};
+            const QStringList values{"KX16-Z", "16K Test Micro", "F1", "16384", "True", "False", "False", "24"};
+            for (int k = 0; k < keys.size(); ++k)
+                store.setValue(QStringLiteral("Part 1/") + keys[k], values[k]);
+            store.setValue(QStringLiteral("Part 2/Number"), QStringLiteral("Empty"));
+        }
+        const Run run = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("kx16-z"),
+                             QStringLiteral("info")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.endsWith(QStringLiteral("Device ID2: 10\n")), qPrintable(run.out));
+
+        // The edited part's own limit applies to the oscillator.
+        const Run tooFast = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("KX16-Z"),
+                                 QStringLiteral("--osc"), QStringLiteral("25"), QStringLiteral("info")});
+        QCOMPARE(tooFast.exitCode, 2);
+        QVERIFY2(tooFast.err.contains(QStringLiteral("between 1 MHz and 24 Mhz.")), qPrintable(tooFast.err));
+        QCOMPARE(cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                      QStringLiteral("info")}).exitCode, 2);
     }
 
     void protectThroughTheSimulatorProgramOnCom3()
