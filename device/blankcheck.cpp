@@ -1,31 +1,14 @@
 #include "device/blankcheck.h"
 
+#include "link/displayblocks.h"
 #include "link/feedback.h"
-#include "link/hexformat.h"
 #include "link/seriallink.h"
 #include "platform/clock.h"
 
 namespace {
 
-constexpr int echoTries = 3;
 // The part checks up to 64 KB before it answers.
 constexpr int answerTimeOut = 10;
-
-QString blankCheckRecord(const AddressRange &range)
-{
-    return buildRecord(0x04, 0, {(range.start >> 8) & 0xFF, range.start & 0xFF,
-                                 (range.end >> 8) & 0xFF, range.end & 0xFF, 0x01});
-}
-
-bool receiveEcho(DeviceContext &context, int length)
-{
-    for (int attempt = 0; attempt < echoTries; ++attempt) {
-        if (!context.link.ReadPort(length).isEmpty())
-            return true;
-    }
-    context.feedback.status(QStringLiteral("Timeout Receiving Echo"));
-    return false;
-}
 
 } // namespace
 
@@ -33,12 +16,14 @@ BlankCheckResult blankCheck(DeviceContext &context, const AddressRange &range)
 {
     bool blank = false;
     const OperationResult result = runDeviceOperation(context, ErrorText::Prefixed, [&] {
-        const QString record = blankCheckRecord(range);
+        const QString record = rangeRecord(range.start, range.end, RangeFunction::BlankCheck);
         context.feedback.status(QStringLiteral("Sending Blank Request to Micro.   Please Wait..."));
         letEventsRun();
         context.link.write(record + QLatin1Char('\r'));
-        if (!receiveEcho(context, int(record.size())))
+        if (!awaitAnyEcho(context.link, int(record.size()))) {
+            context.feedback.status(QStringLiteral("Timeout Receiving Echo"));
             return false;
+        }
 
         context.link.CommTimeOut = answerTimeOut;
         const QString answer = context.link.ReadPort(0);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int blockSize = 0x400;
 constexpr int bytesPerLine = 16;
-constexpr int echoTries = 3;
 // "AAAA=" + 32 hex digits + the line end.
 constexpr int lineLength = 39;
 constexpr int firstDigit = 5;
@@ -21,14 +20,12 @@ constexpr int highestAddress = DataBuffer::Size - 1;
 // only tested for having arrived.
 bool requestBlock(DeviceContext &context, int first, int last)
 {
-    const QString record = buildRecord(0x04, 0, {(first >> 8) & 0xFF, first & 0xFF,
-                                                 (last >> 8) & 0xFF, last & 0xFF, 0x00});
+    const QString record = rangeRecord(first, last, RangeFunction::Display);
     letEventsRun();
     context.link.write(record + QLatin1Char('\r'));
-    for (int attempt = 0; attempt < echoTries; ++attempt) {
-        if (!context.link.ReadPort(int(record.size()) + 2).isEmpty())
-            return true;
-    }
+    // The display answer begins with a line end after the echo.
+    if (awaitAnyEcho(context.link, int(record.size()) + 2))
+        return true;
     context.feedback.status(QStringLiteral("Timeout Receiving Echo."));
     return false;
 }
@@ -45,6 +42,22 @@ int hexDigitValue(QChar c)
     if (u >= u'a' && u <= u'f')
         return u - u'a' + 10;
     return -1;
+}
+
+QString rangeRecord(int first, int last, RangeFunction function)
+{
+    return buildRecord(0x04, 0, {(first >> 8) & 0xFF, first & 0xFF, (last >> 8) & 0xFF,
+                                 last & 0xFF, int(function)});
+}
+
+bool awaitAnyEcho(SerialLink &link, int length)
+{
+    constexpr int tries = 3;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (!link.ReadPort(length).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class SerialLink;
+
 // How a display transfer reports itself: read and verify differ only in words.
 struct DisplayTexts
 {
@@ -17,6 +19,17 @@ struct DisplayTexts
 
 // The value of one hex digit of either case; -1 for any other character.
 int hexDigitValue(QChar c);
+
+// The record of type 04 for first..last (only their low 16 bits are sent)
+// with its sub-function: 00 displays the range, 01 blank-checks it. It goes
+// out with a carriage return.
+enum class RangeFunction { Display = 0x00, BlankCheck = 0x01 };
+QString rangeRecord(int first, int last, RangeFunction function);
+
+// The echo of a display or blank-check record: up to three reads of length
+// characters, the first that returns anything ends the wait; its content is
+// not compared. False when all three came back empty.
+bool awaitAnyEcho(SerialLink &link, int length);
 
 // Takes one byte of the range as the two characters the part sent for it.
 // Returns false to stop the transfer, with its own status text written.
