@@ -1,6 +1,6 @@
 #include "image/fillanswer.h"
 
-#include "link/displayblocks.h"
+#include "link/hexformat.h"
 
 #include <limits>
 

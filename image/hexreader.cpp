@@ -1,7 +1,7 @@
 #include "image/hexreader.h"
 
-#include "link/displayblocks.h"
 #include "link/feedback.h"
+#include "link/hexformat.h"
 #include "platform/clock.h"
 #include "platform/kelvraerror.h"
 
@@ -31,14 +31,7 @@ constexpr int linesPerDot = 16;
 // 0 when it is missing or starts with another character.
 int leadingHexPair(QStringView record, qsizetype index)
 {
-    int value = 0;
-    for (qsizetype i = index; i < index + 2 && i < record.size(); ++i) {
-        const int digit = hexDigitValue(record[i]);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
+    return leadingHexValue(record.mid(std::min(index, record.size()), 2));
 }
 
 // The count hex digits at index as a number; throws unless all are there and hex.

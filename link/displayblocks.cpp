@@ -32,18 +32,6 @@ bool requestBlock(DeviceContext &context, int first, int last)
 
 } // namespace
 
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 QString rangeRecord(int first, int last, RangeFunction function)
 {
     return buildRecord(0x04, 0, {(first >> 8) & 0xFF, first & 0xFF, (last >> 8) & 0xFF,

@@ -17,9 +17,6 @@ struct DisplayTexts
     QString lineTimeOut; // "Timeout Reading Flash"
 };
 
-// The value of one hex digit of either case; -1 for any other character.
-int hexDigitValue(QChar c);
-
 // The record of type 04 for first..last (only their low 16 bits are sent)
 // with its sub-function: 00 displays the range, 01 blank-checks it. It goes
 // out with a carriage return.

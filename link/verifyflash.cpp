@@ -6,23 +6,6 @@
 #include "link/seriallink.h"
 #include "link/transferrange.h"
 
-namespace {
-
-// The byte the two characters stand for: their leading hex digits, 0 without any.
-int displayedValue(const QString &digits)
-{
-    int value = 0;
-    for (const QChar c : digits) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
-} // namespace
-
 OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
                             const AddressRange &range)
 {
@@ -34,7 +17,7 @@ OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
     return runDeviceOperation(context, ErrorText::Prefixed, [&] {
         const bool equal = readDisplayBlocks(
             context, range, texts, [&](int address, const QString &digits) {
-                if (buffer[address] == displayedValue(digits))
+                if (buffer[address] == leadingHexValue(digits))
                     return true;
                 context.feedback.status(QStringLiteral("Failed at: ") + Dec4Hex(address)
                                         + QStringLiteral("h   Buffer=") + Dec2Hex(buffer[address])
