@@ -1,6 +1,6 @@
 #include "erase/erasewindow.h"
 #include "platform/shape.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 
 #include <QPushButton>

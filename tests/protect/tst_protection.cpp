@@ -1,7 +1,7 @@
 #include "device/partinfo.h"
 #include "device/protectionwrite.h"
 #include "link/hexformat.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "link/programflash.h"
 #include "link/seriallink.h"
 #include "link/verifyflash.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

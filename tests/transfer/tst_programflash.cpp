@@ -1,5 +1,5 @@
 #include "link/programflash.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "link/programflash.h"
 #include "link/readflash.h"
 #include "link/verifyflash.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 

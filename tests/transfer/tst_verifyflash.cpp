@@ -1,5 +1,5 @@
 #include "link/verifyflash.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 
