@@ -85,7 +85,12 @@ AboutBox::AboutBox(const QString &versionText, QWidget *parent, Clock &clock)
 
 void AboutBox::buildLayout(const QString &versionText)
 {
-    // Created bottom layer first: the lines and the panel, then what lies on them.
+    // Created bottom layer first. The picture lies beneath the lines: Line2
+    // runs just inside its right edge and would vanish under it.
+    QLabel *image1 = addPicture(this, "Image1", QStringLiteral(":/kelvra/about.png"),
+                                twipsRect(180, 180, 828, 1020));
+    image1->setScaledContents(true);
+
     addLine(this, "Line1", {135, 1215}, {990, 1215}, Qt::black, 2);
     addLine(this, "Line2", {990, 1215}, {990, 180}, Qt::black, 1);
     addLine(this, "Line3", {45, 1395}, {3195, 1395}, lightBlue, 2);
@@ -95,10 +100,6 @@ void AboutBox::buildLayout(const QString &versionText)
     panel->setGeometry(twipsRect(96, 1572, 3072, 2100));
     panel->setBackColor(panelGrey);
     panel->setBorder(Qt::black, 2);
-
-    QLabel *image1 = addPicture(this, "Image1", QStringLiteral(":/kelvra/about.png"),
-                                twipsRect(180, 180, 828, 1020));
-    image1->setScaledContents(true);
 
     const QFont title = arial(14.4, true, true);
     addWhiteLabel(this, "Label5", QStringLiteral("In-System"), twipsRect(1320, 360, 1728, 372), title);

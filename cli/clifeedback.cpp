@@ -15,13 +15,17 @@ QString withoutProgressDots(const QString &text)
     return QString(text).remove(trailingDots);
 }
 
-bool isDottedProgress(const QString &text)
+// The texts that only say how far a transfer has got; on a terminal the bar
+// says it instead.
+bool isProgressText(const QString &text)
 {
     static const QStringList bases = {
         QStringLiteral("Programming Flash"), QStringLiteral("Reading Flash"),
         QStringLiteral("Verifying Flash"),   QStringLiteral("Reading Hex File"),
         QStringLiteral("Saving Hex File")};
-    return bases.contains(withoutProgressDots(text));
+    return bases.contains(withoutProgressDots(text))
+        || text.startsWith(QLatin1String("Reading Block at: "))
+        || text.startsWith(QLatin1String("Verifying Block at: "));
 }
 
 QString formatSeconds(double seconds)
@@ -47,8 +51,11 @@ void CliFeedback::status(const QString &text)
     m_lastStatus = text;
     if (m_verbosity == Verbosity::Quiet)
         return;
-    if (m_terminal && isDottedProgress(text))
+    if (m_terminal && isProgressText(text)) {
+        if (!text.contains(QLatin1String("Block at: ")))
+            m_barLabel = withoutProgressDots(text);
         return; // the bar shows it
+    }
     if (text == m_lastPrinted)
         return;
     printLine(text);
@@ -101,7 +108,7 @@ void CliFeedback::progress(qint64 done, qint64 total)
     const double rate = seconds > 0 ? done / seconds : 0;
     const QString left = rate > 0 ? formatSeconds((total - done) / rate) : QStringLiteral("--:--");
     const QString line = QStringLiteral("\r%1 [%2%3] %4/%5 bytes  %6 B/s  %7 left ")
-                             .arg(withoutProgressDots(m_lastStatus), QString(filled, QLatin1Char('#')),
+                             .arg(m_barLabel, QString(filled, QLatin1Char('#')),
                                   QString(width - filled, QLatin1Char('.')))
                              .arg(done)
                              .arg(total)

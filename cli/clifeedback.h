@@ -40,6 +40,7 @@ private:
     bool m_terminal;
     QString m_lastStatus;
     QString m_lastPrinted;
+    QString m_barLabel; // the transfer's base text, as "Programming Flash"
     bool m_barShown = false;
     QElapsedTimer m_progressClock;
     qint64 m_lastDrawMs = -1;

@@ -1,7 +1,7 @@
 #include "cli/clisession.h"
 
 #include "cli/command.h"
-
+#include "image/rangecheck.h"
 #include "link/hexformat.h"
 #include "link/portmap.h"
 #include "link/seriallink.h"
@@ -22,16 +22,6 @@ QString printable(QString text)
 {
     return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
         .replace(QLatin1Char('\n'), QLatin1String("\\n"));
-}
-
-int parseAddress(const QString &option, const QString &text)
-{
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
-    if (!hex.match(text).hasMatch())
-        throw CliError(CliExit::usage,
-                       QStringLiteral("--%1 takes an address of one to four hex digits, not '%2'.")
-                           .arg(option, text));
-    return text.toInt(nullptr, 16);
 }
 
 } // namespace
@@ -57,11 +47,11 @@ std::optional<ChipRecord> CliSession::part() const
 {
     if (!m_parser.isSet(QStringLiteral("part")))
         return std::nullopt;
+    if (m_parts.ChipCount == 0)
+        m_parts.LoadParts(m_settings);
     const QString number = m_parser.value(QStringLiteral("part"));
-    for (const ChipRecord &record : builtInParts()) {
-        if (record.Number.compare(number, Qt::CaseInsensitive) == 0)
-            return record;
-    }
+    if (const int slot = m_parts.find(number))
+        return m_parts.ReadChipArray(slot);
     throw CliError(CliExit::usage,
                    QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(number));
 }
@@ -82,22 +72,30 @@ int CliSession::chipEnd() const
 
 AddressRange CliSession::range(const AddressRange &fallback) const
 {
-    AddressRange range = fallback;
+    RangeBoxes boxes{Dec4Hex(fallback.start), Dec4Hex(fallback.end)};
     if (m_parser.isSet(QStringLiteral("start")))
-        range.start = parseAddress(QStringLiteral("start"), m_parser.value(QStringLiteral("start")));
+        boxes.start = addressOption(QStringLiteral("start"));
     if (m_parser.isSet(QStringLiteral("end")))
-        range.end = parseAddress(QStringLiteral("end"), m_parser.value(QStringLiteral("end")));
+        boxes.end = addressOption(QStringLiteral("end"));
+    // The boxes' own checks, except that a refused value ends the command
+    // instead of being replaced: a script must not program another range.
     const int end = chipEnd();
-    if (range.start > end)
+    for (const RangeCheck &check : {checkStart(boxes, end), checkEnd(boxes, end)}) {
+        if (!check.message.isEmpty())
+            throw CliError(CliExit::usage, check.message);
+    }
+    return *readRange(boxes.start, boxes.end);
+}
+
+QString CliSession::addressOption(const QString &option) const
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
+    const QString text = m_parser.value(option);
+    if (!hex.match(text).hasMatch())
         throw CliError(CliExit::usage,
-                       QStringLiteral("Start Address is Out of Range of Chip. Must be between 0000 and ")
-                           + Dec4Hex(end) + QStringLiteral("."));
-    if (range.end < range.start || range.end > end)
-        throw CliError(CliExit::usage,
-                       QStringLiteral("End Address is Out of Range of Chip. It must be between ")
-                           + Dec4Hex(range.start) + QStringLiteral(" and ") + Dec4Hex(end)
-                           + QStringLiteral("."));
-    return range;
+                       QStringLiteral("--%1 takes an address of one to four hex digits, not '%2'.")
+                           .arg(option, text));
+    return text;
 }
 
 DeviceContext &CliSession::device()

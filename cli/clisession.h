@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/chiprecord.h"
+#include "catalogue/partstable.h"
 #include "cli/clifeedback.h"
 #include "image/databuffer.h"
 #include "link/deviceoperation.h"
@@ -45,7 +46,8 @@ public:
     SettingsStore &settings() { return m_settings; }
     DataBuffer &buffer() { return m_buffer; }
 
-    // The part named by --part; none without the option. An unknown part throws.
+    // The part named by --part, from the parts table of the settings store;
+    // none without the option. An unknown part throws.
     std::optional<ChipRecord> part() const;
     // The part named by --part; throws when the option is missing.
     ChipRecord requirePart() const;
@@ -60,11 +62,15 @@ public:
 private:
     struct Connection;
 
+    // The text of --start or --end: one to four hex digits, or the command ends.
+    QString addressOption(const QString &option) const;
+
     const QCommandLineParser &m_parser;
     QStringList m_arguments;
     CliFeedback &m_feedback;
     SettingsStore &m_settings;
     QTextStream m_out;
     DataBuffer m_buffer;
+    mutable PartsTable m_parts; // loaded when --part is first looked up
     std::unique_ptr<Connection> m_connection;
 };

@@ -110,8 +110,7 @@ int runErase(CliSession &session)
 const CliCommandRegistration erase({
     QStringLiteral("erase"),
     QStringLiteral("erase all | BLOCK..."),
-    QStringLiteral("Erase every block of --part, or the blocks given (0 to 4). Ctrl-C gives up "
-                   "waiting for the block being erased."),
+    QStringLiteral("Erase every block of --part, or the blocks given (0 to 4); Ctrl-C gives up."),
     {},
     runErase,
 });

@@ -125,9 +125,8 @@ int runProtect(CliSession &session)
 const CliCommandRegistration protect({
     QStringLiteral("protect"),
     QStringLiteral("protect [--write --status HH --vector HH [--bits LIST]]"),
-    QStringLiteral("Read the security bits, status byte and boot vector; with --write, erase and "
-                   "program the status byte and boot vector and program the security bits of "
-                   "LIST (for example 1,3). Asks first unless --yes."),
+    QStringLiteral("Read the security bits, status byte and boot vector; --write programs them "
+                   "(asks first unless --yes)."),
     {
         {writeOption, QStringLiteral("protect: program the protection settings.")},
         {statusOption, QStringLiteral("protect --write: the status byte."), QStringLiteral("HH")},

@@ -1,9 +1,8 @@
 #include "device/partinfo.h"
 
 #include "link/feedback.h"
+#include "link/hexformat.h"
 #include "link/hexio.h"
-
-#include <limits>
 
 namespace {
 
@@ -43,29 +42,7 @@ QString boxText(int value)
     return QString::number(value, 16).toUpper();
 }
 
-int hexDigitValue(QChar c)
-{
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return c.unicode() - '0';
-    const QChar lower = c.toLower();
-    if (lower >= QLatin1Char('a') && lower <= QLatin1Char('f'))
-        return lower.unicode() - 'a' + 10;
-    return -1;
-}
-
 } // namespace
-
-int leadingHexValue(const QString &text)
-{
-    qint64 value = 0;
-    for (const QChar c : text) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            break;
-        value = qMin<qint64>(value * 16 + digit, std::numeric_limits<int>::max());
-    }
-    return int(value);
-}
 
 QString identificationText(const QString &manufacturer, const QString &deviceId1,
                            const QString &deviceId2)

@@ -16,10 +16,6 @@ struct ProtectionSettings
     QString vector = QStringLiteral("FF");     // txtVector
 };
 
-// A value the part sent, or a box text, read as hexadecimal: the leading hex
-// digits count, a text without any gives 0.
-int leadingHexValue(const QString &text);
-
 // The three lines of the "Part Information" box, each ending in "\n", from the
 // characters the part sent for each identification.
 QString identificationText(const QString &manufacturer, const QString &deviceId1,

@@ -165,8 +165,7 @@ void EraseWindow::DisBlocks()
     const int shown = eraseBlocksForSize(m_part.Size);
     for (int k = 0; k < eraseBlockCount; ++k) {
         const BlockElements &block = m_blocks[k];
-        for (QWidget *element : {static_cast<QWidget *>(block.shpK), static_cast<QWidget *>(block.lblKS),
-                                 static_cast<QWidget *>(block.lblK), static_cast<QWidget *>(block.shpKS)})
+        for (QWidget *element : std::initializer_list<QWidget *>{block.shpK, block.lblKS, block.lblK, block.shpKS})
             element->setVisible(k < shown);
     }
 }

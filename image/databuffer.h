@@ -24,3 +24,8 @@ struct AddressRange
     int start = 0;
     int end = 0xFFFF;
 };
+
+// Sets every address from StartA through EndA to Byt, in ascending order. The
+// fill stops at 10000h, so EndA may lie beyond FFFFh; StartA above EndA writes
+// nothing.
+void FillBuffer(DataBuffer &buffer, int StartA, int EndA, quint8 Byt);

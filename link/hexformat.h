@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // The hex helpers that build command records and Intel HEX lines.
 
@@ -13,6 +14,12 @@ QString Dec4Hex(int NDec);
 void MkHex(QString &HexBuf, int Byt, qint16 &CS);
 // Appends the checksum, (-CHKS) mod 256, as two upper-case hex digits.
 void AddChkSum(QString &HXR, qint16 CHKS);
+
+// The value of one hex digit of either case; -1 for any other character.
+int hexDigitValue(QChar c);
+// A text read as hexadecimal the way the part's answers and the boxes are
+// read: its leading hex digits count, a text without any gives 0.
+int leadingHexValue(QStringView text);
 
 // Builds ":" + count + 0000 + type + data + checksum, as HEXIO and the bulk
 // transfers do (address 0000 for every command but program data).

@@ -24,10 +24,34 @@ QString SerialLink::ReadPort(int Count)
             break;
         m_clock.waitForEvents(CommTimeOut - elapsed);
     }
+    if (Count == 0)
+        waitForQuietLine();
     const QString text = QString::fromLatin1(m_port.read());
     if (m_trace)
         m_trace(QStringLiteral("<"), text);
     return text;
+}
+
+void SerialLink::waitForQuietLine()
+{
+    // On a real line an answer trickles in a character at a time: it is whole
+    // once the line has been quiet for a few character times, as a UART's
+    // receive time-out judges it. CommTimeOut bounds a line that never rests.
+    constexpr double quietSeconds = 0.01; // about 20 characters at 19200 baud
+    qint64 waiting = m_port.bytesWaiting();
+    const double start = m_clock.seconds();
+    double quietSince = start;
+    for (;;) {
+        const double now = m_clock.seconds();
+        if (now - quietSince >= quietSeconds || now - start >= CommTimeOut)
+            return;
+        m_clock.waitForEvents(quietSeconds - (now - quietSince));
+        const qint64 arrived = m_port.bytesWaiting();
+        if (arrived != waiting) {
+            waiting = arrived;
+            quietSince = m_clock.seconds();
+        }
+    }
 }
 
 void SerialLink::ClearBuffer()

@@ -25,6 +25,9 @@ public:
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
     QString ReadPort(int Count);
+    // Waits until the part has sent nothing for a few character times: the
+    // rest of an answer that trickles in, or of a transfer the host gave up.
+    void waitForQuietLine();
     // Empties the receive side.
     void ClearBuffer();
     // Sends text as it stands (no terminator is added).

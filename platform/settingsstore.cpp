@@ -10,7 +10,8 @@ std::unique_ptr<QSettings> open(const QString &iniFile, const QString &applicati
 {
     if (!iniFile.isEmpty())
         return std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, application,
+    // The native format on Linux is INI in $XDG_CONFIG_HOME/<application>/<application>.conf.
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application,
                                        application);
 }
 

@@ -11,13 +11,16 @@ struct SimulatorOptions
 {
     int flashSize = 65536;  // 8192, 16384, 32768 or 65536
     bool pace = false;      // every character takes its line time at 19200 baud, both ways
-    QStringList faults;     // failure paths switched on, e.g. "silent", "hangup-after=5"
+    QStringList faults;     // failure paths switched on, e.g. "silent", "hangup-after=5";
+                            // numbered faults count records of every type from 1,
+                            // InitDevice's timing record included
     double eraseSeconds = 0; // how long one block erase keeps the boot loader busy
 };
 
 // A KX part's boot loader on a fresh pseudo-terminal, served from its own
 // thread until destroyed. Open portName() with a SerialPort as if it were the
 // adapter. The state accessors are safe to call while it runs.
+// Unknown fault names and a flash size other than 1 to 64 KB throw KelvraError.
 class Simulator
 {
 public:
@@ -39,7 +42,14 @@ public:
     // Every command received, in order: whole records as sent (without the
     // carriage return), "U" and "X" as themselves.
     QStringList receivedCommands() const;
+    // Replaces the failure paths and counts records from 1 again (the next
+    // operation's timing record is then record 1).
     void setFaults(const QStringList &faults);
+
+    // The oscillator frequency of the last timing record, 0 before one arrived.
+    int fosc() const;
+    // True once a hang-up fault has closed the pty.
+    bool hungUp() const;
 
 private:
     struct Private;

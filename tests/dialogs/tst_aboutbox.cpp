@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +68,8 @@ void TestAboutBox::showsTheVersionAndTheFixedTexts()
     QCOMPARE(box.findChild<QLabel *>("Label2")->text(), QStringLiteral("Developed for Vantrel by:"));
     QCOMPARE(background(box), QColor(0, 0, 255));
     QVERIFY(box.findChild<QLabel *>("lblFlash")->isHidden());
+    const QPoint offCentre = box.frameGeometry().center() - box.screen()->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the box opens centred on the screen");
     for (QWidget *child : box.findChildren<QWidget *>())
         QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
 }
@@ -155,12 +158,14 @@ void TestAboutBox::aClickDuringABlinkNestsASecondSequence()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     auto *flash = box.findChild<QLabel *>("lblFlash");
     auto *banner = box.findChild<QLabel *>("imgLets");
-    ShowCounter counter(flash);
     QTimer::singleShot(20, banner, [banner] { QTest::mouseClick(banner, Qt::LeftButton); });
+    const double start = fast.seconds();
 
     QTest::mouseClick(banner, Qt::LeftButton);
 
-    QCOMPARE(counter.shows, 20);
+    // The second sequence's 20 quarter-second waits ran inside one wait of the
+    // first, and the first still made its other 19.
+    QVERIFY(fast.seconds() - start >= 39 * 0.25);
     QVERIFY(flash->isHidden());
     QCOMPARE(background(box), QColor(0, 0, 255));
 }

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -41,6 +43,18 @@ Shape *block(EraseWindow &window, int k)
 QLabel *caption(EraseWindow &window, int k)
 {
     return window.findChild<QLabel *>(QStringLiteral("lblKS%1").arg(k));
+}
+
+// The colours painted inside a block's border.
+QSet<QRgb> paintedInside(Shape *shape)
+{
+    const QImage image = shape->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours;
 }
 
 QList<int> markedBlocks(const EraseWindow &window)
@@ -130,6 +144,8 @@ void TestEraseWindow::captionsAndTitles()
     QCOMPARE(f.window.objectName(), QStringLiteral("frmErase"));
     QCOMPARE(f.window.windowTitle(), QStringLiteral("Block Erase Selection"));
     QCOMPARE(f.window.findChild<QGroupBox *>("frmBlocks")->title(), QStringLiteral("KX32-T"));
+    const QPoint offCentre = f.window.frameGeometry().center() - f.window.screen()->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the window opens centred on the screen");
     const QStringList inside{"0", "8K", "16K"};
     const QStringList ends{"8K", "16K", "32K"};
     for (int k = 0; k < 3; ++k) {
@@ -153,6 +169,7 @@ void TestEraseWindow::clickingACaptionTogglesItsBlock()
     QTest::mouseClick(caption(f.window, 1), Qt::LeftButton);
     QCOMPARE(markedBlocks(f.window), QList<int>{1});
     QCOMPARE(block(f.window, 1)->fillStyle(), Qt::DiagCrossPattern);
+    QCOMPARE(paintedInside(block(f.window, 1)), (QSet<QRgb>{blue.rgb(), QColor(Qt::black).rgb()}));
     QTest::mouseClick(caption(f.window, 3), Qt::LeftButton);
     QCOMPARE(markedBlocks(f.window), (QList<int>{1, 3}));
 
@@ -160,6 +177,7 @@ void TestEraseWindow::clickingACaptionTogglesItsBlock()
     QCOMPARE(markedBlocks(f.window), QList<int>{3});
     QCOMPARE(block(f.window, 1)->fillStyle(), Qt::NoBrush);
     QCOMPARE(block(f.window, 1)->backColor(), blue);
+    QCOMPARE(paintedInside(block(f.window, 1)), QSet<QRgb>{blue.rgb()});
 }
 
 void TestEraseWindow::selectAllMarksHiddenBlocksToo()
@@ -179,7 +197,8 @@ void TestEraseWindow::escapeSetsTheAbortFlagAndKeepsTheWindowOpen()
     Fixture f;
     bool openAfterEscape = false;
     QTimer::singleShot(0, &f.window, [&] {
-        QTest::keyClick(&f.window, Qt::Key_Escape);
+        // Pressed on a button, as the user would after a click; it reaches the window.
+        QTest::keyClick(f.window.findChild<QPushButton *>("cmdSelAll"), Qt::Key_Escape);
         openAfterEscape = f.window.isVisible();
         QTest::mouseClick(f.window.findChild<QPushButton *>("cmdClose"), Qt::LeftButton);
     });

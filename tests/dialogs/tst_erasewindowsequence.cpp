@@ -1,6 +1,6 @@
 #include "erase/erasewindow.h"
 #include "platform/shape.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 
 #include <QPushButton>
@@ -17,6 +17,10 @@ const QColor yellow(255, 255, 0);
 const QString block0 = QStringLiteral(":020000030100FA");
 const QString block2 = QStringLiteral(":020000030140BA");
 const QString block4 = QStringLiteral(":0200000301C03A");
+
+// Five times real time: a block's 115 s time-out passes in 23 s should a
+// fault stretch it, while InitDevice's one-second reads still get 200 ms.
+constexpr double clockFactor = 5;
 
 ChipRecord part64K()
 {
@@ -83,9 +87,8 @@ private Q_SLOTS:
 
 void TestEraseWindowSequence::marksBlinkThenTurnYellow()
 {
-    // Each block keeps the part busy for 0.7 s, long enough for the 250 ms
-    // blink; the fast clock keeps the 115 s time-outs from stretching a fault.
-    ScaledClock clock(50);
+    // Each block keeps the part busy for 0.7 s, long enough for the 250 ms blink.
+    ScaledClock clock(clockFactor);
     SimulatedPart part(slowErase(0.7), clock);
     EraseWindow window(part64K(), part.context);
     ColourWatch watch(window);
@@ -115,7 +118,7 @@ void TestEraseWindowSequence::marksBlinkThenTurnYellow()
 
 void TestEraseWindowSequence::failureAtBlock2StopsBeforeBlock4()
 {
-    ScaledClock clock(50);
+    ScaledClock clock(clockFactor);
     SimulatedPart part(slowErase(0.1, {QStringLiteral("erase-fail=2")}), clock);
     EraseWindow window(part64K(), part.context);
 
@@ -133,7 +136,7 @@ void TestEraseWindowSequence::failureAtBlock2StopsBeforeBlock4()
 void TestEraseWindowSequence::escapeAbortsAPendingErase()
 {
     // The part never answers the erase; only Esc can end the wait early.
-    ScaledClock clock(10);
+    ScaledClock clock(clockFactor);
     SimulatedPart part(slowErase(0, {QStringLiteral("erase-hang")}), clock);
     EraseWindow window(part64K(), part.context);
     double escapedAt = -1;
@@ -143,7 +146,7 @@ void TestEraseWindowSequence::escapeAbortsAPendingErase()
         if (part.feedback.lastStatus() == QLatin1String("Erasing Block 0.")) {
             escape.stop();
             escapedAt = clock.seconds();
-            QTest::keyClick(&window, Qt::Key_Escape);
+            QTest::keyClick(window.findChild<QPushButton *>("cmdErase"), Qt::Key_Escape);
             openAfterEscape = window.isVisible();
         }
     });

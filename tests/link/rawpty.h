@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/seriallink.h"
+#include "platform/serialport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -55,4 +58,19 @@ public:
 private:
     int m_master = -1;
     QString m_slaveName;
+};
+
+// The link opened on a fresh bare pty, as the program opens an adapter.
+struct PtyLink
+{
+    PtyLink()
+    {
+        port.setPortName(pty.slaveName());
+        port.open();
+        port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+    }
+
+    RawPty pty;
+    SerialPort port;
+    SerialLink link{port};
 };

@@ -5,12 +5,15 @@
 
 #include <QTest>
 
+#include <memory>
+
 // One command exchange, with the part's answer queued on a pty beforehand.
 class TestHexio : public QObject
 {
     Q_OBJECT
 
 private:
+    std::unique_ptr<PtyLink> fixture;
     RawPty *pty = nullptr;
     SerialPort *port = nullptr;
     SerialLink *link = nullptr;
@@ -18,19 +21,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        pty = new RawPty;
-        port = new SerialPort;
-        port->setPortName(pty->slaveName());
-        port->open();
-        port->applyLineSettings(QStringLiteral("19200,n,8,1"));
-        link = new SerialLink(*port);
+        fixture = std::make_unique<PtyLink>();
+        pty = &fixture->pty;
+        port = &fixture->port;
+        link = &fixture->link;
     }
-    void cleanup()
-    {
-        delete link;
-        delete port;
-        delete pty;
-    }
+    void cleanup() { fixture.reset(); }
 
     void exchange_data()
     {

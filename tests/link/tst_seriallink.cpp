@@ -7,12 +7,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 // ReadPort and ClearBuffer against a pty that the test answers by hand.
 class TestSerialLink : public QObject
 {
     Q_OBJECT
 
 private:
+    std::unique_ptr<PtyLink> fixture;
     RawPty *pty = nullptr;
     SerialPort *port = nullptr;
     SerialLink *link = nullptr;
@@ -29,20 +32,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        pty = new RawPty;
-        QVERIFY(!pty->slaveName().isEmpty());
-        port = new SerialPort;
-        port->setPortName(pty->slaveName());
-        port->open();
-        port->applyLineSettings(QStringLiteral("19200,n,8,1"));
-        link = new SerialLink(*port);
+        fixture = std::make_unique<PtyLink>();
+        pty = &fixture->pty;
+        port = &fixture->port;
+        link = &fixture->link;
     }
-    void cleanup()
-    {
-        delete link;
-        delete port;
-        delete pty;
-    }
+    void cleanup() { fixture.reset(); }
 
     void countedReadLeavesTheRestQueued()
     {

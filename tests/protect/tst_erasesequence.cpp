@@ -1,5 +1,5 @@
 #include "erase/erasesequence.h"
-#include "tests/protect/simulatedpart.h"
+#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,8 @@
 #include "device/partinfo.h"
 #include "device/protectionwrite.h"
-#include "tests/protect/simulatedpart.h"
+#include "link/hexformat.h"
+#include "tests/support/simulatedpart.h"
+#include "tests/support/scaledclock.h"
 
 #include <QTest>
 
@@ -17,12 +19,14 @@ private Q_SLOTS:
     void protectionRead_data();
     void protectionRead();
     void failedReadKeepsEarlierValues();
+    void readAndWriteOnPacedLine();
 
     void write_data();
     void write();
     void writeDeclinedSendsNothing();
     void writeStopsAtFailedCommand();
     void valueAboveByteStopsBeforeErase();
+    void writeWaitsTwoMinutesForTheErase();
 };
 
 void ProtectionTest::identification()
@@ -44,7 +48,7 @@ void ProtectionTest::identification()
 void ProtectionTest::identificationStopsAtFailedRead()
 {
     SimulatedPart part;
-    part.simulator.setFaults({QStringLiteral("fail-at=2")});
+    part.failCommand(2);
     const IdentificationRead read = readIdentification(part.context);
 
     QCOMPARE(read.result, OperationResult::Failed);
@@ -100,7 +104,7 @@ void ProtectionTest::failedReadKeepsEarlierValues()
 {
     SimulatedPart part;
     part.simulator.setProtection(0x00, 0x5A, 0xFC);
-    part.simulator.setFaults({QStringLiteral("fail-at=2")});
+    part.failCommand(2);
     ProtectionSettings before;
     before.statusByte = QStringLiteral("12");
     before.vector = QStringLiteral("34");
@@ -114,6 +118,24 @@ void ProtectionTest::failedReadKeepsEarlierValues()
     QCOMPARE(read.settings.vector, QStringLiteral("34"));
     QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Function Failed."));
     QCOMPARE(part.commandsAfterInit(), (QStringList{":020000050700F2", ":020000050701F1"}));
+}
+
+// On a real line the part's characters trickle in one by one; the line end
+// after each status character must be taken whole or the next echo is spoilt.
+void ProtectionTest::readAndWriteOnPacedLine()
+{
+    SimulatedPart part({.pace = true});
+    part.simulator.setProtection(0xFD, 0x5A, 0xFC);
+    const ProtectionRead read = readProtection(part.context, ProtectionSettings{});
+    QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Boot Vector Read OK."));
+    QCOMPARE(read.settings.statusByte, QStringLiteral("5A"));
+
+    part.feedback.answers = {true};
+    ProtectionSettings settings = read.settings;
+    settings.bits = {false, true, false};
+    QCOMPARE(writeProtection(part.context, settings), OperationResult::Succeeded);
+    QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Security Bit 2 Programmed OK."));
+    QCOMPARE(part.simulator.securityByte(), quint8(0xF9));
 }
 
 void ProtectionTest::write_data()
@@ -184,7 +206,7 @@ void ProtectionTest::writeStopsAtFailedCommand()
 {
     SimulatedPart part;
     part.feedback.answers = {true};
-    part.simulator.setFaults({QStringLiteral("fail-at=2")});
+    part.failCommand(2);
     ProtectionSettings settings;
     settings.bits = {true, true, true};
 
@@ -206,6 +228,21 @@ void ProtectionTest::valueAboveByteStopsBeforeErase()
     QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Overflow"));
     QCOMPARE(part.feedback.questions, QStringList{});
     QCOMPARE(part.commandsAfterInit(), QStringList{});
+}
+
+void ProtectionTest::writeWaitsTwoMinutesForTheErase()
+{
+    ScaledClock clock(20); // two minutes pass in six seconds
+    SimulatedPart part({}, clock);
+    part.feedback.answers = {true};
+    part.muteCommand(1);
+
+    const double start = clock.seconds();
+    QCOMPARE(writeProtection(part.context, ProtectionSettings{}), OperationResult::Failed);
+    const double waited = clock.seconds() - start;
+    QVERIFY2(waited > 110 && waited < 200, qPrintable(QString::number(waited)));
+    QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Status/Boot Vector Erase Failed."));
+    QCOMPARE(part.link.CommTimeOut, 1);
 }
 
 QTEST_GUILESS_MAIN(ProtectionTest)

@@ -1,5 +1,6 @@
 #include "device/partinfo.h"
 #include "device/protectionwrite.h"
+#include "link/hexformat.h"
 
 #include <QTest>
 

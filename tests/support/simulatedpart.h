@@ -19,6 +19,12 @@ struct SimulatedPart
         port.applyLineSettings(QStringLiteral("19200,n,8,1"));
     }
 
+    // Makes the part answer "X" to the nth command after InitDevice (counted
+    // from 1), or echo it and then stay silent; the part counts the timing
+    // record as its first.
+    void failCommand(int n) { simulator.setFaults({QStringLiteral("fail-at=%1").arg(n + 1)}); }
+    void muteCommand(int n) { simulator.setFaults({QStringLiteral("mute-at=%1").arg(n + 1)}); }
+
     // The commands the part received after InitDevice's timing record.
     QStringList commandsAfterInit() const
     {

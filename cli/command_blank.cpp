@@ -1,0 +1,25 @@
+#include "cli/clisession.h"
+#include "cli/command.h"
+#include "device/blankcheck.h"
+
+namespace {
+
+int runBlank(CliSession &session)
+{
+    session.requirePart();
+    if (!session.arguments().isEmpty())
+        throw CliError(CliExit::usage, QStringLiteral("blank takes no arguments."));
+    const AddressRange range = session.range({0, session.chipEnd()});
+    return blankCheck(session.device(), range) == BlankCheckResult::Blank ? CliExit::ok
+                                                                          : CliExit::failed;
+}
+
+const CliCommandRegistration blank({
+    QStringLiteral("blank"),
+    QStringLiteral("blank"),
+    QStringLiteral("Check that the part is erased from 0000 to its end (or --start/--end)."),
+    {},
+    runBlank,
+});
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "catalogue/partstable.h"
+#include "cli/clisession.h"
+#include "cli/command.h"
+
+namespace {
+
+QString packages(const ChipRecord &part)
+{
+    QStringList names;
+    if (part.DIP)
+        names.append(QStringLiteral("DIP"));
+    if (part.PLCC)
+        names.append(QStringLiteral("PLCC"));
+    if (part.QFP)
+        names.append(QStringLiteral("QFP"));
+    return names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char(' '));
+}
+
+// The table as the part box lists it, in columns as wide as their widest entry.
+int runParts(CliSession &session)
+{
+    PartsTable table;
+    table.LoadParts(session.settings());
+
+    QList<QStringList> rows = {{QStringLiteral("Number"), QStringLiteral("Name"),
+                                QStringLiteral("Family"), QStringLiteral("Size"),
+                                QStringLiteral("Packages"), QStringLiteral("MaxFreq")}};
+    for (const ChipRecord &part : table.parts())
+        rows.append({part.Number, part.Name, part.Family, QString::number(part.Size), packages(part),
+                     QString::number(part.MaxFreq)});
+
+    QList<qsizetype> widths(rows.first().size(), 0);
+    for (const QStringList &row : rows) {
+        for (qsizetype column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths[column], row.at(column).size());
+    }
+    for (const QStringList &row : rows) {
+        QString line;
+        for (qsizetype column = 0; column < row.size(); ++column)
+            line += row.at(column).leftJustified(widths[column] + 2);
+        session.out() << line.trimmed() << '\n';
+    }
+    if (table.ChipCount == 0)
+        session.feedback().status(QStringLiteral("The parts table in the settings is empty."));
+    return CliExit::ok;
+}
+
+const CliCommandRegistration parts({
+    QStringLiteral("parts"),
+    QStringLiteral("parts"),
+    QStringLiteral("List the supported parts (the settings' parts table, or the built-in one)."),
+    {},
+    runParts,
+});
+
+} // namespace

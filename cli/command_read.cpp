@@ -1,0 +1,42 @@
+#include "cli/clisession.h"
+#include "cli/command.h"
+#include "image/hexwriter.h"
+#include "link/readflash.h"
+
+namespace {
+
+const QString outputOption = QStringLiteral("output");
+
+int runRead(CliSession &session)
+{
+    session.requirePart();
+    if (!session.parser().isSet(outputOption))
+        throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
+    if (!session.arguments().isEmpty())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("read takes no arguments; give the file with -o."));
+    const AddressRange range = session.range({0, session.chipEnd()});
+    DeviceContext &device = session.device();
+
+    if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
+        return CliExit::failed;
+    const QString file = session.parser().value(outputOption);
+    if (!SaveFile(file, session.buffer(), range, session.feedback())) {
+        session.feedback().reportFailure();
+        return CliExit::fileError;
+    }
+    return CliExit::ok;
+}
+
+const CliCommandRegistration read({
+    QStringLiteral("read"),
+    QStringLiteral("read -o FILE"),
+    QStringLiteral("Read the part (0000 to its end, or --start/--end) into the Intel HEX FILE."),
+    {
+        {{QStringLiteral("o"), outputOption}, QStringLiteral("read: the Intel HEX file to write."),
+         QStringLiteral("FILE")},
+    },
+    runRead,
+});
+
+} // namespace

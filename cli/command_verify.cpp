@@ -1,0 +1,32 @@
+#include "cli/clisession.h"
+#include "cli/command.h"
+#include "cli/loadedimage.h"
+#include "link/verifyflash.h"
+
+namespace {
+
+int runVerify(CliSession &session)
+{
+    session.requirePart();
+    const QString file = fileArgument(session, QStringLiteral("verify"));
+    DeviceContext &device = session.device();
+
+    const std::optional<AddressRange> range = loadImageFile(session, file);
+    if (!range) {
+        session.feedback().reportFailure();
+        return CliExit::fileError;
+    }
+    return verifyFlash(device, session.buffer(), *range) == OperationResult::Succeeded
+        ? CliExit::ok
+        : CliExit::failed;
+}
+
+const CliCommandRegistration verify({
+    QStringLiteral("verify"),
+    QStringLiteral("verify FILE"),
+    QStringLiteral("Compare the part with the Intel HEX FILE over its range (or --start/--end)."),
+    {},
+    runVerify,
+});
+
+} // namespace

@@ -1,0 +1,24 @@
+#include "cli/loadedimage.h"
+
+#include "cli/clisession.h"
+#include "cli/command.h"
+#include "image/hexfiletexts.h"
+#include "image/hexreader.h"
+
+QString fileArgument(const CliSession &session, const QString &command)
+{
+    if (session.arguments().size() != 1)
+        throw CliError(CliExit::usage, QStringLiteral("%1 needs one FILE.").arg(command));
+    return session.arguments().first();
+}
+
+std::optional<AddressRange> loadImageFile(CliSession &session, const QString &file)
+{
+    AddressRange loaded;
+    if (!LoadFile(file, session.buffer(), session.chipEnd(), session.feedback(), loaded))
+        return std::nullopt;
+    session.feedback().status(HexFileTexts::loaded);
+    const bool rangeGiven = session.parser().isSet(QStringLiteral("start"))
+        || session.parser().isSet(QStringLiteral("end"));
+    return rangeGiven ? session.range(loaded) : loaded;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The Fill command's question and what its answer means.
+namespace FillQuestion {
+inline const QString title = QStringLiteral("Fill Buffer");
+// The input box shows the two lines with an empty line between them.
+inline const QString prompt =
+    QStringLiteral("Enter Hex Byte to Fill Buffer with.\n\nUse  XXd for a Decimal Number");
+inline const QString defaultAnswer = QStringLiteral("FF");
+
+inline const QString outOfRangeTitle = QStringLiteral("Out of Range");
+inline const QString outOfRangeText =
+    QStringLiteral("The Value You Entered is Out of Range. It Must be between 0 and FF.");
+// The status line's text when the answer is too large to read.
+inline const QString overflowText = QStringLiteral("Overflow");
+} // namespace FillQuestion
+
+struct FillAnswer
+{
+    enum class Outcome {
+        Nothing,    // cancelled or empty: nothing changes
+        Fill,       // fill the range with value
+        Overflow,   // the number does not fit 16 bits: overflowText on the status line
+        OutOfRange, // outside 0 to 255: the "Out of Range" box
+    };
+
+    Outcome outcome = Outcome::Nothing;
+    quint8 value = 0;
+};
+
+// Reads the answer to the Fill question. A trailing d or D makes it decimal,
+// anything else is hexadecimal; the leading digits count and the rest is
+// ignored, so an answer that starts with no digit reads as 0. Up to four hex
+// digits are a 16-bit two's-complement value (8000 to FFFF are negative).
+// A null answer is a cancelled box.
+FillAnswer readFillAnswer(const QString &answer);

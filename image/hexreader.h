@@ -1,0 +1,24 @@
+#pragma once
+
+#include "image/databuffer.h"
+
+#include <QString>
+
+class Feedback;
+
+// Handles one line of an Intel HEX file, without its line end: checks the
+// start mark and the checksum and stores a data record's bytes. Returns false
+// with the reason on the status line ("Invalid HEX Record", "CheckSum Error").
+// Throws KelvraError for an address or data pair that is not hex, a data byte
+// beyond FFFFh, or an extended address other than 0000.
+// Types 02 to 05 (extended and start addresses) store nothing.
+bool ToRam(const QString &HexR, DataBuffer &buffer, Feedback &feedback);
+
+// Reads a whole file into the buffer, line by line, up to its physical end
+// (also past the end-of-file record); lines end in CR LF, LF or CR. On success
+// loadedRange becomes the lowest first and highest last address of the
+// records, the highest limited to ChipEnd with a notice. On failure the
+// status line tells why, loadedRange is untouched and the bytes of the
+// records before the failing line stay stored.
+bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
+              AddressRange &loadedRange);

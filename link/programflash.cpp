@@ -1,0 +1,75 @@
+#include "link/programflash.h"
+
+#include "link/feedback.h"
+#include "link/hexformat.h"
+#include "link/seriallink.h"
+#include "link/transferrange.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int recordBytes = 16;
+
+// One program-data record: echo, status character, then the line end.
+bool programRecord(DeviceContext &context, const DataBuffer &buffer, int address, int count)
+{
+    QList<int> bytes;
+    bytes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        bytes.append(buffer[address + i]);
+    const QString record = buildRecord(0x00, address, bytes);
+
+    SerialLink &link = context.link;
+    link.write(record);
+    const QString echo = link.ReadPort(int(record.size()));
+    if (echo.isEmpty()) {
+        context.feedback.status(QStringLiteral("Comm Timeout"));
+        return false;
+    }
+    if (echo != record) {
+        context.feedback.status(QStringLiteral("ERROR:Invalid Echo(2)->") + echo);
+        return false;
+    }
+    if (link.ReadPort(1) != QLatin1String(".")) {
+        context.feedback.status(QStringLiteral("Flash Programming Failed."));
+        return false;
+    }
+    link.ReadPort(2); // the line end; a part that sends none costs one time-out
+    return true;
+}
+
+bool programRange(DeviceContext &context, const DataBuffer &buffer, const AddressRange &range)
+{
+    const int limit = range.end + 1;
+    const qint64 total = limit - range.start;
+    context.feedback.progress(0, total);
+    for (int address = range.start; address < limit;) {
+        const int count = std::min(recordBytes, limit - address);
+        // One dot per 256 bytes reached, none at 0000h.
+        context.feedback.status(QStringLiteral("Programming Flash")
+                                + QString(address / 256, QLatin1Char('.')));
+        if (!programRecord(context, buffer, address, count))
+            return false;
+        address += count;
+        context.feedback.progress(address - range.start, total);
+    }
+    context.feedback.status(QStringLiteral("Flash Programming Successful."));
+    return true;
+}
+
+} // namespace
+
+OperationResult programFlash(DeviceContext &context, const DataBuffer &buffer,
+                             const AddressRange &range)
+{
+    if (!acceptTransferRange(context.feedback, range, QStringLiteral("Program")))
+        return OperationResult::Failed;
+    const OperationResult result = runDeviceOperation(
+        context, ErrorText::Prefixed, [&] { return programRange(context, buffer, range); });
+    if (result != OperationResult::Failed)
+        context.feedback.beep();
+    return result;
+}

@@ -1,0 +1,29 @@
+#include "link/transferrange.h"
+
+#include "link/feedback.h"
+#include "link/hexformat.h"
+
+namespace {
+
+constexpr int highestAddress = DataBuffer::Size - 1;
+
+QString addressText(int address)
+{
+    return Dec4Hex(address) + QLatin1Char('h');
+}
+
+} // namespace
+
+bool acceptTransferRange(Feedback &feedback, const AddressRange &range, const QString &operation)
+{
+    QString problem;
+    if (range.start < 0 || range.end > highestAddress)
+        problem = QStringLiteral("the Range must lie between 0000h and FFFFh.");
+    else if (range.start > range.end)
+        problem = QStringLiteral("Start Address %1 is above End Address %2.")
+                      .arg(addressText(range.start), addressText(range.end));
+    if (problem.isEmpty())
+        return true;
+    feedback.status(QStringLiteral("Nothing to %1: %2").arg(operation, problem));
+    return false;
+}

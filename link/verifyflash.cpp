@@ -1,0 +1,38 @@
+#include "link/verifyflash.h"
+
+#include "link/displayblocks.h"
+#include "link/feedback.h"
+#include "link/hexformat.h"
+#include "link/seriallink.h"
+#include "link/transferrange.h"
+
+OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
+                            const AddressRange &range)
+{
+    if (!acceptTransferRange(context.feedback, range, QStringLiteral("Verify")))
+        return OperationResult::Failed;
+    const DisplayTexts texts{QStringLiteral("Verifying Block at: "),
+                             QStringLiteral("Verifying Flash"),
+                             QStringLiteral("Timeout Verifying Flash")};
+    return runDeviceOperation(context, ErrorText::Prefixed, [&] {
+        const bool equal = readDisplayBlocks(
+            context, range, texts, [&](int address, const QString &digits) {
+                if (buffer[address] == leadingHexValue(digits))
+                    return true;
+                context.feedback.status(QStringLiteral("Failed at: ") + Dec4Hex(address)
+                                        + QStringLiteral("h   Buffer=") + Dec2Hex(buffer[address])
+                                        + QStringLiteral("h   FLASH=") + digits
+                                        + QStringLiteral("h"));
+                // The part ends the line it is in before it heeds the "X"; that
+                // rest must not meet the next command.
+                context.link.write(QStringLiteral("X"));
+                context.link.waitForQuietLine();
+                return false;
+            });
+        if (!equal)
+            return false;
+        context.feedback.status(QStringLiteral("Flash Verified OK."));
+        context.feedback.beep();
+        return true;
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "sim/faults.h"
+#include "sim/replyqueue.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// The KX boot loader as a state machine: characters in, answers out. It knows
+// nothing of ports or threads; the server feeds it what the host sends and
+// sends what its reply queue holds.
+class BootLoader
+{
+public:
+    BootLoader(int flashSize, double eraseSeconds);
+
+    // Takes in one character that finished arriving at `time` (seconds).
+    void receive(char c, double time);
+    ReplyQueue &replies() { return m_replies; }
+
+    // Switches failure paths on and starts counting records again from 1.
+    void setFaults(const SimFaults &faults);
+    // True once the record after which the line hangs up has been answered.
+    bool hangUpDue() const { return m_hangUpDue; }
+
+    // The part's state, as the host's commands leave it.
+    QByteArray flash; // flashSize bytes, FFh when erased
+    quint8 security = 0xFF;
+    quint8 status = 0xFF;
+    quint8 vector = 0xFF;
+    int fosc = 0; // the oscillator frequency of the last timing record, 0 before one
+    // Every record as received (without its carriage return), "U" and "X".
+    QStringList received;
+
+private:
+    enum class State { Idle, InRecord, AwaitingCr };
+    struct Record;
+
+    void startRecord();
+    void takeRecordCharacter(char c);
+    void recordComplete();
+    void act();
+    void answer(const Record &record);
+    void program(const Record &record);
+    void command(const Record &record);
+    void read(const Record &record);
+    void displayOrBlank(const Record &record);
+    void display(int start, int end);
+    void blankCheck(int start, int end);
+    void eraseBlock(int code);
+
+    void echo(char c);
+    void sendStatus(char status);
+    void refuse() { sendStatus('X'); }
+    void send(const QByteArray &bytes);
+    quint8 byteAt(int address) const;
+
+    double m_eraseSeconds;
+    SimFaults m_faults;
+    ReplyQueue m_replies;
+
+    State m_state = State::Idle;
+    double m_now = 0;
+    QByteArray m_record;        // the record being received, from its ":"
+    int m_recordLength = 0;     // its length in characters once the byte count is in
+    QByteArray m_heldEcho;      // echo kept back while a display delay applies
+    int m_recordCount = 0;      // complete records since the faults were set
+    bool m_answeredU = false;   // the first "U" since the faults were set is past
+    bool m_hangUpDue = false;
+};

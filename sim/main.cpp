@@ -1,0 +1,132 @@
+// kelvra-sim: a simulated KX part on a pseudo-terminal, for trying Kelvra
+// without hardware.
+
+#include "catalogue/chiprecord.h"
+#include "platform/kelvraerror.h"
+#include "sim/faults.h"
+#include "sim/simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+constexpr int usageError = 2;
+
+int fail(const QString &message, int status)
+{
+    std::fprintf(stderr, "kelvra-sim: %s\n", qPrintable(message));
+    return status;
+}
+
+// Points `path` at the pty; an existing symbolic link is replaced, anything else kept.
+void makeLink(const QString &path, const QString &target)
+{
+    const QFileInfo existing(path);
+    if (existing.isSymLink())
+        QFile::remove(path);
+    else if (existing.exists())
+        throw KelvraError(QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(path));
+    if (!QFile::link(target, path))
+        throw KelvraError(QStringLiteral("Cannot create the link %1").arg(path));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvra-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated KX part in its boot loader, on a pseudo-terminal.\n"
+                       "Prints the terminal's path as its first line and serves it until "
+                       "SIGINT or SIGTERM."));
+    const QCommandLineOption partOption(QStringLiteral("part"),
+                                        QStringLiteral("The part to simulate (default KX64-A); its size is the flash size."),
+                                        QStringLiteral("NUMBER"), QStringLiteral("KX64-A"));
+    const QCommandLineOption linkOption(QStringLiteral("link"),
+                                        QStringLiteral("Also make PATH a symbolic link to the terminal."),
+                                        QStringLiteral("PATH"));
+    const QCommandLineOption paceOption(QStringLiteral("pace"),
+                                        QStringLiteral("Take the line time of 19200 baud for every character, both ways."));
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+                                         QStringLiteral("Switch a failure path on (see Faults; may be repeated)."),
+                                         QStringLiteral("NAME"));
+    const QCommandLineOption eraseOption(QStringLiteral("erase-seconds"),
+                                         QStringLiteral("Seconds one block erase takes (default 0)."),
+                                         QStringLiteral("S"), QStringLiteral("0"));
+    parser.addOptions({partOption, linkOption, paceOption, faultOption, eraseOption});
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText(), usageError);
+    if (parser.isSet(helpOption)) {
+        std::fputs(qPrintable(parser.helpText() + QStringLiteral("\nFaults (--fault NAME):\n") + faultHelp()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("kelvra-sim %s\n", KELVRA_VERSION);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()), usageError);
+
+    SimulatorOptions options;
+    const QString partNumber = parser.value(partOption);
+    const QList<ChipRecord> parts = builtInParts();
+    const auto part = std::find_if(parts.cbegin(), parts.cend(), [&](const ChipRecord &p) {
+        return p.Number.compare(partNumber, Qt::CaseInsensitive) == 0;
+    });
+    if (part == parts.cend()) {
+        QStringList known;
+        for (const ChipRecord &p : parts)
+            known << p.Number;
+        return fail(QStringLiteral("Unknown part \"%1\"; the parts are %2").arg(partNumber, known.join(QStringLiteral(", "))),
+                    usageError);
+    }
+    options.flashSize = part->Size;
+    options.pace = parser.isSet(paceOption);
+    options.faults = parser.values(faultOption);
+    bool secondsOk = false;
+    options.eraseSeconds = parser.value(eraseOption).toDouble(&secondsOk);
+    if (!secondsOk || options.eraseSeconds < 0)
+        return fail(QStringLiteral("--erase-seconds needs a number of seconds, 0 or more"), usageError);
+    try {
+        parseFaults(options.faults);
+    } catch (const KelvraError &error) {
+        return fail(error.message(), usageError);
+    }
+
+    // The server thread inherits this mask, so only sigwait below sees the signals.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        Simulator simulator(options);
+        const QString linkPath = parser.value(linkOption);
+        if (!linkPath.isEmpty())
+            makeLink(linkPath, simulator.portName());
+        std::printf("%s\n", qPrintable(simulator.portName()));
+        std::fflush(stdout);
+
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        if (!linkPath.isEmpty() && QFileInfo(linkPath).symLinkTarget() == simulator.portName())
+            QFile::remove(linkPath);
+    } catch (const KelvraError &error) {
+        return fail(error.message(), 1);
+    }
+    return 0;
+}

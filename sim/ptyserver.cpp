@@ -1,0 +1,220 @@
+#include "sim/ptyserver.h"
+
+#include "platform/kelvraerror.h"
+#include "sim/bootloader.h"
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// One character of 10 bits (start, 8 data, stop) at 19200 baud.
+constexpr double characterTime = 10.0 / 19200;
+// A hang-up waits this long after the last answer, so the host has read it
+// before its side of the line goes away.
+constexpr double hangUpDelay = 0.1;
+
+KelvraError systemError(const char *what)
+{
+    return KelvraError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno))));
+}
+
+double secondsSince(std::chrono::steady_clock::time_point origin)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
+}
+
+} // namespace
+
+PtyServer::PtyServer(BootLoader &bootLoader, std::mutex &lock, bool pace)
+    : m_bootLoader(bootLoader), m_lock(lock), m_pace(pace)
+{
+    try {
+        openPty();
+    } catch (...) {
+        closePty();
+        closeWakePipe();
+        throw;
+    }
+    m_thread = std::thread([this] { serve(); });
+}
+
+PtyServer::~PtyServer()
+{
+    m_stopping = true;
+    // The pipe is empty or nearly so; one byte always fits and wakes the thread.
+    [[maybe_unused]] const ssize_t woken = ::write(m_wakeWrite, "x", 1);
+    m_thread.join();
+    closePty();
+    closeWakePipe();
+}
+
+void PtyServer::openPty()
+{
+    int wake[2];
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw systemError("pipe");
+    m_wakeRead = wake[0];
+    m_wakeWrite = wake[1];
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_master < 0)
+        throw systemError("posix_openpt");
+    char name[128];
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0 || ptsname_r(m_master, name, sizeof name) != 0)
+        throw systemError("ptsname");
+    m_portName = QString::fromLocal8Bit(name);
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0)
+        throw systemError("open pty");
+    // A plain 8-bit line: no echo by the terminal, no line editing, no CR/LF mapping.
+    termios settings{};
+    tcgetattr(m_slave, &settings);
+    cfmakeraw(&settings);
+    cfsetspeed(&settings, B19200);
+    tcsetattr(m_slave, TCSANOW, &settings);
+}
+
+void PtyServer::closePty()
+{
+    for (int *fd : {&m_master, &m_slave}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void PtyServer::closeWakePipe()
+{
+    for (int *fd : {&m_wakeRead, &m_wakeWrite}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void PtyServer::serve()
+{
+    const auto origin = std::chrono::steady_clock::now();
+    while (!m_stopping) {
+        const double now = secondsSince(origin);
+        double wakeAt;
+        {
+            std::lock_guard lock(m_lock);
+            wakeAt = turn(now);
+        }
+        waitUntil(wakeAt, secondsSince(origin));
+    }
+}
+
+double PtyServer::turn(double now)
+{
+    if (m_master < 0)
+        return never;
+    if (m_pace) {
+        receivePaced(now);
+        sendPaced(now);
+    } else {
+        char chunk[4096];
+        const ssize_t got = ::read(m_master, chunk, sizeof chunk);
+        for (ssize_t i = 0; i < got; ++i)
+            m_bootLoader.receive(chunk[i], now);
+        m_unwritten += m_bootLoader.replies().take(now, INT_MAX);
+        writeOut();
+    }
+    hangUpWhenDone(now);
+    if (m_master < 0)
+        return never;
+
+    double wakeAt = m_hangUpAt;
+    if (m_receiving)
+        wakeAt = std::min(wakeAt, m_receivedAt);
+    if (m_sending)
+        wakeAt = std::min(wakeAt, m_sentAt);
+    else if (m_unwritten.isEmpty() && !m_bootLoader.replies().isEmpty())
+        wakeAt = std::min(wakeAt, m_bootLoader.replies().nextTime());
+    return wakeAt;
+}
+
+// A character is handed to the boot loader when its stop bit has arrived. One
+// that was already waiting starts the moment the previous one ends, so the rate
+// keeps to the line's and never drifts with the thread's wake-ups.
+void PtyServer::receivePaced(double now)
+{
+    const bool justReceived = m_receiving && now >= m_receivedAt;
+    if (justReceived) {
+        m_bootLoader.receive(m_incoming, m_receivedAt);
+        m_receiving = false;
+    }
+    if (!m_receiving && ::read(m_master, &m_incoming, 1) == 1) {
+        m_receiving = true;
+        m_receivedAt = (justReceived ? m_receivedAt : now) + characterTime;
+    }
+}
+
+// The same in the other direction: a character reaches the pty when its stop bit has gone.
+void PtyServer::sendPaced(double now)
+{
+    const bool justSent = m_sending && now >= m_sentAt;
+    if (justSent) {
+        m_unwritten += m_outgoing;
+        m_sending = false;
+    }
+    writeOut();
+    ReplyQueue &replies = m_bootLoader.replies();
+    if (!m_sending && m_unwritten.isEmpty() && !replies.isEmpty() && replies.nextTime() <= now) {
+        m_outgoing = replies.take(now, 1).at(0);
+        m_sending = true;
+        m_sentAt = (justSent ? m_sentAt : now) + characterTime;
+    }
+}
+
+void PtyServer::hangUpWhenDone(double now)
+{
+    if (!m_bootLoader.hangUpDue() || m_receiving || m_sending || !m_unwritten.isEmpty()
+        || !m_bootLoader.replies().isEmpty())
+        return;
+    if (m_hangUpAt == never)
+        m_hangUpAt = now + hangUpDelay;
+    if (now >= m_hangUpAt) {
+        closePty();
+        m_hungUp = true;
+    }
+}
+
+// Hands the pty what it takes now; the rest waits for room.
+void PtyServer::writeOut()
+{
+    if (m_master < 0 || m_unwritten.isEmpty())
+        return;
+    const ssize_t written = ::write(m_master, m_unwritten.constData(), m_unwritten.size());
+    if (written > 0)
+        m_unwritten.remove(0, int(written));
+}
+
+// Sleeps until the host writes (when the line takes input), the pty has room
+// for what is unwritten, the next turn is due, or the server is stopped.
+void PtyServer::waitUntil(double wakeAt, double now)
+{
+    short events = 0;
+    if (m_master >= 0) {
+        if (!m_pace || !m_receiving)
+            events |= POLLIN;
+        if (!m_unwritten.isEmpty())
+            events |= POLLOUT;
+    }
+    pollfd fds[2] = {{m_wakeRead, POLLIN, 0}, {m_master, events, 0}};
+    timespec timeout{};
+    if (wakeAt != never) {
+        const double wait = std::max(0.0, wakeAt - now);
+        timeout.tv_sec = time_t(wait);
+        timeout.tv_nsec = long((wait - double(timeout.tv_sec)) * 1e9);
+    }
+    ppoll(fds, events ? 2 : 1, wakeAt != never ? &timeout : nullptr, nullptr);
+}

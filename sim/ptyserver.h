@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+class BootLoader;
+
+// Serves a boot loader on a fresh pseudo-terminal from its own thread: what
+// the host writes goes to the boot loader, its replies go back. At pace each
+// direction carries one character per character time of 19200 baud.
+// Everything it does to the boot loader happens under `lock`.
+class PtyServer
+{
+public:
+    PtyServer(BootLoader &bootLoader, std::mutex &lock, bool pace);
+    ~PtyServer(); // stops the thread and closes the pty
+    PtyServer(const PtyServer &) = delete;
+    PtyServer &operator=(const PtyServer &) = delete;
+
+    QString portName() const { return m_portName; }
+    // True once the boot loader's hang-up has closed the pty (read under the lock).
+    bool hungUp() const { return m_hungUp; }
+
+private:
+    static constexpr double never = std::numeric_limits<double>::infinity();
+
+    void openPty();
+    void closePty();
+    void closeWakePipe();
+    void serve();
+    // One turn of the line at `now`; returns when the next turn is due.
+    double turn(double now);
+    void receivePaced(double now);
+    void sendPaced(double now);
+    void hangUpWhenDone(double now);
+    void writeOut();
+    void waitUntil(double wakeAt, double now);
+
+    BootLoader &m_bootLoader;
+    std::mutex &m_lock;
+    const bool m_pace;
+    int m_master = -1;
+    // Held open so that the host closing and reopening its side never hangs up the master.
+    int m_slave = -1;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    QString m_portName;
+    bool m_hungUp = false;
+
+    bool m_receiving = false; // a character is on its way in
+    char m_incoming = 0;
+    double m_receivedAt = 0;  // when its stop bit ends
+    bool m_sending = false;   // a character is on its way out
+    char m_outgoing = 0;
+    double m_sentAt = 0;
+    QByteArray m_unwritten;   // sent, not yet taken by the pty
+    double m_hangUpAt = never;
+
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,145 @@
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+// kelvra-cli as a script would run it: exit status, stdout and stderr.
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Run
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    static QString binary(const QString &name)
+    {
+        return QDir(qEnvironmentVariable("KELVRA_BIN_DIR")).filePath(name);
+    }
+
+    Run cli(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(binary(QStringLiteral("kelvra-cli")), arguments);
+        process.closeWriteChannel(); // no terminal: questions are not asked
+        if (!process.waitForFinished(60000))
+            return {-1, {}, QStringLiteral("did not finish")};
+        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        return env;
+    }
+
+    QTemporaryDir config;
+
+private Q_SLOTS:
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutHas");
+        QTest::addColumn<QString>("stderrHas");
+
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "kelvra-cli 2.10" << "";
+        QTest::newRow("help lists commands and options")
+            << QStringList{"--help"} << 0 << "protect" << "";
+        QTest::newRow("no command") << QStringList{} << 2 << "" << "No command given.";
+        QTest::newRow("unknown command") << QStringList{"flash"} << 2 << "" << "Unknown command 'flash'.";
+        QTest::newRow("unknown option") << QStringList{"--bogus", "info"} << 2 << "" << "bogus";
+        QTest::newRow("no port") << QStringList{"--osc", "12", "info"} << 2 << ""
+                                 << "Give --port DEVICE or --sim.";
+        QTest::newRow("oscillator above the part's limit")
+            << QStringList{"--sim", "--osc", "41", "info"} << 2 << ""
+            << "Fosc Frequency is Out of Range. Must be between 1 MHz and 40 Mhz.";
+        QTest::newRow("unknown part") << QStringList{"--sim", "--part", "KX99", "info"} << 2 << ""
+                                      << "Unknown part 'KX99'";
+        QTest::newRow("port that does not open")
+            << QStringList{"--port", "/dev/kelvra-no-such-port", "--osc", "12", "info"} << 1 << ""
+            << "Error Setting Comm Port:";
+    }
+    void usage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutHas);
+        QFETCH(QString, stderrHas);
+        const Run run = cli(arguments);
+        QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
+        QVERIFY2(run.out.contains(stdoutHas), qPrintable(run.out));
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void infoFromTheBuiltInPart()
+    {
+        const Run run = cli({QStringLiteral("--sim"), QStringLiteral("info")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Manufacturer ID: 15 (Vantrel)\nDevice ID1: C2\nDevice ID2: 40\n"));
+        QVERIFY2(run.err.contains(QStringLiteral("Part Info Read OK.")), qPrintable(run.err));
+    }
+
+    void partComesFromTheEditedSettings()
+    {
+        {
+            QSettings store(QDir(config.path()).filePath(QStringLiteral("Kelvra/Kelvra.conf")),
+                            QSettings::IniFormat);
+            const QStringList keys{"Number", "Name", "Family", "Size", "Dip", "PLCC", "QFP", "MaxFreq"};
+            const QStringList values{"KX16-Z", "16K Test Micro", "F1", "16384", "True", "False", "False", "24"};
+            for (int k = 0; k < keys.size(); ++k)
+                store.setValue(QStringLiteral("Part 1/") + keys[k], values[k]);
+            store.setValue(QStringLiteral("Part 2/Number"), QStringLiteral("Empty"));
+        }
+        const Run run = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("kx16-z"),
+                             QStringLiteral("info")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.endsWith(QStringLiteral("Device ID2: 10\n")), qPrintable(run.out));
+
+        // The edited part's own limit applies to the oscillator.
+        const Run tooFast = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("KX16-Z"),
+                                 QStringLiteral("--osc"), QStringLiteral("25"), QStringLiteral("info")});
+        QCOMPARE(tooFast.exitCode, 2);
+        QVERIFY2(tooFast.err.contains(QStringLiteral("between 1 MHz and 24 Mhz.")), qPrintable(tooFast.err));
+        QCOMPARE(cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                      QStringLiteral("info")}).exitCode, 2);
+    }
+
+    void protectThroughTheSimulatorProgramOnCom3()
+    {
+        QProcess sim;
+        sim.start(binary(QStringLiteral("kelvra-sim")), {QStringLiteral("--part"), QStringLiteral("KX16-A")});
+        QVERIFY(sim.waitForReadyRead(10000));
+        const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        QVERIFY2(pty.startsWith(QStringLiteral("/dev/")), qPrintable(pty));
+
+        // Com3 points at the simulator through the settings store.
+        QVERIFY(cli({QStringLiteral("--version")}).exitCode == 0);
+        QDir(config.path()).mkpath(QStringLiteral("Kelvra"));
+        QFile conf(QDir(config.path()).filePath(QStringLiteral("Kelvra/Kelvra.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[Ports]\nCom1=/dev/ttyS0\nCom2=/dev/ttyS1\nCom3=" + pty.toLocal8Bit()
+                   + "\nCom4=/dev/ttyACM0\n");
+        conf.close();
+
+        const Run run = cli({QStringLiteral("--port"), QStringLiteral("com3"), QStringLiteral("--osc"),
+                             QStringLiteral("11.0592"), QStringLiteral("protect")});
+        sim.terminate();
+        sim.waitForFinished(5000);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("Vector: FF\nStatus: FF\n"
+                                         "Security: Allow Part Programming,  Allow Part Read, Allow MOVX\n"));
+        QVERIFY2(run.err.contains(QStringLiteral("Boot Vector Read OK.")), qPrintable(run.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,172 @@
+// kelvra-cli convert, run as a user runs it.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray errors;
+};
+
+const QByteArray eof = ":00000001FF\r\n";
+// 32 bytes at 0100h in one record, after an extended linear address 0000.
+const QByteArray thirtyTwoAt0100 =
+    ":020000040000FA\n"
+    ":20010000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEF\n"
+    ":00000001FF\n";
+
+} // namespace
+
+class TestConvertCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void convertsToSixteenByteRecords();
+    void partLimitsTheRange();
+    void fileErrorsExitThree_data();
+    void fileErrorsExitThree();
+    void rangeOptionsAreChecked_data();
+    void rangeOptionsAreChecked();
+
+private:
+    Run convert(const QStringList &arguments);
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    void write(const QString &name, const QByteArray &content);
+    QByteArray read(const QString &name) const;
+    QTemporaryDir m_dir;
+};
+
+Run TestConvertCommand::convert(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("KELVRA_BIN_DIR") + QStringLiteral("/kelvra-cli"),
+                  QStringList{QStringLiteral("convert")} + arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+void TestConvertCommand::write(const QString &name, const QByteArray &content)
+{
+    QFile out(file(name));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size())
+        qFatal("cannot write the fixture");
+}
+
+QByteArray TestConvertCommand::read(const QString &name) const
+{
+    QFile in(file(name));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("(missing)");
+}
+
+void TestConvertCommand::convertsToSixteenByteRecords()
+{
+    write("in.hex", thirtyTwoAt0100);
+    const Run run = convert({file("in.hex"), file("out.hex"), "--start", "0100", "--end", "011F"});
+
+    QCOMPARE(run.exitCode, 0);
+    // The end-of-file record's address 0000 counts for the loaded range.
+    QCOMPARE(run.out, QByteArray("Start=0000 End=011F\n"));
+    QVERIFY2(run.errors.contains("File Loaded OK\n"), run.errors.constData());
+    QVERIFY2(run.errors.endsWith("Buffer Saved OK.\nFile Saved OK\n"), run.errors.constData());
+    QCOMPARE(read("out.hex"),
+             ":10010000000102030405060708090A0B0C0D0E0F77\r\n"
+             ":10011000101112131415161718191A1B1C1D1E1F67\r\n"
+                 + eof);
+}
+
+void TestConvertCommand::partLimitsTheRange()
+{
+    write("big.hex", ":02000000AABB99\r\n:02200000CCDD35\r\n");
+    const Run run = convert({"--part", "kx8-a", file("big.hex"), file("big-out.hex")});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("Start=0000 End=1FFF\n"));
+    QVERIFY(run.errors.contains("The Loaded File exceeds the size of Part Selected. Extra Bytes "
+                                "will be discarded.\n"));
+    const QByteArray saved = read("big-out.hex");
+    QVERIFY(saved.startsWith(":10000000AABBFFFF"));
+    QVERIFY(saved.endsWith(":101FF000" + QByteArray(32, 'F') + "F1\r\n" + eof));
+    QCOMPARE(saved.count('\n'), 0x2000 / 16 + 1);
+}
+
+void TestConvertCommand::fileErrorsExitThree_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("checksum") << "bad.hex" << QByteArray(":0100000012EE\r\n") << "out.hex"
+                              << QByteArray("CheckSum Error");
+    QTest::newRow("no start mark") << "bad.hex" << QByteArray("0100000012ED\r\n") << "out.hex"
+                                   << QByteArray("Invalid HEX Record");
+    QTest::newRow("missing input") << "missing.hex" << QByteArray() << "out.hex"
+                                   << ("Cannot read " + file("missing.hex").toUtf8()
+                                       + ": No such file or directory");
+    QTest::newRow("output folder missing")
+        << "good.hex" << thirtyTwoAt0100 << "nowhere/out.hex"
+        << ("ERROR:Cannot write " + file("nowhere/out.hex").toUtf8() + ": No such file or directory");
+    // An empty file loads as Start FFFF, End 0000: nothing to save.
+    QTest::newRow("empty input")
+        << "empty.hex" << QByteArray() << "out.hex"
+        << QByteArray("ERROR:Start Address FFFF is above End Address 0000; nothing was saved.");
+}
+
+void TestConvertCommand::fileErrorsExitThree()
+{
+    QFETCH(QString, input);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, message);
+
+    if (input != QLatin1String("missing.hex"))
+        write(input, content);
+    write("out.hex", "kept\r\n");
+
+    for (const bool quiet : {false, true}) {
+        const QStringList files = {file(input), file(output)};
+        const Run run = convert(quiet ? QStringList{"-q"} + files : files);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.errors.endsWith(message + '\n'), run.errors.constData());
+        if (quiet)
+            QCOMPARE(run.errors, message + '\n');
+    }
+    QCOMPARE(read("out.hex"), QByteArray("kept\r\n"));
+}
+
+void TestConvertCommand::rangeOptionsAreChecked_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("end beyond the part")
+        << QStringList{"--part", "KX8-A", "--end", "2000"}
+        << QByteArray("End Address is Out of Range of Chip. It must be between 0000 and 1FFF.");
+    QTest::newRow("start beyond the part")
+        << QStringList{"--part", "KX8-B", "--start", "2000"}
+        << QByteArray("Start Address is Out of Range of Chip. Must be between 0000 and 1FFF.");
+}
+
+void TestConvertCommand::rangeOptionsAreChecked()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, message);
+
+    write("in.hex", thirtyTwoAt0100);
+    QFile::remove(file("never.hex"));
+    const Run run = convert(options + QStringList{file("in.hex"), file("never.hex")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.endsWith(message + '\n'), run.errors.constData());
+    QVERIFY(!QFile::exists(file("never.hex")));
+}
+
+QTEST_GUILESS_MAIN(TestConvertCommand)
+#include "tst_convertcommand.moc"

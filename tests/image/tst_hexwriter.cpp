@@ -1,0 +1,228 @@
+#include "image/hexreader.h"
+#include "image/hexwriter.h"
+#include "tests/support/recordingfeedback.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void writeContent(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        qFatal("cannot write the fixture");
+}
+
+const QByteArray endRecord = ":00000001FF\r\n";
+const QByteArray oldContent = "the file that was there before\r\n";
+
+// Writes beyond this many bytes fail as on a full disk, for as long as it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestHexWriter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void records_data();
+    void records();
+    void statusCountsDotsPer256Bytes();
+    void startAboveEndIsRefused();
+    void failedSaveKeepsTheOldFile_data();
+    void failedSaveKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void savedFileLoadsBack();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestHexWriter::records_data()
+{
+    QTest::addColumn<int>("address"); // one byte set before the save
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QByteArray>("file");
+
+    const QByteArray ffs(32, 'F');
+    QTest::newRow("two erased records")
+        << 0 << 0xFF << 0x0000 << 0x001F
+        << ":10000000" + ffs + "00\r\n:10001000" + ffs + "F0\r\n" + endRecord;
+    QTest::newRow("one byte") << 0x1234 << 0x56 << 0x1234 << 0x1234
+                              << ":011234005663\r\n" + endRecord;
+    QTest::newRow("00h at 0000h") << 0x0000 << 0x00 << 0x0000 << 0x0000
+                                  << ":0100000000FF\r\n" + endRecord;
+    QTest::newRow("not aligned, remainder last")
+        << 0x0015 << 0xAB << 0x0005 << 0x0018
+        << ":10000500" + ffs + "FB\r\n:04001500ABFFFFFF3F\r\n" + endRecord;
+    QTest::newRow("ends at FFFFh") << 0xFFFF << 0x12 << 0xFFF8 << 0xFFFF
+                                   << ":08FFF800FFFFFFFFFFFFFF12F6\r\n" + endRecord;
+    QTest::newRow("start just past end") << 0 << 0xFF << 0x0100 << 0x00FF << endRecord;
+}
+
+void TestHexWriter::records()
+{
+    QFETCH(int, address);
+    QFETCH(int, value);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QByteArray, file);
+
+    DataBuffer buffer;
+    buffer[address] = quint8(value);
+    RecordingFeedback feedback;
+    const QString path = m_dir.filePath(QStringLiteral("out.hex"));
+
+    QVERIFY(SaveFile(path, buffer, {start, end}, feedback));
+    QCOMPARE(contentOf(path), file);
+    QCOMPARE(feedback.lastStatus(), QStringLiteral("Buffer Saved OK."));
+    QCOMPARE(feedback.beeps, 1);
+}
+
+void TestHexWriter::statusCountsDotsPer256Bytes()
+{
+    DataBuffer buffer;
+    RecordingFeedback feedback;
+    QVERIFY(SaveFile(m_dir.filePath(QStringLiteral("dots.hex")), buffer, {0x00F0, 0x0310}, feedback));
+    QCOMPARE(feedback.statuses, (QStringList{"Saving Hex File", "Saving Hex File.",
+                                             "Saving Hex File..", "Saving Hex File...",
+                                             "Buffer Saved OK."}));
+}
+
+void TestHexWriter::startAboveEndIsRefused()
+{
+    const QString path = m_dir.filePath(QStringLiteral("kept.hex"));
+    writeContent(path, oldContent);
+    DataBuffer buffer;
+    RecordingFeedback feedback;
+
+    // An empty file loads as Start FFFF, End 0000.
+    QVERIFY(!SaveFile(path, buffer, {0xFFFF, 0x0000}, feedback));
+    QCOMPARE(feedback.lastStatus(),
+             QStringLiteral("ERROR:Start Address FFFF is above End Address 0000; nothing was saved."));
+    QCOMPARE(contentOf(path), oldContent);
+    QCOMPARE(feedback.beeps, 0);
+}
+
+void TestHexWriter::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("description");
+
+    writeContent(m_dir.filePath(QStringLiteral("plain")), oldContent);
+    QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("nowhere/out.hex"))
+                                    << "No such file or directory";
+    QTest::newRow("folder is a file") << m_dir.filePath(QStringLiteral("plain/out.hex"))
+                                      << "Not a directory";
+    QTest::newRow("a folder") << m_dir.path() << "";
+}
+
+void TestHexWriter::failedSaveKeepsTheOldFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, description);
+
+    DataBuffer buffer;
+    RecordingFeedback feedback;
+    QVERIFY(!SaveFile(path, buffer, {0x0000, 0x00FF}, feedback));
+    QVERIFY2(feedback.lastStatus().startsWith(QStringLiteral("ERROR:Cannot write ") + path + ": "),
+             qPrintable(feedback.lastStatus()));
+    QVERIFY2(feedback.lastStatus().contains(description), qPrintable(feedback.lastStatus()));
+    QVERIFY(!feedback.statuses.contains(QStringLiteral("Buffer Saved OK.")));
+    QCOMPARE(feedback.beeps, 0);
+    QCOMPARE(contentOf(m_dir.filePath(QStringLiteral("plain"))), oldContent);
+}
+
+void TestHexWriter::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("end");
+
+    // A file smaller than Qt's write buffer fails only when it is closed.
+    QTest::newRow("12 KB file") << 0x0FFF;
+    QTest::newRow("whole image") << 0xFFFF;
+}
+
+void TestHexWriter::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, end);
+
+    const QString path = m_dir.filePath(QStringLiteral("full.hex"));
+    writeContent(path, oldContent);
+    DataBuffer buffer;
+    RecordingFeedback feedback;
+    bool saved = true;
+    {
+        const FileSizeLimit limit(4096);
+        saved = SaveFile(path, buffer, {0x0000, end}, feedback);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(feedback.lastStatus(),
+             QStringLiteral("ERROR:Cannot write ") + path + QStringLiteral(": File too large"));
+    QCOMPARE(contentOf(path), oldContent);
+    QCOMPARE(QDir(m_dir.path()).entryList({"full.hex*"}, QDir::Files | QDir::Hidden),
+             QStringList{"full.hex"});
+}
+
+void TestHexWriter::savedFileLoadsBack()
+{
+    DataBuffer saved;
+    QRandomGenerator random(1234);
+    for (quint8 &byte : saved.bytes)
+        byte = quint8(random.bounded(256));
+    const QString path = m_dir.filePath(QStringLiteral("random.hex"));
+    RecordingFeedback feedback;
+
+    for (const AddressRange range : {AddressRange{0x0000, 0xFFFF}, AddressRange{0x0123, 0x4567}}) {
+        QVERIFY(SaveFile(path, saved, range, feedback));
+        DataBuffer loaded;
+        loaded.bytes.fill(0x00);
+        AddressRange loadedRange;
+        QVERIFY(LoadFile(path, loaded, 0xFFFF, feedback, loadedRange));
+        for (int address = 0; address < DataBuffer::Size; ++address) {
+            const bool inRange = address >= range.start && address <= range.end;
+            QCOMPARE(loaded[address], inRange ? saved[address] : quint8(0x00));
+        }
+        // The end-of-file record's address 0000 starts every loaded range.
+        QCOMPARE(loadedRange.start, 0x0000);
+        QCOMPARE(loadedRange.end, range.end);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHexWriter)
+#include "tst_hexwriter.moc"

@@ -1,0 +1,86 @@
+#include "link/deviceoperation.h"
+#include "link/seriallink.h"
+#include "platform/kelvraerror.h"
+#include "platform/serialport.h"
+#include "sim/simulator.h"
+#include "tests/support/recordingfeedback.h"
+
+#include <QTest>
+
+// The frame every device operation runs in: whatever the work does, the
+// commands come back, the time-out returns to 1 and the receive side is empty.
+class TestDeviceOperation : public QObject
+{
+    Q_OBJECT
+
+private:
+    Simulator sim;
+    SerialPort port;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        port.setPortName(sim.portName());
+        port.open();
+        port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+    }
+
+    void everyWayOut_data()
+    {
+        QTest::addColumn<QString>("oscillator");
+        QTest::addColumn<QString>("workDoes");
+        QTest::addColumn<int>("errorText");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("lastStatus");
+
+        QTest::newRow("success") << "12" << "succeed" << int(ErrorText::Prefixed)
+                                 << int(OperationResult::Succeeded) << "done";
+        QTest::newRow("failure") << "12" << "fail" << int(ErrorText::Prefixed)
+                                 << int(OperationResult::Failed) << "failed";
+        QTest::newRow("run-time error, prefixed")
+            << "12" << "throw" << int(ErrorText::Prefixed) << int(OperationResult::Failed)
+            << "ERROR:Overflow";
+        QTest::newRow("run-time error, bare") << "12" << "throw" << int(ErrorText::Bare)
+                                              << int(OperationResult::Failed) << "Overflow";
+        QTest::newRow("no oscillator: no work") << "" << "succeed" << int(ErrorText::Prefixed)
+                                                << int(OperationResult::InitFailed)
+                                                << "ERROR: Osc is Not Set!";
+    }
+    void everyWayOut()
+    {
+        QFETCH(QString, oscillator);
+        QFETCH(QString, workDoes);
+        QFETCH(int, errorText);
+        QFETCH(int, result);
+        QFETCH(QString, lastStatus);
+
+        SerialLink link(port);
+        RecordingFeedback feedback;
+        DeviceContext context{link, feedback, Oscillator{oscillator, 12}};
+        QString statusWhenWorkStarted;
+        const OperationResult outcome =
+            runDeviceOperation(context, ErrorText(errorText), [&] {
+                statusWhenWorkStarted = feedback.lastStatus();
+                link.CommTimeOut = 120;
+                link.write(QStringLiteral("U")); // an answer left unread
+                for (int turn = 0; turn < 100 && port.bytesWaiting() == 0; ++turn)
+                    systemClock().waitForEvents(0.01);
+                if (workDoes == QLatin1String("throw"))
+                    throw KelvraError(QStringLiteral("Overflow"));
+                feedback.status(workDoes == QLatin1String("fail") ? QStringLiteral("failed")
+                                                                  : QStringLiteral("done"));
+                return workDoes != QLatin1String("fail");
+            });
+
+        QCOMPARE(int(outcome), result);
+        QCOMPARE(statusWhenWorkStarted,
+                 result == int(OperationResult::InitFailed) ? QString() : QStringLiteral("Init OK"));
+        QCOMPARE(feedback.lastStatus(), lastStatus);
+        QCOMPARE(feedback.commandStates, (QList<bool>{false, true}));
+        QCOMPARE(link.CommTimeOut, 1);
+        QCOMPARE(port.bytesWaiting(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceOperation)
+#include "tst_deviceoperation.moc"

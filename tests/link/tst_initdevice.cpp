@@ -1,0 +1,104 @@
+#include "link/initdevice.h"
+#include "link/seriallink.h"
+#include "platform/serialport.h"
+#include "sim/simulator.h"
+#include "tests/support/recordingfeedback.h"
+
+#include <QTest>
+
+#include <memory>
+
+// Bringing the boot loader into step, against the simulated part on a pty.
+class TestInitDevice : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Simulator> sim;
+    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<SerialLink> link;
+
+    void connect(const QStringList &faults)
+    {
+        SimulatorOptions options;
+        options.faults = faults;
+        sim = std::make_unique<Simulator>(options);
+        port = std::make_unique<SerialPort>();
+        port->setPortName(sim->portName());
+        port->open();
+        port->applyLineSettings(QStringLiteral("19200,n,8,1"));
+        link = std::make_unique<SerialLink>(*port);
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        link.reset();
+        port.reset();
+        sim.reset();
+    }
+
+    void outcome_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("lastStatus");
+        QTest::addColumn<QStringList>("commands");
+
+        const QString timing = QStringLiteral(":010000020BF2");
+        QTest::newRow("ready") << QStringList() << true << "Timing Parameters OK."
+                               << QStringList{"U", timing};
+        QTest::newRow("U answered on the second try")
+            << QStringList{"bad-u-once"} << true << "Timing Parameters OK."
+            << QStringList{"U", "U", timing};
+        QTest::newRow("silent part is asked once")
+            << QStringList{"silent"} << false << "Comm Timeout. No Response from Part."
+            << QStringList{"U"};
+        QTest::newRow("three wrong answers to U")
+            << QStringList{"bad-u"} << false << "Invalid Response to 'U'.-->?"
+            << QStringList{"U", "U", "U"};
+        QTest::newRow("timing echo in lower case")
+            << QStringList{"lowercase-echo"} << false << "Invalid Echo(1)->:010000020bf2"
+            << QStringList{"U", timing};
+        QTest::newRow("timing refused") << QStringList{"fail-status"} << false
+                                        << "Timing Command Failed." << QStringList{"U", timing};
+    }
+    void outcome()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(bool, ready);
+        QFETCH(QString, lastStatus);
+        QFETCH(QStringList, commands);
+
+        connect(faults);
+        RecordingFeedback feedback;
+        QCOMPARE(InitDevice(*link, feedback, Oscillator{QStringLiteral("11.0592"), 11}), ready);
+        QCOMPARE(feedback.statuses.value(0), QStringLiteral("Initializing Device..."));
+        QCOMPARE(feedback.lastStatus(), lastStatus);
+        QCOMPARE(sim->receivedCommands(), commands);
+    }
+
+    void nothingIsSentWithoutOscillatorOrPort()
+    {
+        connect({});
+        RecordingFeedback feedback;
+        QVERIFY(!InitDevice(*link, feedback, Oscillator{QString(), 0}));
+        QCOMPARE(feedback.statuses, QStringList{"ERROR: Osc is Not Set!"});
+
+        port->close();
+        QVERIFY(!InitDevice(*link, feedback, Oscillator{QStringLiteral("12"), 12}));
+        QCOMPARE(feedback.lastStatus(), QStringLiteral("ERROR: Comm Port not Available!"));
+        QVERIFY(sim->receivedCommands().isEmpty());
+    }
+
+    void timingByteIsTheWholeMegahertz()
+    {
+        connect({});
+        RecordingFeedback feedback;
+        QVERIFY(InitDevice(*link, feedback, Oscillator{QStringLiteral("3.6864"), 3}));
+        QCOMPARE(sim->receivedCommands().last(), QStringLiteral(":0100000203FA"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInitDevice)
+#include "tst_initdevice.moc"
