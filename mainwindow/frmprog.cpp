@@ -3,9 +3,9 @@
 #include "about/aboutbox.h"
 #include "image/bufferview.h"
 #include "link/hexformat.h"
-#include "mainwindow/bufferviewer.h"
 #include "link/oscillator.h"
 #include "link/portmap.h"
+#include "mainwindow/bufferviewer.h"
 #include "mainwindow/inputcolour.h"
 #include "platform/kelvraerror.h"
 #include "platform/settingsstore.h"
@@ -19,10 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace {
 
@@ -73,11 +71,10 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
     setPalette(background);
     setAutoFillBackground(true);
 
-    for (QWidget *watched : {static_cast<QWidget *>(ui.imgVANT), static_cast<QWidget *>(ui.imgLets),
-                             static_cast<QWidget *>(ui.txtFreq), static_cast<QWidget *>(ui.txtStart),
-                             static_cast<QWidget *>(ui.txtEnd), static_cast<QWidget *>(ui.txtStByte),
-                             static_cast<QWidget *>(ui.txtVector)})
-        watched->installEventFilter(this);
+    const QList<QWidget *> watched = {ui.imgVANT,  ui.imgLets,   ui.txtFreq,  ui.txtStart,
+                                      ui.txtEnd,   ui.txtStByte, ui.txtVector};
+    for (QWidget *control : watched)
+        control->installEventFilter(this);
     QMetaObject::connectSlotsByName(this);
 
     startUp();

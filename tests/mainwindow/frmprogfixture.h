@@ -10,15 +10,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 // The main window on a settings file of its own, shown and active.
 struct FrmProgFixture
 {
-    explicit FrmProgFixture(const QMap<int, QString> &ports = {})
-        : settings(dir.filePath(QStringLiteral("Kelvra.conf"))),
-          window(std::make_unique<FrmProg>(settings, ports))
+    // prepare writes to the settings store before the window starts.
+    explicit FrmProgFixture(const QMap<int, QString> &ports = {},
+                            const std::function<void(SettingsStore &)> &prepare = {})
+        : settings(dir.filePath(QStringLiteral("Kelvra.conf")))
     {
+        if (prepare)
+            prepare(settings);
+        window = std::make_unique<FrmProg>(settings, ports);
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

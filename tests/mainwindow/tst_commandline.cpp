@@ -1,6 +1,7 @@
 // The options of the kelvra program.
 #include "mainwindow/commandline.h"
 
+#include <QProcess>
 #include <QTest>
 
 class TestCommandLine : public QObject
@@ -46,6 +47,32 @@ private Q_SLOTS:
         QCOMPARE(options.simPart, simPart);
         QCOMPARE(options.simPace, simPace);
         QCOMPARE(options.help, help);
+    }
+
+    void theProgramEndsWithItsExitStatus_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // part of stdout, or of stderr when refused
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--sim-part <NUMBER>";
+        QTest::newRow("unknown option") << QStringList{"--simulat"} << 2 << "Unknown option 'simulat'.";
+        QTest::newRow("unknown part") << QStringList{"--sim-part", "KX99"} << 2 << "Unknown part 'KX99'.";
+    }
+
+    void theProgramEndsWithItsExitStatus()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+
+        QProcess kelvra;
+        kelvra.start(qEnvironmentVariable("KELVRA_BIN_DIR") + QStringLiteral("/kelvra"), arguments);
+        QVERIFY(kelvra.waitForFinished(20000));
+        QCOMPARE(kelvra.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kelvra.exitCode(), exitCode);
+        const QString shown = QString::fromLocal8Bit(exitCode == 0 ? kelvra.readAllStandardOutput()
+                                                                   : kelvra.readAllStandardError());
+        QVERIFY2(shown.contains(output), qPrintable(shown));
     }
 
     void helpNamesEveryOption()

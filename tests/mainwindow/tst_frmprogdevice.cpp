@@ -109,6 +109,34 @@ private Q_SLOTS:
         QCOMPARE(w.f.status(), QStringLiteral("Part Not Erased at 1A00h"));
     }
 
+    // A part of another family has no block erase, until an operation's end
+    // enables every command again.
+    void eraseButtonFollowsTheFamily()
+    {
+        Simulator simulator(eightKilobytes());
+        FrmProgFixture f({{1, simulator.portName()}}, [](SettingsStore &store) {
+            const QList<QPair<const char *, const char *>> part = {
+                {"Number", "KX8-Z"}, {"Name", "8K Other Micro"}, {"Family", "F2"}, {"Size", "8192"},
+                {"Dip", "False"},    {"PLCC", "True"},           {"QFP", "True"}, {"MaxFreq", "33"}};
+            for (const auto &[key, value] : part)
+                store.write(QStringLiteral("Kelvra"), QStringLiteral("Part 1"), QLatin1String(key),
+                            QLatin1String(value));
+            store.write(QStringLiteral("Kelvra"), QStringLiteral("Part 2"), QStringLiteral("Number"),
+                        QStringLiteral("Empty"));
+        });
+        QCOMPARE(f.control<QComboBox>("cmbChips")->count(), 1);
+        f.selectPart(QStringLiteral("KX8-Z"));
+        QCOMPARE(f.status(), QStringLiteral("KX8-Z 8K Other Micro"));
+        QVERIFY(!f.control("cmdErase")->isEnabled());
+        Q_EMIT f.control<QComboBox>("cmbCommPort")->activated(0);
+        auto *freq = f.control<QLineEdit>("txtFreq");
+        freq->setText(QStringLiteral("33"));
+        QTest::keyClick(freq, Qt::Key_Return);
+        QTest::mouseClick(f.control("cmdBlank"), Qt::LeftButton);
+        QCOMPARE(f.status(), QStringLiteral("The Selected Range is Blank."));
+        QVERIFY(f.control("cmdErase")->isEnabled());
+    }
+
     void withoutOscillatorNothingIsSent()
     {
         Simulator simulator(eightKilobytes());

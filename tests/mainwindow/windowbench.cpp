@@ -109,11 +109,14 @@ int main(int argc, char *argv[])
         status->update();
         repaint.add(waitFor([&] { return paints.painted; }));
 
+        QElapsedTimer clicked;
+        clicked.start();
         QTest::mouseClick(about, Qt::LeftButton);
-        aboutShown.add(waitFor([] {
+        waitFor([] {
             QWidget *box = QApplication::activeModalWidget();
             return box && box->isVisible();
-        }));
+        });
+        aboutShown.add(clicked.nsecsElapsed() / 1e6);
         if (QWidget *box = QApplication::activeModalWidget())
             box->hide();
         if (seconds > 0 && run.elapsed() > seconds * 1000)
