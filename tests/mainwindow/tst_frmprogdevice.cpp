@@ -231,13 +231,26 @@ private Q_SLOTS:
         QVERIFY(w.f.control("cmdProg")->isEnabled());
     }
 
+    void closeDuringAReadEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Close button") << true;
+        QTest::newRow("window closed") << false;
+    }
+
     void closeDuringAReadEndsAtOnce()
     {
+        QFETCH(bool, byButton);
         SimulatorOptions options;
         options.pace = true;
         ConnectedWindow w(QStringLiteral("KX64-A"), options);
         w.setRange("0000", "FFFF");
-        QTimer::singleShot(700, [&] { QTest::mouseClick(w.f.control("cmdClose"), Qt::LeftButton); });
+        QTimer::singleShot(700, [&] {
+            if (byButton)
+                QTest::mouseClick(w.f.control("cmdClose"), Qt::LeftButton);
+            else
+                w.f.window->close();
+        });
         w.click("cmdRead");
         QVERIFY(!w.f.window->isVisible());
         QVERIFY(!w.f.window->link().port().isOpen());
