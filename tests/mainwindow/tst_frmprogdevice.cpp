@@ -206,16 +206,19 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("frmErase"));
     }
 
-    // The About box opens at once while a paced read waits, and the read goes on.
+    // While a paced read waits, the viewer scrolls and the About box opens, and
+    // the read goes on.
     void theWindowStaysUsableDuringARead()
     {
         ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes(true));
         w.setRange("0000", "03FF");
         bool commandsLocked = false;
+        QString scrolledTo;
         QWidget *about = nullptr;
         QTimer::singleShot(400, [&] {
             commandsLocked = !w.f.control("cmdProg")->isEnabled() && !w.f.control("cmbChips")->isEnabled();
-            QVERIFY(w.f.control("VScroll1")->isEnabled());
+            w.f.control<QScrollBar>("VScroll1")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            scrolledTo = w.f.control<QPlainTextEdit>("txtBuffer")->toPlainText().left(4);
             QTest::mouseClick(w.f.control("cmdAbout"), Qt::LeftButton);
             about = QApplication::activeModalWidget();
             QTimer::singleShot(300, [&] {
@@ -225,6 +228,7 @@ private Q_SLOTS:
         });
         w.click("cmdRead");
         QVERIFY(commandsLocked);
+        QCOMPARE(scrolledTo, QStringLiteral("0008"));
         QVERIFY(about);
         QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
         QCOMPARE(w.f.status(), QStringLiteral("Flash Read OK."));
