@@ -13,15 +13,17 @@ QString SerialLink::ReadPort(int Count)
     const double start = std::round(m_clock.seconds());
     letEventsRun();
     for (;;) {
-        const double elapsed = m_clock.seconds() - start;
-        if (elapsed >= CommTimeOut)
-            return {};
         if (AbortRequest) {
             AbortRequest = false;
             return {};
         }
+        // What has arrived is taken even when the wait ran late: a modal box
+        // opened meanwhile holds this loop up, not the part.
         if (m_port.bytesWaiting() >= needed)
             break;
+        const double elapsed = m_clock.seconds() - start;
+        if (elapsed >= CommTimeOut)
+            return {};
         m_clock.waitForEvents(CommTimeOut - elapsed);
     }
     if (Count == 0)

@@ -4,6 +4,7 @@
 #include "tests/link/rawpty.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +68,19 @@ private Q_SLOTS:
         // The start instant is taken to the whole second: 0.5 s to 1.5 s.
         QVERIFY2(waited >= 450 && waited <= 1600, qPrintable(QString::number(waited)));
         QCOMPARE(link->ReadPort(1), QStringLiteral("1"));
+    }
+
+    void answerHeldUpByAModalBoxIsStillTaken()
+    {
+        // A box opened during the wait runs its own event loop for longer than
+        // the time-out while the answer arrives.
+        QTimer::singleShot(0, [this] {
+            pty->send("U");
+            QEventLoop modal;
+            QTimer::singleShot(1700, &modal, &QEventLoop::quit);
+            modal.exec();
+        });
+        QCOMPARE(link->ReadPort(1), QStringLiteral("U"));
     }
 
     void abortEndsThePendingReadOnce()
