@@ -13,20 +13,11 @@ class TestHexio : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<PtyLink> fixture;
-    RawPty *pty = nullptr;
-    SerialPort *port = nullptr;
-    SerialLink *link = nullptr;
+    std::unique_ptr<PtyLink> line;
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture = std::make_unique<PtyLink>();
-        pty = &fixture->pty;
-        port = &fixture->port;
-        link = &fixture->link;
-    }
-    void cleanup() { fixture.reset(); }
+    void init() { line = std::make_unique<PtyLink>(); }
+    void cleanup() { line.reset(); }
 
     void exchange_data()
     {
@@ -79,18 +70,18 @@ private Q_SLOTS:
         QFETCH(QString, result);
         QFETCH(QString, rrOut);
 
-        pty->send(answer);
+        line->pty.send(answer);
         QString rr = rrIn;
-        QCOMPARE(HEXIO(*link, type, ff, ss, dd, rr), result);
+        QCOMPARE(HEXIO(line->link, type, ff, ss, dd, rr), result);
         QCOMPARE(rr, rrOut);
-        QCOMPARE(pty->received(), sent);
+        QCOMPARE(line->pty.received(), sent);
     }
 
     void portFailureIsReturnedAsText()
     {
-        port->close();
+        line->port.close();
         QString rr;
-        QCOMPARE(HEXIO(*link, 3, 4, -1, -1, rr), QStringLiteral("Port not open"));
+        QCOMPARE(HEXIO(line->link, 3, 4, -1, -1, rr), QStringLiteral("Port not open"));
     }
 };
 

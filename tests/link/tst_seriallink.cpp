@@ -16,10 +16,7 @@ class TestSerialLink : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<PtyLink> fixture;
-    RawPty *pty = nullptr;
-    SerialPort *port = nullptr;
-    SerialLink *link = nullptr;
+    std::unique_ptr<PtyLink> line;
 
     // Lets the port pick up what the test has written to the pty.
     void settle()
@@ -31,43 +28,37 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        fixture = std::make_unique<PtyLink>();
-        pty = &fixture->pty;
-        port = &fixture->port;
-        link = &fixture->link;
-    }
-    void cleanup() { fixture.reset(); }
+    void init() { line = std::make_unique<PtyLink>(); }
+    void cleanup() { line.reset(); }
 
     void countedReadLeavesTheRestQueued()
     {
-        pty->send("ABCDE");
+        line->pty.send("ABCDE");
         settle();
-        QCOMPARE(link->ReadPort(3), QStringLiteral("ABC"));
-        QCOMPARE(port->bytesWaiting(), 2);
-        QCOMPARE(link->ReadPort(2), QStringLiteral("DE"));
+        QCOMPARE(line->link.ReadPort(3), QStringLiteral("ABC"));
+        QCOMPARE(line->port.bytesWaiting(), 2);
+        QCOMPARE(line->link.ReadPort(2), QStringLiteral("DE"));
     }
 
     void readOfZeroTakesAllThatIsWaiting()
     {
-        QTimer::singleShot(100, [this] { pty->send("xyz"); });
+        QTimer::singleShot(100, [this] { line->pty.send("xyz"); });
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(link->ReadPort(0), QStringLiteral("xyz"));
+        QCOMPARE(line->link.ReadPort(0), QStringLiteral("xyz"));
         QVERIFY2(timer.elapsed() < 500, "ReadPort(0) must return as soon as data waits");
     }
 
     void timeoutKeepsWhatArrived()
     {
-        pty->send("1");
+        line->pty.send("1");
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(link->ReadPort(2), QString());
+        QCOMPARE(line->link.ReadPort(2), QString());
         const qint64 waited = timer.elapsed();
         // The start instant is taken to the whole second: 0.5 s to 1.5 s.
         QVERIFY2(waited >= 450 && waited <= 1600, qPrintable(QString::number(waited)));
-        QCOMPARE(link->ReadPort(1), QStringLiteral("1"));
+        QCOMPARE(line->link.ReadPort(1), QStringLiteral("1"));
     }
 
     void answerHeldUpByAModalBoxIsStillTaken()
@@ -75,56 +66,56 @@ private Q_SLOTS:
         // A box opened during the wait runs its own event loop for longer than
         // the time-out while the answer arrives.
         QTimer::singleShot(0, [this] {
-            pty->send("U");
+            line->pty.send("U");
             QEventLoop modal;
             QTimer::singleShot(1700, &modal, &QEventLoop::quit);
             modal.exec();
         });
-        QCOMPARE(link->ReadPort(1), QStringLiteral("U"));
+        QCOMPARE(line->link.ReadPort(1), QStringLiteral("U"));
     }
 
     void abortEndsThePendingReadOnce()
     {
-        link->CommTimeOut = 60;
-        QTimer::singleShot(50, [this] { link->AbortRequest = true; });
+        line->link.CommTimeOut = 60;
+        QTimer::singleShot(50, [this] { line->link.AbortRequest = true; });
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(link->ReadPort(1), QString());
+        QCOMPARE(line->link.ReadPort(1), QString());
         QVERIFY(timer.elapsed() < 5000);
-        QVERIFY(!link->AbortRequest);
+        QVERIFY(!line->link.AbortRequest);
 
         // An abort set while no read is pending ends the next read at its first turn.
-        link->AbortRequest = true;
-        pty->send("U");
+        line->link.AbortRequest = true;
+        line->pty.send("U");
         settle();
-        QCOMPARE(link->ReadPort(1), QString());
-        QCOMPARE(link->ReadPort(1), QStringLiteral("U"));
+        QCOMPARE(line->link.ReadPort(1), QString());
+        QCOMPARE(line->link.ReadPort(1), QStringLiteral("U"));
     }
 
     void clearBufferEmptiesTheReceiveSide()
     {
-        link->ClearBuffer(); // nothing waiting: returns at once
-        pty->send("stale echo\r\n");
+        line->link.ClearBuffer(); // nothing waiting: returns at once
+        line->pty.send("stale echo\r\n");
         settle();
-        link->ClearBuffer();
-        QCOMPARE(port->bytesWaiting(), 0);
+        line->link.ClearBuffer();
+        QCOMPARE(line->port.bytesWaiting(), 0);
     }
 
     void writeReachesThePart()
     {
-        link->write(QStringLiteral(":0100000304F8"));
-        QCOMPARE(pty->received(), QByteArray(":0100000304F8"));
+        line->link.write(QStringLiteral(":0100000304F8"));
+        QCOMPARE(line->pty.received(), QByteArray(":0100000304F8"));
     }
 
     void hangUpDuringAReadIsReportedNotSpun()
     {
-        link->CommTimeOut = 30;
-        QTimer::singleShot(50, [this] { pty->hangUp(); });
+        line->link.CommTimeOut = 30;
+        QTimer::singleShot(50, [this] { line->pty.hangUp(); });
         QElapsedTimer timer;
         timer.start();
-        QVERIFY_THROWS_EXCEPTION(KelvraError, link->ReadPort(1));
+        QVERIFY_THROWS_EXCEPTION(KelvraError, line->link.ReadPort(1));
         QVERIFY(timer.elapsed() < 5000);
-        QVERIFY(!port->isOpen());
+        QVERIFY(!line->port.isOpen());
     }
 };
 
