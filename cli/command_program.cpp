@@ -21,10 +21,8 @@ int runProgram(CliSession &session)
     DeviceContext &device = session.device();
 
     const std::optional<AddressRange> range = loadImageFile(session, file);
-    if (!range) {
-        session.feedback().reportFailure();
-        return CliExit::fileError;
-    }
+    if (!range)
+        return fileFailure(session);
     // Said before any block is erased, so an empty file erases nothing.
     if (!acceptTransferRange(session.feedback(), *range, QStringLiteral("Program")))
         return CliExit::failed;
