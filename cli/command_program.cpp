@@ -16,8 +16,8 @@ int runProgram(CliSession &session)
     const ChipRecord part = session.requirePart();
     const QString file = fileArgument(session, QStringLiteral("program"));
     const bool erase = session.parser().isSet(eraseOption);
-    if (erase && part.Family != QLatin1String("F1"))
-        throw CliError(CliExit::usage, QStringLiteral("%1 has no block erase.").arg(part.Number));
+    if (erase)
+        requireBlockErase(part);
     DeviceContext &device = session.device();
 
     const std::optional<AddressRange> range = loadImageFile(session, file);
