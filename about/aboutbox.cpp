@@ -66,9 +66,6 @@ QLabel *addPicture(QWidget *parent, const char *name, const QString &resource, c
 AboutBox::AboutBox(const QString &versionText, QWidget *parent, Clock &clock)
     : QDialog(parent), m_clock(clock)
 {
-    // The artwork reaches this library through a static archive, where nothing
-    // would pull it in without a reference.
-    Q_INIT_RESOURCE(kelvra);
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Kelvra"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint

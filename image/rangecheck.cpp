@@ -28,11 +28,11 @@ std::optional<quint32> readRangeBox(const QString &text)
 
 std::optional<AddressRange> readRange(const QString &startText, const QString &endText)
 {
-    const std::optional<quint32> start = readRangeBox(startText);
-    const std::optional<quint32> end = readRangeBox(endText);
+    const std::optional<int> start = boxAddress(startText);
+    const std::optional<int> end = boxAddress(endText);
     if (!start || !end)
         return std::nullopt;
-    return AddressRange{int(*start & 0xFFFF), int(*end & 0xFFFF)};
+    return AddressRange{*start, *end};
 }
 
 RangeCheck checkStart(const RangeBoxes &boxes, int ChipEnd)

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 
 namespace {
@@ -31,9 +30,13 @@ constexpr std::array<FlashBlock, 5> flashBlocks = {{{0x00, 0x0000, 0x1FFF},
 
 std::optional<int> hexByte(const QByteArray &text, int at)
 {
-    if (at + 1 >= text.size() || !isxdigit(quint8(text.at(at))) || !isxdigit(quint8(text.at(at + 1))))
+    if (at + 1 >= text.size())
         return std::nullopt;
-    return text.mid(at, 2).toInt(nullptr, 16);
+    const int high = hexDigitValue(QLatin1Char(text.at(at)));
+    const int low = hexDigitValue(QLatin1Char(text.at(at + 1)));
+    if (high < 0 || low < 0)
+        return std::nullopt;
+    return high * 16 + low;
 }
 
 QByteArray hex(int value, int digits)

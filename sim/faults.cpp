@@ -3,7 +3,6 @@
 #include "platform/kelvraerror.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -14,7 +13,7 @@ struct FaultKind
     const char *name;
     Value value;
     const char *help;
-    std::function<void(SimFaults &, double)> apply;
+    void (*apply)(SimFaults &, double);
 };
 
 const QList<FaultKind> &faultKinds()

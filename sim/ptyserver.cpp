@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,16 @@ constexpr double hangUpDelay = 0.1;
 KelvraError systemError(const char *what)
 {
     return KelvraError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno))));
+}
+
+// Closes the descriptors that are open and marks them all closed.
+void closeAll(std::initializer_list<int *> fds)
+{
+    for (int *fd : fds) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 double secondsSince(std::chrono::steady_clock::time_point origin)
@@ -83,20 +94,12 @@ void PtyServer::openPty()
 
 void PtyServer::closePty()
 {
-    for (int *fd : {&m_master, &m_slave}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    closeAll({&m_master, &m_slave});
 }
 
 void PtyServer::closeWakePipe()
 {
-    for (int *fd : {&m_wakeRead, &m_wakeWrite}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    closeAll({&m_wakeRead, &m_wakeWrite});
 }
 
 void PtyServer::serve()
