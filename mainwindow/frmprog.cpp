@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -90,11 +89,8 @@ void FrmProg::startUp()
     CenterForm(*this);
     ui.lblVer->setText(QStringLiteral("Ver " KELVRA_VERSION));
     FillBuffer(m_buffer, 0, DataBuffer::Size, 0xFF);
-    ChipEnd = 0xFFFF;
-    ui.txtBuffer->clear();
     m_viewer->ShowBuffer();
     // LoadChipCmbBox: the part numbers in slot order, none selected.
-    ui.cmbChips->clear();
     for (const ChipRecord &part : m_parts.parts())
         ui.cmbChips->addItem(part.Number);
     ui.cmbChips->setCurrentIndex(-1);
@@ -106,7 +102,6 @@ void FrmProg::startUp()
     ui.cmbChips->setEnabled(true);
     ui.cmbChips->setFocus();
     QApplication::restoreOverrideCursor();
-    m_ctrl.clear();
 }
 
 // The twelve controls that a device operation disables, in their order.
