@@ -53,7 +53,7 @@ int scrollMaximum(int ChipEnd, Mode mode)
 
 int viewTopForValue(int value, int lineStep)
 {
-    return (value + scrollOffset) & (lineStep | -16);
+    return (value + scrollOffset) & -lineStep; // the line step is a power of two
 }
 
 QString dragAddressText(int viewTop)

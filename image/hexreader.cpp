@@ -122,7 +122,10 @@ QString cannotRead(const QString &File, const QString &description)
     return QStringLiteral("Cannot read %1: %2").arg(File, description);
 }
 
-bool movesRange(const RecordFields &fields)
+// Extended and start address records hold no data address. Every other
+// record counts, the end-of-file record at 0000 too, so a file that ends in
+// one has a range from 0000.
+bool countsForRange(const RecordFields &fields)
 {
     return fields.type != segmentAddressType && fields.type != startSegmentType
            && fields.type != linearAddressType && fields.type != startLinearType;
@@ -200,7 +203,7 @@ bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &fe
             }
             if (!fields)
                 return false;
-            if (movesRange(*fields)) {
+            if (countsForRange(*fields)) {
                 highest = std::max(highest, std::max(fields->address + fields->length - 1, 0));
                 lowest = std::min(lowest, fields->address);
             }

@@ -21,7 +21,9 @@ struct FlashBlock
     int start;
     int end;
 };
-// The erase code of a block is the high byte of its start address.
+// The part's own block map, kept apart from the host's erase table so that a
+// fault in that table shows against the simulated part. The erase code of a
+// block is the high byte of its start address.
 constexpr std::array<FlashBlock, 5> flashBlocks = {{{0x00, 0x0000, 0x1FFF},
                                                     {0x20, 0x2000, 0x3FFF},
                                                     {0x40, 0x4000, 0x7FFF},
