@@ -26,6 +26,12 @@ QString printable(QString text)
 
 } // namespace
 
+void requireBlockErase(const ChipRecord &part)
+{
+    if (part.Family != QLatin1String("F1"))
+        throw CliError(CliExit::usage, QStringLiteral("%1 has no block erase.").arg(part.Number));
+}
+
 struct CliSession::Connection
 {
     std::unique_ptr<Simulator> simulator;

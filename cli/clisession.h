@@ -29,6 +29,10 @@ public:
     QString message;
 };
 
+// Ends the command with a usage error unless the part has the block-erase
+// command (family F1).
+void requireBlockErase(const ChipRecord &part);
+
 // What a command works with: its arguments and options, the feedback, the
 // data buffer, the selected part, and the link to the part, opened on first use.
 class CliSession

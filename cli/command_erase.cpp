@@ -96,8 +96,7 @@ QList<int> requestedBlocks(const CliSession &session, const ChipRecord &part)
 int runErase(CliSession &session)
 {
     const ChipRecord part = session.requirePart();
-    if (part.Family != QLatin1String("F1"))
-        throw CliError(CliExit::usage, QStringLiteral("%1 has no block erase.").arg(part.Number));
+    requireBlockErase(part);
     MarkedBlocks blocks(requestedBlocks(session, part));
 
     DeviceContext &device = session.device();

@@ -16,15 +16,13 @@ int runProgram(CliSession &session)
     const ChipRecord part = session.requirePart();
     const QString file = fileArgument(session, QStringLiteral("program"));
     const bool erase = session.parser().isSet(eraseOption);
-    if (erase && part.Family != QLatin1String("F1"))
-        throw CliError(CliExit::usage, QStringLiteral("%1 has no block erase.").arg(part.Number));
+    if (erase)
+        requireBlockErase(part);
     DeviceContext &device = session.device();
 
     const std::optional<AddressRange> range = loadImageFile(session, file);
-    if (!range) {
-        session.feedback().reportFailure();
-        return CliExit::fileError;
-    }
+    if (!range)
+        return fileFailure(session);
     // Said before any block is erased, so an empty file erases nothing.
     if (!acceptTransferRange(session.feedback(), *range, QStringLiteral("Program")))
         return CliExit::failed;

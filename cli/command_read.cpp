@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/loadedimage.h"
 #include "image/hexwriter.h"
 #include "link/readflash.h"
 
@@ -21,10 +22,8 @@ int runRead(CliSession &session)
     if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
     const QString file = session.parser().value(outputOption);
-    if (!SaveFile(file, session.buffer(), range, session.feedback())) {
-        session.feedback().reportFailure();
-        return CliExit::fileError;
-    }
+    if (!SaveFile(file, session.buffer(), range, session.feedback()))
+        return fileFailure(session);
     return CliExit::ok;
 }
 

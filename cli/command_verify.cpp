@@ -12,10 +12,8 @@ int runVerify(CliSession &session)
     DeviceContext &device = session.device();
 
     const std::optional<AddressRange> range = loadImageFile(session, file);
-    if (!range) {
-        session.feedback().reportFailure();
-        return CliExit::fileError;
-    }
+    if (!range)
+        return fileFailure(session);
     return verifyFlash(device, session.buffer(), *range) == OperationResult::Succeeded
         ? CliExit::ok
         : CliExit::failed;

@@ -12,13 +12,32 @@ QString fileArgument(const CliSession &session, const QString &command)
     return session.arguments().first();
 }
 
-std::optional<AddressRange> loadImageFile(CliSession &session, const QString &file)
+std::optional<AddressRange> loadFileSpan(CliSession &session, const QString &file)
 {
     AddressRange loaded;
     if (!LoadFile(file, session.buffer(), session.chipEnd(), session.feedback(), loaded))
         return std::nullopt;
     session.feedback().status(HexFileTexts::loaded);
+    return loaded;
+}
+
+AddressRange rangeOverLoaded(const CliSession &session, const AddressRange &loaded)
+{
     const bool rangeGiven = session.parser().isSet(QStringLiteral("start"))
         || session.parser().isSet(QStringLiteral("end"));
     return rangeGiven ? session.range(loaded) : loaded;
+}
+
+std::optional<AddressRange> loadImageFile(CliSession &session, const QString &file)
+{
+    const std::optional<AddressRange> loaded = loadFileSpan(session, file);
+    if (!loaded)
+        return std::nullopt;
+    return rangeOverLoaded(session, *loaded);
+}
+
+int fileFailure(CliSession &session)
+{
+    session.feedback().reportFailure();
+    return CliExit::fileError;
 }

@@ -59,14 +59,12 @@ QString checkedByteText(const QString &text)
 {
     if (text.isEmpty())
         return QStringLiteral("00");
-    const bool onlyHexDigits = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
-    });
-    bool converted = false;
-    const uint value = text.toUInt(&converted, 16);
-    if (!onlyHexDigits || !converted || value > 0xFF)
+    const bool onlyHexDigits =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return hexDigitValue(c) >= 0; });
+    const int value = leadingHexValue(text);
+    if (!onlyHexDigits || value > 0xFF)
         return QStringLiteral("FF");
-    return Dec2Hex(int(value));
+    return Dec2Hex(value);
 }
 
 OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings)

@@ -74,8 +74,7 @@ void SerialPort::applyLineSettings(const QString &settings)
     if (parts.size() != 4 || !baudOk || !QStringList{"n", "e", "o"}.contains(parity)
         || dataBits < 5 || dataBits > 8 || (stopBits != 1 && stopBits != 2))
         throw KelvraError(QStringLiteral("Invalid line settings: %1").arg(settings));
-    if (!m_port.isOpen())
-        throw KelvraError(QStringLiteral("Port not open"));
+    throwIfClosed();
 
     const bool applied = m_port.setBaudRate(baud)
         && m_port.setParity(parity == "n"   ? QSerialPort::NoParity
@@ -93,8 +92,7 @@ void SerialPort::applyLineSettings(const QString &settings)
 
 void SerialPort::write(const QByteArray &text)
 {
-    if (!m_port.isOpen())
-        throw KelvraError(QStringLiteral("Port not open"));
+    throwIfClosed();
     throwIfLost();
     if (m_port.write(text) != text.size()) {
         const QString reason = m_port.errorString();
@@ -106,8 +104,7 @@ void SerialPort::write(const QByteArray &text)
 
 int SerialPort::bytesWaiting()
 {
-    if (!m_port.isOpen())
-        throw KelvraError(QStringLiteral("Port not open"));
+    throwIfClosed();
     throwIfLost();
     return int(m_port.bytesAvailable());
 }
@@ -127,9 +124,14 @@ void SerialPort::setReadLength(int length)
 
 QByteArray SerialPort::read()
 {
+    throwIfClosed();
+    return m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
+}
+
+void SerialPort::throwIfClosed() const
+{
     if (!m_port.isOpen())
         throw KelvraError(QStringLiteral("Port not open"));
-    return m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
 }
 
 void SerialPort::throwIfLost()

@@ -38,6 +38,7 @@ public:
     QByteArray read();
 
 private:
+    void throwIfClosed() const;
     // A hang-up (adapter pulled, pty closed) leaves the port "open" while it
     // raises read errors without end: close it and report it once.
     void throwIfLost();
