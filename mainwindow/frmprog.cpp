@@ -65,9 +65,7 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
     setWindowTitle(QStringLiteral("VANTREL ISP"));
     setWindowIcon(QIcon(QStringLiteral(":/kelvra/icon.png")));
     setFixedSize(twipsToPixels(clientWidth), twipsToPixels(clientHeight));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, KelvraColour::blue);
-    setPalette(background);
+    setColour(this, QPalette::Window, KelvraColour::blue);
     setAutoFillBackground(true);
 
     const QList<QWidget *> watched = {ui.imgVANT,  ui.imgLets,   ui.txtFreq,  ui.txtStart,

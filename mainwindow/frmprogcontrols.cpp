@@ -43,13 +43,6 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
     return widget;
 }
 
-void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top,
               int width, int height)
 {
@@ -121,10 +114,8 @@ QGroupBox *frame(QWidget *parent, const char *name, const QString &caption,
                  int height)
 {
     QGroupBox *box = place(new QGroupBox(caption, parent), name, left, top, width, height);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, text);
-    box->setPalette(palette);
+    setColour(box, QPalette::Window, background);
+    setColour(box, QPalette::WindowText, text);
     box->setAutoFillBackground(true);
     return box;
 }

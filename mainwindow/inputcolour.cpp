@@ -13,11 +13,16 @@ QPalette::ColorRole fieldRole(const QWidget *input)
 
 } // namespace
 
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
 void setInputColour(QWidget *input, const QColor &colour)
 {
-    QPalette palette = input->palette();
-    palette.setColor(fieldRole(input), colour);
-    input->setPalette(palette);
+    setColour(input, fieldRole(input), colour);
 }
 
 QColor inputColour(const QWidget *input)

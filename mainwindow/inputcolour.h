@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 class QWidget;
 
@@ -14,6 +15,9 @@ inline const QColor darkGrey{64, 64, 64};
 inline const QColor white{255, 255, 255};
 inline const QColor red{255, 0, 0};
 } // namespace KelvraColour
+
+// One colour of a widget's palette, in every colour group.
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 
 // The background of a text box or a drop-down list, in the palette role that
 // the widget paints its field with.
