@@ -1,5 +1,6 @@
+#include "tests/support/cliprocess.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,29 +11,8 @@ class TestCli : public QObject
     Q_OBJECT
 
 private:
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
-
-    static QString binary(const QString &name)
-    {
-        return QDir(qEnvironmentVariable("KELVRA_BIN_DIR")).filePath(name);
-    }
-
-    Run cli(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(binary(QStringLiteral("kelvra-cli")), arguments);
-        process.closeWriteChannel(); // no terminal: questions are not asked
-        if (!process.waitForFinished(60000))
-            return {-1, {}, QStringLiteral("did not finish")};
-        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-                QString::fromLocal8Bit(process.readAllStandardError())};
-    }
+    // Every run reads and writes the settings in this test's own folder.
+    CliRun cli(const QStringList &arguments) { return runCli(arguments, environment()); }
 
     QProcessEnvironment environment() const
     {
@@ -74,7 +54,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, stdoutHas);
         QFETCH(QString, stderrHas);
-        const Run run = cli(arguments);
+        const CliRun run = cli(arguments);
         QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
         QVERIFY2(run.out.contains(stdoutHas), qPrintable(run.out));
         QCOMPARE(run.exitCode, exitCode);
@@ -82,7 +62,7 @@ private Q_SLOTS:
 
     void infoFromTheBuiltInPart()
     {
-        const Run run = cli({QStringLiteral("--sim"), QStringLiteral("info")});
+        const CliRun run = cli({QStringLiteral("--sim"), QStringLiteral("info")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("Manufacturer ID: 15 (Vantrel)\nDevice ID1: C2\nDevice ID2: 40\n"));
         QVERIFY2(run.err.contains(QStringLiteral("Part Info Read OK.")), qPrintable(run.err));
@@ -99,13 +79,13 @@ private Q_SLOTS:
                 store.setValue(QStringLiteral("Part 1/") + keys[k], values[k]);
             store.setValue(QStringLiteral("Part 2/Number"), QStringLiteral("Empty"));
         }
-        const Run run = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("kx16-z"),
+        const CliRun run = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("kx16-z"),
                              QStringLiteral("info")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.endsWith(QStringLiteral("Device ID2: 10\n")), qPrintable(run.out));
 
         // The edited part's own limit applies to the oscillator.
-        const Run tooFast = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("KX16-Z"),
+        const CliRun tooFast = cli({QStringLiteral("--sim"), QStringLiteral("--part"), QStringLiteral("KX16-Z"),
                                  QStringLiteral("--osc"), QStringLiteral("25"), QStringLiteral("info")});
         QCOMPARE(tooFast.exitCode, 2);
         QVERIFY2(tooFast.err.contains(QStringLiteral("between 1 MHz and 24 Mhz.")), qPrintable(tooFast.err));
@@ -115,10 +95,8 @@ private Q_SLOTS:
 
     void protectThroughTheSimulatorProgramOnCom3()
     {
-        QProcess sim;
-        sim.start(binary(QStringLiteral("kelvra-sim")), {QStringLiteral("--part"), QStringLiteral("KX16-A")});
-        QVERIFY(sim.waitForReadyRead(10000));
-        const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        const SimProcess sim({QStringLiteral("--part"), QStringLiteral("KX16-A")});
+        const QString pty = sim.port();
         QVERIFY2(pty.startsWith(QStringLiteral("/dev/")), qPrintable(pty));
 
         // Com3 points at the simulator through the settings store.
@@ -130,10 +108,8 @@ private Q_SLOTS:
                    + "\nCom4=/dev/ttyACM0\n");
         conf.close();
 
-        const Run run = cli({QStringLiteral("--port"), QStringLiteral("com3"), QStringLiteral("--osc"),
+        const CliRun run = cli({QStringLiteral("--port"), QStringLiteral("com3"), QStringLiteral("--osc"),
                              QStringLiteral("11.0592"), QStringLiteral("protect")});
-        sim.terminate();
-        sim.waitForFinished(5000);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out, QStringLiteral("Vector: FF\nStatus: FF\n"
                                          "Security: Allow Part Programming,  Allow Part Read, Allow MOVX\n"));

@@ -1,57 +1,11 @@
+#include "tests/support/cliprocess.h"
+
 #include <QProcess>
 #include <QTest>
 
 #include <csignal>
 
 namespace {
-
-QString program(const QString &name)
-{
-    return qEnvironmentVariable("KELVRA_BIN_DIR") + QLatin1Char('/') + name;
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// kelvra-cli with no terminal on any side, as a script runs it.
-Run cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.setReadChannel(QProcess::StandardError);
-    process.start(program(QStringLiteral("kelvra-cli")), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60'000))
-        qFatal("kelvra-cli did not finish");
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-// A kelvra-sim process, for runs that share one part or need a fault.
-class SimProcess
-{
-public:
-    explicit SimProcess(const QStringList &arguments)
-    {
-        m_process.start(program(QStringLiteral("kelvra-sim")), arguments);
-        if (!m_process.waitForReadyRead(10'000))
-            qFatal("kelvra-sim printed no port");
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~SimProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5'000);
-    }
-    QString port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
 
 const QStringList simulated = {"--sim", "--osc", "20"};
 
@@ -73,7 +27,7 @@ private Q_SLOTS:
 
 void CliProtectTest::info()
 {
-    const Run run = cli(simulated + QStringList{"info"});
+    const CliRun run = runCli(simulated + QStringList{"info"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("Manufacturer ID: 15 (Vantrel)\nDevice ID1: C2\nDevice ID2: "),
              qPrintable(run.out));
@@ -86,12 +40,12 @@ void CliProtectTest::protectionRoundTrip()
     SimProcess part({});
     const QStringList port = {"--port", part.port(), "--osc", "11.0592"};
 
-    const Run write = cli(port + QStringList{"protect", "--write", "--status", "a", "--vector", "FC",
+    const CliRun write = runCli(port + QStringList{"protect", "--write", "--status", "a", "--vector", "FC",
                                              "--bits", "1,3", "--yes"});
     QCOMPARE(write.exitCode, 0);
     QVERIFY2(write.err.endsWith("Security Bit 3 Programmed OK.\n"), qPrintable(write.err));
 
-    const Run read = cli(port + QStringList{"protect"});
+    const CliRun read = runCli(port + QStringList{"protect"});
     QCOMPARE(read.exitCode, 0);
     QCOMPARE(read.out, QStringLiteral("Vector: FC\nStatus: 0A\n"
                                       "Security: No Part Programming,  Allow Part Read, No MOVX\n"));
@@ -124,7 +78,7 @@ void CliProtectTest::refusedArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = cli(simulated + arguments);
+    const CliRun run = runCli(simulated + arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QVERIFY2(!run.err.contains("Init OK"), "the part was not to be touched");
@@ -132,7 +86,7 @@ void CliProtectTest::refusedArguments()
 
 void CliProtectTest::eraseAllBlocksOfThePart()
 {
-    const Run run = cli(simulated + QStringList{"--part", "KX16-A", "erase", "all"});
+    const CliRun run = runCli(simulated + QStringList{"--part", "KX16-A", "erase", "all"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err.section("Init OK\n", 1),
              QStringLiteral("This Erase Operation may take up to 230 Seconds.\n"
@@ -145,7 +99,7 @@ void CliProtectTest::interruptEndsPendingErase()
     SimProcess part({"--fault", "erase-hang"});
     QProcess process;
     process.setReadChannel(QProcess::StandardError);
-    process.start(program(QStringLiteral("kelvra-cli")),
+    process.start(builtProgram(QStringLiteral("kelvra-cli")),
                   {"--port", part.port(), "--osc", "20", "--part", "KX64-A", "erase", "0", "1"});
     QString err;
     while (!err.contains("Erasing Block 0.") && process.waitForReadyRead(10'000))

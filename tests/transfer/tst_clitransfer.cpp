@@ -1,32 +1,14 @@
 #include "image/hexwriter.h"
 #include "sim/simulator.h"
+#include "tests/support/cliprocess.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString err;
-};
-
-// kelvra-cli with no terminal on any side, as a script runs it.
-Run cli(const QStringList &arguments)
-{
-    QProcess process;
-    const QDir bin(qEnvironmentVariable("KELVRA_BIN_DIR"));
-    process.start(bin.filePath(QStringLiteral("kelvra-cli")), arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60'000))
-        return {-1, QStringLiteral("did not finish")};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QByteArray fileContents(const QString &path)
 {
@@ -77,20 +59,20 @@ void CliTransferTest::programReadBackAndBlankCheck()
     Simulator simulator;
     const QString image = hexFile(QStringLiteral("image.hex"), 0x0000, 0x0123, 0x30);
 
-    Run run = cli(options(simulator) + QStringList{"program", image});
+    CliRun run = runCli(options(simulator) + QStringList{"program", image});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains("Flash Programming Successful.\n"), qPrintable(run.err));
     QVERIFY2(run.err.endsWith("Flash Verified OK.\n"), qPrintable(run.err));
 
     const QString back = dir.filePath(QStringLiteral("back.hex"));
-    run = cli(options(simulator) + QStringList{"read", "-o", back, "--end", "0123"});
+    run = runCli(options(simulator) + QStringList{"read", "-o", back, "--end", "0123"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(fileContents(back), fileContents(image));
 
-    run = cli(options(simulator) + QStringList{"blank"});
+    run = runCli(options(simulator) + QStringList{"blank"});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.endsWith("Part Not Erased at 0000h\n"), qPrintable(run.err));
-    run = cli(options(simulator) + QStringList{"blank", "--start", "0124"});
+    run = runCli(options(simulator) + QStringList{"blank", "--start", "0124"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.endsWith("The Selected Range is Blank.\n"), qPrintable(run.err));
 }
@@ -120,7 +102,7 @@ void CliTransferTest::programOverOldData()
     QStringList arguments = options(simulator) + QStringList{"program", image};
     if (erase)
         arguments << "--erase";
-    const Run run = cli(arguments);
+    const CliRun run = runCli(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
     QCOMPARE(simulator.receivedCommands().contains(":020000030100FA"), erase);
@@ -174,7 +156,7 @@ void CliTransferTest::refused()
     QStringList all = options(simulator);
     if (!withPart)
         all = all.mid(0, 4);
-    const Run run = cli(all + arguments);
+    const CliRun run = runCli(all + arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
     QCOMPARE(simulator.receivedCommands(), QStringList{}); // the part heard nothing
@@ -185,7 +167,7 @@ void CliTransferTest::quietVerifyNamesTheDifference()
     Simulator simulator;
     const QString image = hexFile(QStringLiteral("one.hex"), 0x0200, 0x0200, 0x55);
 
-    const Run run = cli(options(simulator) + QStringList{"-q", "verify", image});
+    const CliRun run = runCli(options(simulator) + QStringList{"-q", "verify", image});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("Failed at: 0200h   Buffer=55h   FLASH=FFh\n"));
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// A program of this build: kelvra-cli or kelvra-sim.
+inline QString builtProgram(const QString &name)
+{
+    return QDir(qEnvironmentVariable("KELVRA_BIN_DIR")).filePath(name);
+}
+
+// How a run of kelvra-cli ended: its exit status, stdout and stderr.
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// kelvra-cli with no terminal on any side, as a script runs it: stdin is
+// closed, so no question is asked. A run that does not finish within a minute
+// gives exit status -1.
+inline CliRun runCli(const QStringList &arguments,
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60'000))
+        return {-1, {}, QStringLiteral("did not finish")};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// A kelvra-sim process, for runs that share one part, need a fault or reach
+// the part through a port name; it ends with the object.
+class SimProcess
+{
+public:
+    explicit SimProcess(const QStringList &arguments)
+    {
+        m_process.start(builtProgram(QStringLiteral("kelvra-sim")), arguments);
+        if (!m_process.waitForReadyRead(10'000))
+            qFatal("kelvra-sim printed no port");
+        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimProcess()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5'000);
+    }
+    SimProcess(const SimProcess &) = delete;
+    SimProcess &operator=(const SimProcess &) = delete;
+
+    QString port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    QString m_port;
+};
