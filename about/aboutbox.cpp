@@ -24,9 +24,7 @@ QFont arial(double points, bool bold, bool italic = false)
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
+    QLabel *label = placed(new QLabel(text, parent), QLatin1String(name), geometry);
     label->setAlignment(alignment);
     return label;
 }
@@ -92,9 +90,7 @@ void AboutBox::buildLayout(const QString &versionText)
     addLine(this, "Line2", {990, 1215}, {990, 180}, Qt::black, 1);
     addLine(this, "Line3", {45, 1395}, {3195, 1395}, lightBlue, 2);
     addLine(this, "Line4", {45, 1440}, {3240, 1440}, Qt::black, 2);
-    auto *panel = new Shape(this);
-    panel->setObjectName(QStringLiteral("Shape1"));
-    panel->setGeometry(twipsRect(96, 1572, 3072, 2100));
+    auto *panel = placed(new Shape(this), QStringLiteral("Shape1"), twipsRect(96, 1572, 3072, 2100));
     panel->setBackColor(panelGrey);
     panel->setBorder(Qt::black, 2);
 

@@ -54,10 +54,7 @@ Shape *blueBlock(QWidget *parent)
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
 {
-    auto *result = new QLabel(text, parent);
-    result->setObjectName(QLatin1String(name));
-    result->setGeometry(geometry);
-    return result;
+    return placed(new QLabel(text, parent), QLatin1String(name), geometry);
 }
 
 } // namespace
@@ -91,9 +88,8 @@ void EraseWindow::buildLayout()
     title->setFont(layoutFont(layoutSansSerif, 9.6));
     label(this, "lblInfo", QStringLiteral("Click Blocks to Erase"), twipsRect(360, 360, 2112, 192));
 
-    auto *frame = new QGroupBox(m_part.Number, this);
-    frame->setObjectName(QStringLiteral("frmBlocks"));
-    frame->setGeometry(twipsRect(480, 600, 1512, 3072));
+    auto *frame = placed(new QGroupBox(m_part.Number, this), QStringLiteral("frmBlocks"),
+                         twipsRect(480, 600, 1512, 3072));
     buildBlockMap(frame);
 
     connect(addButton("cmdSelAll", QStringLiteral("Select All"), twipsRect(2280, 720, 1152, 372)),
@@ -109,9 +105,7 @@ void EraseWindow::buildLayout()
             &QPushButton::clicked, this, &QWidget::close);
 
     // The legend: a marked block in small.
-    Shape *legend = blueBlock(this);
-    legend->setObjectName(QStringLiteral("Shape1"));
-    legend->setGeometry(twipsRect(300, 3780, 372, 264));
+    Shape *legend = placed(blueBlock(this), QStringLiteral("Shape1"), twipsRect(300, 3780, 372, 264));
     legend->setFillStyle(markedPattern);
     label(this, "Label7", QStringLiteral("=Block Selected"), twipsRect(780, 3840, 1392, 192));
 }
@@ -121,29 +115,20 @@ void EraseWindow::buildBlockMap(QWidget *frame)
     // Created bottom layer first: the shadows, the blocks over them, the
     // captions over the blocks.
     for (int k = 0; k < eraseBlockCount; ++k) {
-        Shape *shadow = new Shape(frame);
-        shadow->setObjectName(elementName("shpKS", k));
+        Shape *shadow = placed(new Shape(frame), elementName("shpKS", k), blockPlacements[k].shpKS);
         shadow->setBackColor(Qt::black);
-        shadow->setGeometry(blockPlacements[k].shpKS);
         m_blocks[k].shpKS = shadow;
     }
-    for (int k = 0; k < eraseBlockCount; ++k) {
-        Shape *block = blueBlock(frame);
-        block->setObjectName(elementName("shpK", k));
-        block->setGeometry(blockPlacements[k].shpK);
-        m_blocks[k].shpK = block;
-    }
+    for (int k = 0; k < eraseBlockCount; ++k)
+        m_blocks[k].shpK = placed(blueBlock(frame), elementName("shpK", k), blockPlacements[k].shpK);
     const QFont captionFont = layoutFont(layoutSansSerif, 7.8, true);
     for (const EraseBlock &block : eraseBlocks()) {
         const int k = block.number;
-        QLabel *end = new QLabel(block.endCaption, frame);
-        end->setObjectName(elementName("lblK", k));
-        end->setGeometry(blockPlacements[k].lblK);
-        m_blocks[k].lblK = end;
+        m_blocks[k].lblK = placed(new QLabel(block.endCaption, frame), elementName("lblK", k),
+                                  blockPlacements[k].lblK);
 
-        QLabel *caption = new QLabel(block.caption, frame);
-        caption->setObjectName(elementName("lblKS", k));
-        caption->setGeometry(blockPlacements[k].lblKS);
+        QLabel *caption = placed(new QLabel(block.caption, frame), elementName("lblKS", k),
+                                 blockPlacements[k].lblKS);
         caption->setAlignment(Qt::AlignCenter);
         caption->setFont(captionFont);
         caption->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -154,10 +139,7 @@ void EraseWindow::buildBlockMap(QWidget *frame)
 
 QPushButton *EraseWindow::addButton(const char *name, const QString &text, const QRect &geometry)
 {
-    auto *button = new QPushButton(text, this);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
+    return placed(new QPushButton(text, this), QLatin1String(name), geometry);
 }
 
 void EraseWindow::DisBlocks()

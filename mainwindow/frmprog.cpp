@@ -73,6 +73,9 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
     for (QWidget *control : watched)
         control->installEventFilter(this);
     QMetaObject::connectSlotsByName(this);
+    // A click on any security bit describes the three together.
+    for (QCheckBox *bit : {ui.chkBit1, ui.chkBit2, ui.chkBit3})
+        connect(bit, &QCheckBox::clicked, this, &FrmProg::showSecurityDescription);
 
     startUp();
 }

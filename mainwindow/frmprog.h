@@ -55,9 +55,6 @@ private Q_SLOTS:
     void on_cmdErase_clicked();
     void on_cmdRdSec_clicked();
     void on_cmdSecBits_clicked();
-    void on_chkBit1_clicked();
-    void on_chkBit2_clicked();
-    void on_chkBit3_clicked();
     void on_cmdAbout_clicked();
     void on_cmdClose_clicked();
 

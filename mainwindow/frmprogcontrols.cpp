@@ -38,9 +38,7 @@ QFont courierNew(double points)
 template<typename W>
 W *place(W *widget, const char *name, int left, int top, int width, int height)
 {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twipsRect(left, top, width, height));
-    return widget;
+    return placed(widget, QLatin1String(name), twipsRect(left, top, width, height));
 }
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top,

@@ -68,21 +68,6 @@ void FrmProg::showSecurityDescription()
     m_feedback.status(securityDescription(protectionSettings().bits));
 }
 
-void FrmProg::on_chkBit1_clicked()
-{
-    showSecurityDescription();
-}
-
-void FrmProg::on_chkBit2_clicked()
-{
-    showSecurityDescription();
-}
-
-void FrmProg::on_chkBit3_clicked()
-{
-    showSecurityDescription();
-}
-
 void FrmProg::checkByteBox(QLineEdit *box)
 {
     box->setText(checkedByteText(box->text()));

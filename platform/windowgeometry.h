@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QString>
 
 class QWidget;
 
@@ -16,6 +17,15 @@ constexpr int twipsToPixels(int twips)
 
 // Left, top, width and height in twips as a rectangle in pixels.
 QRect twipsRect(int left, int top, int width, int height);
+
+// Gives a new control its name and its place in pixels; returns it.
+template<typename Control>
+Control *placed(Control *control, const QString &name, const QRect &geometry)
+{
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
 
 // The plain sans-serif of the layouts: the boxes were drawn for Arial's
 // widths (Liberation Sans stands in for it on Linux); wider faces get cut off.

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "link/seriallink.h"
-#include "platform/serialport.h"
-#include "sim/simulator.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 
-// A simulated part with the host's side of the line open on its pty, as the
-// programmer opens an adapter.
-struct SimLine
+// A simulated part with the host's side of the line open on its pty, read
+// character by character as the boot loader answers.
+struct SimLine : SimulatedPart
 {
-    explicit SimLine(const SimulatorOptions &options = {}) : sim(options), link(port)
-    {
-        port.setPortName(sim.portName());
-        port.open();
-        port.applyLineSettings(QStringLiteral("19200,n,8,1"));
-    }
+    using SimulatedPart::SimulatedPart;
 
     // Sends text and takes exactly `count` characters of the answer (empty on time-out).
     QString exchange(const QString &text, int count)
@@ -42,8 +35,4 @@ struct SimLine
         link.write(text);
         return rest();
     }
-
-    Simulator sim;
-    SerialPort port;
-    SerialLink link;
 };

@@ -67,14 +67,14 @@ private Q_SLOTS:
         SimLine line;
         QCOMPARE(line.reply(QStringLiteral("\r\n#")), QString());
         QCOMPARE(line.reply(QStringLiteral("U")), QStringLiteral("U"));
-        QCOMPARE(line.sim.receivedCommands(), QStringList{"U"});
+        QCOMPARE(line.simulator.receivedCommands(), QStringList{"U"});
     }
 
     void aColonStartsTheRecordOver()
     {
         SimLine line;
         QCOMPARE(line.reply(QStringLiteral(":0100:010000020BF2")), QStringLiteral(":0100:010000020BF2.\r\n"));
-        QCOMPARE(line.sim.fosc(), 11);
+        QCOMPARE(line.simulator.fosc(), 11);
     }
 
     void identificationFollowsTheSize_data()
@@ -93,16 +93,16 @@ private Q_SLOTS:
         SimLine line({.flashSize = flashSize});
         const QString record = buildRecord(5, 0, {0, 2});
         QCOMPARE(line.reply(record), record + deviceId2 + ".\r\n");
-        QCOMPARE(line.sim.flash().size(), flashSize);
+        QCOMPARE(line.simulator.flash().size(), flashSize);
     }
 
     void programmingOnlyClearsBits()
     {
         SimLine line;
-        line.sim.setFlash(0x1230, QByteArray("\xF0\x0F", 2));
+        line.simulator.setFlash(0x1230, QByteArray("\xF0\x0F", 2));
         const QString record = buildRecord(0, 0x1230, {0x3C, 0x3C, 0x00});
         QCOMPARE(line.reply(record), record + ".\r\n");
-        QCOMPARE(line.sim.flash().mid(0x122F, 5), QByteArray("\xFF\x30\x0C\x00\xFF", 5));
+        QCOMPARE(line.simulator.flash().mid(0x122F, 5), QByteArray("\xFF\x30\x0C\x00\xFF", 5));
     }
 
     void programmingBeyondThePartIsRefused()
@@ -110,21 +110,21 @@ private Q_SLOTS:
         SimLine line({.flashSize = 8192});
         const QString record = buildRecord(0, 0x1FFF, {0x00, 0x00});
         QCOMPARE(line.reply(record), record + "X\r\n");
-        QCOMPARE(line.sim.flash().at(0x1FFF), char(0xFF));
+        QCOMPARE(line.simulator.flash().at(0x1FFF), char(0xFF));
     }
 
     void eraseSetsOnlyItsBlockAfterItsTime()
     {
         SimLine line({.flashSize = 16384, .eraseSeconds = 0.5});
-        line.sim.setFlash(0x0000, QByteArray(2, 0));
-        line.sim.setFlash(0x1FFF, QByteArray(2, 0)); // last of block 0, first of block 1
+        line.simulator.setFlash(0x0000, QByteArray(2, 0));
+        line.simulator.setFlash(0x1FFF, QByteArray(2, 0)); // last of block 0, first of block 1
         const QString record = buildRecord(3, 0, {1, 0x00});
         QCOMPARE(line.exchange(record, record.size()), record);
         QCOMPARE(line.port.bytesWaiting(), 0);
-        QCOMPARE(line.sim.flash().at(0), char(0));
+        QCOMPARE(line.simulator.flash().at(0), char(0));
         QCOMPARE(line.link.ReadPort(3), QStringLiteral(".\r\n"));
-        QCOMPARE(line.sim.flash().mid(0, 2), QByteArray(2, char(0xFF)));
-        QCOMPARE(line.sim.flash().mid(0x1FFF, 2), QByteArray("\xFF\x00", 2));
+        QCOMPARE(line.simulator.flash().mid(0, 2), QByteArray(2, char(0xFF)));
+        QCOMPARE(line.simulator.flash().mid(0x1FFF, 2), QByteArray("\xFF\x00", 2));
     }
 
     void eraseOfABlockThePartLacks()
@@ -139,21 +139,21 @@ private Q_SLOTS:
     void protectionCommands()
     {
         SimLine line;
-        line.sim.setProtection(0xFF, 0x12, 0x34);
+        line.simulator.setProtection(0xFF, 0x12, 0x34);
         for (const QString &record : {buildRecord(3, 0, {6, 0, 0x5A}), buildRecord(3, 0, {6, 1, 0xFC}),
                                       buildRecord(3, 0, {5, 0}), buildRecord(3, 0, {5, 2})})
             QCOMPARE(line.reply(record), record + ".\r\n");
-        QCOMPARE(line.sim.statusByte(), quint8(0x12 & 0x5A));
-        QCOMPARE(line.sim.bootVector(), quint8(0x34 & 0xFC));
-        QCOMPARE(line.sim.securityByte(), quint8(0xFF & ~0x02 & ~0x08));
+        QCOMPARE(line.simulator.statusByte(), quint8(0x12 & 0x5A));
+        QCOMPARE(line.simulator.bootVector(), quint8(0x34 & 0xFC));
+        QCOMPARE(line.simulator.securityByte(), quint8(0xFF & ~0x02 & ~0x08));
         const QString read = buildRecord(5, 0, {7, 0});
         QCOMPARE(line.reply(read), read + "F5.\r\n");
 
         const QString erase = QStringLiteral(":0100000304F8");
         QCOMPARE(line.reply(erase), erase + ".\r\n");
-        QCOMPARE(line.sim.statusByte(), quint8(0xFF));
-        QCOMPARE(line.sim.bootVector(), quint8(0xFF));
-        QCOMPARE(line.sim.securityByte(), quint8(0xF5)); // security bits are not erased
+        QCOMPARE(line.simulator.statusByte(), quint8(0xFF));
+        QCOMPARE(line.simulator.bootVector(), quint8(0xFF));
+        QCOMPARE(line.simulator.securityByte(), quint8(0xF5)); // security bits are not erased
     }
 
     void blankCheck_data()
@@ -177,8 +177,8 @@ private Q_SLOTS:
         QFETCH(int, end);
         QFETCH(QString, answer);
         SimLine line({.flashSize = flashSize});
-        line.sim.setFlash(0x1A00, QByteArray(1, 0));
-        line.sim.setFlash(0xFFFF, QByteArray(1, 0));
+        line.simulator.setFlash(0x1A00, QByteArray(1, 0));
+        line.simulator.setFlash(0xFFFF, QByteArray(1, 0));
         const QString record = displayRecord(start, end, 1);
         QCOMPARE(line.reply(record + "\r"), record + answer);
     }
@@ -187,7 +187,7 @@ private Q_SLOTS:
     {
         SimLine line;
         const QByteArray bytes = QByteArray::fromHex("0123456789ABCDEFFEDCBA9876543210");
-        line.sim.setFlash(0x0400, bytes);
+        line.simulator.setFlash(0x0400, bytes);
         const QString record = displayRecord(0x0400, 0x07FF);
         QCOMPARE(line.exchange(record + "\r", record.size() + 2), record + "\r\n");
         QCOMPARE(line.link.ReadPort(39), displayLine(0x0400, bytes));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QFETCH(int, lines);
         QFETCH(int, lastLine);
         SimLine line;
-        line.sim.setFlash(0x0000, QByteArray(8, 0)); // a line that wrapped round would show these
+        line.simulator.setFlash(0x0000, QByteArray(8, 0)); // a line that wrapped round would show these
         const QString record = displayRecord(start, end);
         const QString answer = line.reply(record + "\r");
         QVERIFY(answer.startsWith(record + "\r\n"));
@@ -226,7 +226,7 @@ private Q_SLOTS:
     void displayBeyondThePartReadsErased()
     {
         SimLine line({.flashSize = 8192});
-        line.sim.setFlash(0x1FF8, QByteArray(8, 0));
+        line.simulator.setFlash(0x1FF8, QByteArray(8, 0));
         const QString record = displayRecord(0x1FF8, 0x2007);
         QCOMPARE(line.reply(record + "\r"),
                  record + "\r\n" + displayLine(0x1FF8, QByteArray(8, 0) + QByteArray(8, char(0xFF))));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         const QString rest = line.rest();
         // At most the line going out when the X arrived, and the one after it, are finished.
         QVERIFY2(rest.size() < 3 * 39, qPrintable(QStringLiteral("%1 characters after X").arg(rest.size())));
-        QCOMPARE(line.sim.receivedCommands(), (QStringList{record, "X"}));
+        QCOMPARE(line.simulator.receivedCommands(), (QStringList{record, "X"}));
     }
 
     void receivedCommandsInOrder()
@@ -250,7 +250,7 @@ private Q_SLOTS:
         SimLine line;
         const QString display = displayRecord(0, 0xF);
         line.reply(QStringLiteral("U:010000020BF2") + display + "\rX");
-        QCOMPARE(line.sim.receivedCommands(), (QStringList{"U", ":010000020BF2", display, "X"}));
+        QCOMPARE(line.simulator.receivedCommands(), (QStringList{"U", ":010000020BF2", display, "X"}));
     }
 
     void pacedLineStillAnswersWhole()
@@ -300,10 +300,10 @@ private Q_SLOTS:
         SimLine line;
         const QString timing = ":010000020BF2";
         QCOMPARE(line.reply(timing), timing + ".\r\n");
-        line.sim.setFaults({QStringLiteral("fail-at=1")});
+        line.simulator.setFaults({QStringLiteral("fail-at=1")});
         QCOMPARE(line.reply(timing), timing + "X\r\n");
         QCOMPARE(line.reply(timing), timing + ".\r\n");
-        line.sim.setFaults({});
+        line.simulator.setFaults({});
         QCOMPARE(line.reply(timing), timing + ".\r\n");
     }
 
@@ -323,7 +323,7 @@ private Q_SLOTS:
         SimLine line({.faults = {QStringLiteral("hangup-after=1")}});
         const QString timing = ":010000020BF2";
         QCOMPARE(line.exchange(timing, timing.size() + 3), timing + ".\r\n");
-        QTRY_VERIFY(line.sim.hungUp());
+        QTRY_VERIFY(line.simulator.hungUp());
         QVERIFY_THROWS_EXCEPTION(KelvraError, {
             line.link.write(QStringLiteral("U"));
             line.link.ReadPort(1);
