@@ -2,8 +2,8 @@
 // file holding the 30 sections afterwards.
 
 #include "platform/settingsstore.h"
+#include "tests/support/cliprocess.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,12 +29,10 @@ void TestPartsCommand::initTestCase()
 
 QByteArray TestPartsCommand::parts()
 {
-    QProcess process;
-    process.start(qEnvironmentVariable("KELVRA_BIN_DIR") + QStringLiteral("/kelvra-cli"),
-                  {QStringLiteral("parts")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return "(failed) " + process.readAllStandardError();
-    return process.readAllStandardOutput();
+    const CliRun run = runCli({QStringLiteral("parts")});
+    if (run.exitCode != 0)
+        return "(failed) " + run.err.toLocal8Bit();
+    return run.out.toLocal8Bit();
 }
 
 void TestPartsCommand::firstRunListsTheBuiltInParts()

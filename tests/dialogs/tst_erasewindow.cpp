@@ -1,3 +1,5 @@
+#include "erasewindowprobe.h"
+
 #include "erase/erasewindow.h"
 #include "link/seriallink.h"
 #include "platform/serialport.h"
@@ -13,9 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-const QColor blue(0, 0, 255);
-const QColor magenta(255, 0, 255);
 
 ChipRecord partOfSize(int size)
 {
@@ -34,16 +33,6 @@ struct Fixture
     DeviceContext context{link, feedback, {QStringLiteral("20"), 20}};
     EraseWindow window;
 };
-
-Shape *block(EraseWindow &window, int k)
-{
-    return window.findChild<Shape *>(QStringLiteral("shpK%1").arg(k));
-}
-
-QLabel *caption(EraseWindow &window, int k)
-{
-    return window.findChild<QLabel *>(QStringLiteral("lblKS%1").arg(k));
-}
 
 // The colours painted inside a block's border.
 QSet<QRgb> paintedInside(Shape *shape)

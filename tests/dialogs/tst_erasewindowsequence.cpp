@@ -1,3 +1,5 @@
+#include "erasewindowprobe.h"
+
 #include "erase/erasewindow.h"
 #include "platform/shape.h"
 #include "tests/support/simulatedpart.h"
@@ -10,8 +12,6 @@
 
 namespace {
 
-const QColor blue(0, 0, 255);
-const QColor magenta(255, 0, 255);
 const QColor yellow(255, 255, 0);
 
 const QString block0 = QStringLiteral(":020000030100FA");
@@ -33,11 +33,6 @@ SimulatorOptions slowErase(double seconds, const QStringList &faults = {})
     options.eraseSeconds = seconds;
     options.faults = faults;
     return options;
-}
-
-Shape *block(EraseWindow &window, int k)
-{
-    return window.findChild<Shape *>(QStringLiteral("shpK%1").arg(k));
 }
 
 // Notes every colour each block shows while the sequence runs.
@@ -65,7 +60,7 @@ void eraseThroughTheWindow(EraseWindow &window, const QList<int> &blocks)
 {
     QTimer::singleShot(0, &window, [&window, blocks] {
         for (int k : blocks)
-            QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("lblKS%1").arg(k)), Qt::LeftButton);
+            QTest::mouseClick(caption(window, k), Qt::LeftButton);
         QTest::mouseClick(window.findChild<QPushButton *>("cmdErase"), Qt::LeftButton);
     });
     window.exec();

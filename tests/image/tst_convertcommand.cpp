@@ -1,7 +1,8 @@
 // kelvra-cli convert, run as a user runs it.
 
+#include "tests/support/cliprocess.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,12 +46,8 @@ private:
 
 Run TestConvertCommand::convert(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(qEnvironmentVariable("KELVRA_BIN_DIR") + QStringLiteral("/kelvra-cli"),
-                  QStringList{QStringLiteral("convert")} + arguments);
-    if (!process.waitForFinished(30000))
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    const CliRun run = runCli(QStringList{QStringLiteral("convert")} + arguments);
+    return {run.exitCode, run.out.toLocal8Bit(), run.err.toLocal8Bit()};
 }
 
 void TestConvertCommand::write(const QString &name, const QByteArray &content)

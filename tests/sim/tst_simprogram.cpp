@@ -1,6 +1,7 @@
 #include "link/hexformat.h"
 #include "link/seriallink.h"
 #include "platform/serialport.h"
+#include "tests/support/cliprocess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ class TestSimProgram : public QObject
 {
     Q_OBJECT
 
-    static QString program() { return qEnvironmentVariable("KELVRA_BIN_DIR") + QStringLiteral("/kelvra-sim"); }
+    static QString program() { return builtProgram(QStringLiteral("kelvra-sim")); }
 
 private Q_SLOTS:
     void servesUntilSignalled_data()
