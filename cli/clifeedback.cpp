@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {

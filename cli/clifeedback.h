@@ -5,8 +5,6 @@
 #include <QElapsedTimer>
 #include <QString>
 
-#include <cstdio>
-
 // The command line's Feedback: every status-line message on stderr, one per
 // line, as the desktop program would show it. On a terminal the dotted
 // progress texts give way to one live bar; repeats of the same text are

@@ -19,8 +19,3 @@ bool MarkedBlocks::isMarked(int block) const
 {
     return m_blocks.contains(block);
 }
-
-void MarkedBlocks::showErased(int block)
-{
-    m_erased.append(block);
-}

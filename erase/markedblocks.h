@@ -6,7 +6,8 @@
 #include <QList>
 
 // The erase sequence's view of a fixed set of blocks, for erasing without the
-// erase window (the command line). It only remembers which blocks came out erased.
+// erase window (the command line). It shows nothing: the status line says
+// which blocks came out erased.
 class MarkedBlocks : public EraseBlockView
 {
 public:
@@ -17,15 +18,13 @@ public:
     static MarkedBlocks touchedBy(const AddressRange &range);
 
     const QList<int> &blocks() const { return m_blocks; }
-    const QList<int> &erased() const { return m_erased; }
 
     bool isMarked(int block) const override;
     void startBlinking(int) override {}
     void stopBlinking() override {}
-    void showErased(int block) override;
+    void showErased(int) override {}
     void closeWindow() override {}
 
 private:
     QList<int> m_blocks;
-    QList<int> m_erased;
 };

@@ -21,6 +21,6 @@ int hexDigitValue(QChar c);
 // read: its leading hex digits count, a text without any gives 0.
 int leadingHexValue(QStringView text);
 
-// Builds ":" + count + 0000 + type + data + checksum, as HEXIO and the bulk
-// transfers do (address 0000 for every command but program data).
+// Builds ":" + count + address + type + data + checksum, as HEXIO and the
+// bulk transfers do; every command but program data goes to address 0000.
 QString buildRecord(int recordType, int address, const QList<int> &dataBytes);

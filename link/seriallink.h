@@ -20,7 +20,6 @@ public:
     bool AbortRequest = false;
 
     SerialPort &port() { return m_port; }
-    Clock &clock() { return m_clock; }
 
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
