@@ -1,5 +1,6 @@
 // kelvra-cli convert, run as a user runs it.
 
+#include "tests/image/fixturefile.h"
 #include "tests/support/cliprocess.h"
 
 #include <QFile>
@@ -52,15 +53,12 @@ Run TestConvertCommand::convert(const QStringList &arguments)
 
 void TestConvertCommand::write(const QString &name, const QByteArray &content)
 {
-    QFile out(file(name));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size())
-        qFatal("cannot write the fixture");
+    writeFixture(file(name), content);
 }
 
 QByteArray TestConvertCommand::read(const QString &name) const
 {
-    QFile in(file(name));
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("(missing)");
+    return contentOf(file(name));
 }
 
 void TestConvertCommand::convertsToSixteenByteRecords()

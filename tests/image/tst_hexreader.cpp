@@ -1,5 +1,6 @@
 #include "image/hexreader.h"
 #include "link/hexformat.h"
+#include "tests/image/fixturefile.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QTemporaryDir>
@@ -64,9 +65,7 @@ private:
 QString TestHexReader::writeFile(const QByteArray &content)
 {
     const QString path = m_dir.filePath(QStringLiteral("in.hex"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        qFatal("cannot write the fixture");
+    writeFixture(path, content);
     return path;
 }
 

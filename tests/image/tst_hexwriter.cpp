@@ -1,8 +1,8 @@
 #include "image/hexreader.h"
 #include "image/hexwriter.h"
+#include "tests/image/fixturefile.h"
 #include "tests/support/recordingfeedback.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,19 +11,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void writeContent(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        qFatal("cannot write the fixture");
-}
 
 const QByteArray endRecord = ":00000001FF\r\n";
 const QByteArray oldContent = "the file that was there before\r\n";
@@ -128,7 +115,7 @@ void TestHexWriter::statusCountsDotsPer256Bytes()
 void TestHexWriter::startAboveEndIsRefused()
 {
     const QString path = m_dir.filePath(QStringLiteral("kept.hex"));
-    writeContent(path, oldContent);
+    writeFixture(path, oldContent);
     DataBuffer buffer;
     RecordingFeedback feedback;
 
@@ -145,7 +132,7 @@ void TestHexWriter::failedSaveKeepsTheOldFile_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("description");
 
-    writeContent(m_dir.filePath(QStringLiteral("plain")), oldContent);
+    writeFixture(m_dir.filePath(QStringLiteral("plain")), oldContent);
     QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("nowhere/out.hex"))
                                     << "No such file or directory";
     QTest::newRow("folder is a file") << m_dir.filePath(QStringLiteral("plain/out.hex"))
@@ -183,7 +170,7 @@ void TestHexWriter::fullDiskKeepsTheOldFile()
     QFETCH(int, end);
 
     const QString path = m_dir.filePath(QStringLiteral("full.hex"));
-    writeContent(path, oldContent);
+    writeFixture(path, oldContent);
     DataBuffer buffer;
     RecordingFeedback feedback;
     bool saved = true;
