@@ -1,5 +1,7 @@
 #include "cli/clifeedback.h"
 
+#include "link/progresstexts.h"
+
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -16,17 +18,20 @@ QString withoutProgressDots(const QString &text)
     return QString(text).remove(trailingDots);
 }
 
+bool isBlockText(const QString &text)
+{
+    return text.startsWith(ProgressTexts::readingBlock)
+        || text.startsWith(ProgressTexts::verifyingBlock);
+}
+
 // The texts that only say how far a transfer has got; on a terminal the bar
 // says it instead.
 bool isProgressText(const QString &text)
 {
-    static const QStringList bases = {
-        QStringLiteral("Programming Flash"), QStringLiteral("Reading Flash"),
-        QStringLiteral("Verifying Flash"),   QStringLiteral("Reading Hex File"),
-        QStringLiteral("Saving Hex File")};
-    return bases.contains(withoutProgressDots(text))
-        || text.startsWith(QLatin1String("Reading Block at: "))
-        || text.startsWith(QLatin1String("Verifying Block at: "));
+    static const QStringList bases = {ProgressTexts::programming, ProgressTexts::reading,
+                                      ProgressTexts::verifying, QStringLiteral("Reading Hex File"),
+                                      QStringLiteral("Saving Hex File")};
+    return bases.contains(withoutProgressDots(text)) || isBlockText(text);
 }
 
 QString formatSeconds(double seconds)
@@ -53,7 +58,7 @@ void CliFeedback::status(const QString &text)
     if (m_verbosity == Verbosity::Quiet)
         return;
     if (m_terminal && isProgressText(text)) {
-        if (!text.contains(QLatin1String("Block at: ")))
+        if (!isBlockText(text))
             m_barLabel = withoutProgressDots(text);
         return; // the bar shows it
     }

@@ -2,6 +2,7 @@
 
 #include "link/feedback.h"
 #include "link/hexformat.h"
+#include "link/progresstexts.h"
 #include "link/seriallink.h"
 #include "link/transferrange.h"
 
@@ -49,7 +50,7 @@ bool programRange(DeviceContext &context, const DataBuffer &buffer, const Addres
     for (int address = range.start; address < limit;) {
         const int count = std::min(recordBytes, limit - address);
         // One dot per 256 bytes reached, none at 0000h.
-        context.feedback.status(QStringLiteral("Programming Flash")
+        context.feedback.status(ProgressTexts::programming
                                 + QString(address / 256, QLatin1Char('.')));
         if (!programRecord(context, buffer, address, count))
             return false;

@@ -3,6 +3,7 @@
 #include "link/displayblocks.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
+#include "link/progresstexts.h"
 #include "link/transferrange.h"
 #include "platform/kelvraerror.h"
 
@@ -25,7 +26,7 @@ OperationResult readFlash(DeviceContext &context, DataBuffer &buffer, const Addr
 {
     if (!acceptTransferRange(context.feedback, range, QStringLiteral("Read")))
         return OperationResult::Failed;
-    const DisplayTexts texts{QStringLiteral("Reading Block at: "), QStringLiteral("Reading Flash"),
+    const DisplayTexts texts{ProgressTexts::readingBlock, ProgressTexts::reading,
                              QStringLiteral("Timeout Reading Flash")};
     return runDeviceOperation(context, ErrorText::Prefixed, [&] {
         const auto store = [&](int address, const QString &digits) {

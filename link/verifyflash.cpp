@@ -3,6 +3,7 @@
 #include "link/displayblocks.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
+#include "link/progresstexts.h"
 #include "link/seriallink.h"
 #include "link/transferrange.h"
 
@@ -11,8 +12,7 @@ OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
 {
     if (!acceptTransferRange(context.feedback, range, QStringLiteral("Verify")))
         return OperationResult::Failed;
-    const DisplayTexts texts{QStringLiteral("Verifying Block at: "),
-                             QStringLiteral("Verifying Flash"),
+    const DisplayTexts texts{ProgressTexts::verifyingBlock, ProgressTexts::verifying,
                              QStringLiteral("Timeout Verifying Flash")};
     return runDeviceOperation(context, ErrorText::Prefixed, [&] {
         const bool equal = readDisplayBlocks(
