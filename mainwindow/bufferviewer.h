@@ -25,8 +25,6 @@ public:
     // Part selection: the scroll range of the part, and the page back at 0000h.
     void setChipEnd(int ChipEnd);
 
-    int ViewTop() const { return m_viewTop; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

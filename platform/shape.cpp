@@ -20,12 +20,6 @@ void Shape::setFillStyle(Qt::BrushStyle style)
     update();
 }
 
-void Shape::setFillColor(const QColor &color)
-{
-    m_fillColor = color;
-    update();
-}
-
 void Shape::setBorder(const QColor &color, int width)
 {
     m_borderColor = color;
@@ -40,7 +34,7 @@ void Shape::paintEvent(QPaintEvent *)
     if (m_backColor.isValid())
         painter.fillRect(area, m_backColor);
     if (m_fillStyle != Qt::NoBrush)
-        painter.fillRect(area, QBrush(m_fillColor, m_fillStyle));
+        painter.fillRect(area, QBrush(Qt::black, m_fillStyle));
     if (m_borderWidth > 0) {
         // The border lies inside the rectangle, as wide as asked.
         const int w = m_borderWidth;

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
-// A drawn rectangle: an optional border, an opaque background and a fill
-// pattern over it. It takes no clicks and no focus, so whatever lies beneath
+// A drawn rectangle: an optional border, an opaque background and a black
+// fill pattern over it. It takes no clicks and no focus, so whatever lies beneath
 // it receives them.
 class Shape : public QWidget
 {
@@ -19,7 +19,6 @@ public:
     // Qt::NoBrush is the transparent pattern.
     Qt::BrushStyle fillStyle() const { return m_fillStyle; }
     void setFillStyle(Qt::BrushStyle style);
-    void setFillColor(const QColor &color);
 
     // Border width in pixels; 0 draws none.
     void setBorder(const QColor &color, int width);
@@ -30,7 +29,6 @@ protected:
 private:
     QColor m_backColor;
     Qt::BrushStyle m_fillStyle = Qt::NoBrush;
-    QColor m_fillColor = Qt::black;
     QColor m_borderColor = Qt::black;
     int m_borderWidth = 0;
 };
