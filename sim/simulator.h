@@ -9,7 +9,7 @@
 // The options of a simulated part.
 struct SimulatorOptions
 {
-    int flashSize = 65536;  // 8192, 16384, 32768 or 65536
+    int flashSize = 65536;  // bytes, 1 to 65536; the parts have 8192, 16384, 32768 or 65536
     bool pace = false;      // every character takes its line time at 19200 baud, both ways
     QStringList faults;     // failure paths switched on, e.g. "silent", "hangup-after=5";
                             // numbered faults count records of every type from 1,

@@ -2,9 +2,7 @@
 // Run by hand: build/tests/pacebench
 
 #include "link/hexformat.h"
-#include "link/seriallink.h"
-#include "platform/serialport.h"
-#include "sim/simulator.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,12 +18,8 @@ constexpr double characterTime = 10.0 / 19200;
 void measure(const char *what, const SimulatorOptions &options, const QString &text, int answerLength,
              int lineCharacters)
 {
-    Simulator sim(options);
-    SerialPort port;
-    port.setPortName(sim.portName());
-    port.open();
-    port.applyLineSettings(QStringLiteral("19200,n,8,1"));
-    SerialLink link(port);
+    SimulatedPart part(options);
+    SerialLink &link = part.link;
     link.CommTimeOut = 30;
 
     QElapsedTimer timer;
