@@ -8,7 +8,7 @@ class QLabel;
 
 // frmAbout: title, version, the maker's lines and the disclaimer. The main
 // window creates it once; a click on the background hides it, so the next
-// exec() shows it again as it was.
+// opening shows it again as it was.
 class AboutBox : public QDialog
 {
     Q_OBJECT

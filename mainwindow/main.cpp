@@ -1,7 +1,7 @@
 // kelvra: the desktop programmer.
 
-#include "mainwindow/commandline.h"
 #include "catalogue/partstable.h"
+#include "mainwindow/commandline.h"
 #include "mainwindow/frmprog.h"
 #include "platform/settingsstore.h"
 #include "sim/simulator.h"
