@@ -1,9 +1,6 @@
 #include "link/deviceoperation.h"
-#include "link/seriallink.h"
 #include "platform/kelvraerror.h"
-#include "platform/serialport.h"
-#include "sim/simulator.h"
-#include "tests/support/recordingfeedback.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 
@@ -14,17 +11,9 @@ class TestDeviceOperation : public QObject
     Q_OBJECT
 
 private:
-    Simulator sim;
-    SerialPort port;
+    SimulatedPart part;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        port.setPortName(sim.portName());
-        port.open();
-        port.applyLineSettings(QStringLiteral("19200,n,8,1"));
-    }
-
     void everyWayOut_data()
     {
         QTest::addColumn<QString>("oscillator");
@@ -54,7 +43,7 @@ private Q_SLOTS:
         QFETCH(int, result);
         QFETCH(QString, lastStatus);
 
-        SerialLink link(port);
+        SerialLink link(part.port);
         RecordingFeedback feedback;
         DeviceContext context{link, feedback, Oscillator{oscillator, 12}};
         QString statusWhenWorkStarted;
@@ -63,7 +52,7 @@ private Q_SLOTS:
                 statusWhenWorkStarted = feedback.lastStatus();
                 link.CommTimeOut = 120;
                 link.write(QStringLiteral("U")); // an answer left unread
-                for (int turn = 0; turn < 100 && port.bytesWaiting() == 0; ++turn)
+                for (int turn = 0; turn < 100 && part.port.bytesWaiting() == 0; ++turn)
                     systemClock().waitForEvents(0.01);
                 if (workDoes == QLatin1String("throw"))
                     throw KelvraError(QStringLiteral("Overflow"));
@@ -78,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(feedback.lastStatus(), lastStatus);
         QCOMPARE(feedback.commandStates, (QList<bool>{false, true}));
         QCOMPARE(link.CommTimeOut, 1);
-        QCOMPARE(port.bytesWaiting(), 0);
+        QCOMPARE(part.port.bytesWaiting(), 0);
     }
 };
 

@@ -1,8 +1,5 @@
 #include "link/initdevice.h"
-#include "link/seriallink.h"
-#include "platform/serialport.h"
-#include "sim/simulator.h"
-#include "tests/support/recordingfeedback.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 
@@ -14,29 +11,17 @@ class TestInitDevice : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Simulator> sim;
-    std::unique_ptr<SerialPort> port;
-    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<SimulatedPart> part;
 
     void connect(const QStringList &faults)
     {
         SimulatorOptions options;
         options.faults = faults;
-        sim = std::make_unique<Simulator>(options);
-        port = std::make_unique<SerialPort>();
-        port->setPortName(sim->portName());
-        port->open();
-        port->applyLineSettings(QStringLiteral("19200,n,8,1"));
-        link = std::make_unique<SerialLink>(*port);
+        part = std::make_unique<SimulatedPart>(options);
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        link.reset();
-        port.reset();
-        sim.reset();
-    }
+    void cleanup() { part.reset(); }
 
     void outcome_data()
     {
@@ -72,31 +57,32 @@ private Q_SLOTS:
 
         connect(faults);
         RecordingFeedback feedback;
-        QCOMPARE(InitDevice(*link, feedback, Oscillator{QStringLiteral("11.0592"), 11}), ready);
+        QCOMPARE(InitDevice(part->link, feedback, Oscillator{QStringLiteral("11.0592"), 11}),
+                 ready);
         QCOMPARE(feedback.statuses.value(0), QStringLiteral("Initializing Device..."));
         QCOMPARE(feedback.lastStatus(), lastStatus);
-        QCOMPARE(sim->receivedCommands(), commands);
+        QCOMPARE(part->simulator.receivedCommands(), commands);
     }
 
     void nothingIsSentWithoutOscillatorOrPort()
     {
         connect({});
         RecordingFeedback feedback;
-        QVERIFY(!InitDevice(*link, feedback, Oscillator{QString(), 0}));
+        QVERIFY(!InitDevice(part->link, feedback, Oscillator{QString(), 0}));
         QCOMPARE(feedback.statuses, QStringList{"ERROR: Osc is Not Set!"});
 
-        port->close();
-        QVERIFY(!InitDevice(*link, feedback, Oscillator{QStringLiteral("12"), 12}));
+        part->port.close();
+        QVERIFY(!InitDevice(part->link, feedback, Oscillator{QStringLiteral("12"), 12}));
         QCOMPARE(feedback.lastStatus(), QStringLiteral("ERROR: Comm Port not Available!"));
-        QVERIFY(sim->receivedCommands().isEmpty());
+        QVERIFY(part->simulator.receivedCommands().isEmpty());
     }
 
     void timingByteIsTheWholeMegahertz()
     {
         connect({});
         RecordingFeedback feedback;
-        QVERIFY(InitDevice(*link, feedback, Oscillator{QStringLiteral("3.6864"), 3}));
-        QCOMPARE(sim->receivedCommands().last(), QStringLiteral(":0100000203FA"));
+        QVERIFY(InitDevice(part->link, feedback, Oscillator{QStringLiteral("3.6864"), 3}));
+        QCOMPARE(part->simulator.receivedCommands().last(), QStringLiteral(":0100000203FA"));
     }
 };
 
