@@ -103,7 +103,7 @@ void AboutBox::buildLayout(const QString &versionText)
     addLabel(this, "Label2", QStringLiteral("Developed for Vantrel by:"), twipsRect(180, 1665, 2400, 240));
     QLabel *maker = addLabel(this, "Label3", QStringLiteral("Kelvra Developers"),
                              twipsRect(405, 1935, 2130, 240), Qt::AlignHCenter | Qt::AlignTop);
-    maker->setFont(layoutFont(layoutSansSerif, 7.8, true));
+    maker->setFont(arial(7.8, true));
     addLabel(this, "Label8", QStringLiteral("2026"), twipsRect(1080, 2160, 825, 195), Qt::AlignHCenter | Qt::AlignTop);
     addLabel(this, "Label9", QStringLiteral("dev@kelvra.invalid"), twipsRect(585, 2430, 1995, 195),
              Qt::AlignHCenter | Qt::AlignTop);
