@@ -13,10 +13,6 @@ enum class Mode { Hex, Ascii };
 
 inline constexpr int LinesPerPage = 21;
 inline constexpr int scrollOffset = 32768;
-// The scroll bar before any part is selected.
-inline constexpr int initialMaximum = 8191;
-inline constexpr int initialLineStep = 8;
-inline constexpr int initialPageStep = 100;
 
 inline const QString showAsciiCaption = QStringLiteral("&Show ASCII"); // while Hex is shown
 inline const QString showHexCaption = QStringLiteral("&Show HEX");     // while Ascii is shown
