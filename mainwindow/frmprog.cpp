@@ -242,16 +242,17 @@ bool FrmProg::eventFilter(QObject *watched, QEvent *event)
         SelAll(box);
         return false;
     }
-    if ((box == ui.txtStByte || box == ui.txtVector) && focusMovedWithin(event))
-        checkByteBox(box);
-    if ((box == ui.txtStart || box == ui.txtEnd) && focusMovedWithin(event))
-        checkRangeBox(box);
-    if (box == ui.txtFreq) {
-        if (isEnterKey(event)) {
-            CalcFosc();
-            return true;
-        }
-        if (focusMovedWithin(event))
+    // Each box is checked as it is left; the oscillator box also on Enter.
+    if (box == ui.txtFreq && isEnterKey(event)) {
+        CalcFosc();
+        return true;
+    }
+    if (focusMovedWithin(event)) {
+        if (box == ui.txtStByte || box == ui.txtVector)
+            checkByteBox(box);
+        else if (box == ui.txtStart || box == ui.txtEnd)
+            checkRangeBox(box);
+        else if (box == ui.txtFreq)
             CalcFosc();
     }
     return QWidget::eventFilter(watched, event);
