@@ -3,6 +3,7 @@
 #include "tests/image/fixturefile.h"
 #include "tests/support/recordingfeedback.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
