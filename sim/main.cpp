@@ -101,6 +101,7 @@ int main(int argc, char *argv[])
     options.eraseSeconds = parser.value(eraseOption).toDouble(&secondsOk);
     if (!secondsOk || options.eraseSeconds < 0)
         return fail(QStringLiteral("--erase-seconds needs a number of seconds, 0 or more"), usageError);
+    // Checked before the part starts, so that a bad fault is a usage error as a bad option is.
     try {
         parseFaults(options.faults);
     } catch (const KelvraError &error) {
