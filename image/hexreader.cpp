@@ -1,5 +1,6 @@
 #include "image/hexreader.h"
 
+#include "image/hexfiletexts.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
 #include "platform/clock.h"
@@ -15,7 +16,6 @@ namespace {
 
 const QString invalidRecordText = QStringLiteral("Invalid HEX Record");
 const QString checkSumErrorText = QStringLiteral("CheckSum Error");
-const QString readingText = QStringLiteral("Reading Hex File");
 const QString oversizeTitle = QStringLiteral("KELVRA");
 const QString oversizeText = QStringLiteral(
     "The Loaded File exceeds the size of Part Selected. Extra Bytes will be discarded.");
@@ -189,7 +189,7 @@ bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &fe
             // only cost a repaint.
             if (lineCount / linesPerDot != dotsShown) {
                 dotsShown = lineCount / linesPerDot;
-                feedback.status(readingText + QString(dotsShown, QLatin1Char('.')));
+                feedback.status(HexFileTexts::reading + QString(dotsShown, QLatin1Char('.')));
                 feedback.progress(file.pos(), file.size());
             }
             letEventsRun();

@@ -1,5 +1,6 @@
 #include "image/hexwriter.h"
 
+#include "image/hexfiletexts.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
 
@@ -14,7 +15,6 @@ constexpr int bytesPerRecord = 16;
 constexpr int bytesPerDot = 256;
 constexpr int dataType = 0x00;
 const QByteArray endOfFileRecord = QByteArrayLiteral(":00000001FF\r\n");
-const QString savingText = QStringLiteral("Saving Hex File");
 
 // Writes all of content, or fails with the reason in the file's errorString:
 // a short write (a full disk) is retried, so that the second write tells why.
@@ -47,7 +47,7 @@ bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range,
     for (int address = range.start; address < endMark; address += bytesPerRecord) {
         if (address / bytesPerDot != dotsShown) {
             dotsShown = address / bytesPerDot;
-            feedback.status(savingText + QString(dotsShown, QLatin1Char('.')));
+            feedback.status(HexFileTexts::saving + QString(dotsShown, QLatin1Char('.')));
             feedback.progress(address - range.start, endMark - range.start);
         }
         const int count = std::min(bytesPerRecord, endMark - address);
