@@ -16,21 +16,23 @@
 
 namespace {
 
+// The faces the layout was drawn with; where they are missing, fontconfig
+// gives their metric twins (Liberation Sans and Liberation Mono).
 QFont arial(double points, bool bold, bool italic = false)
 {
-    return layoutFont(QStringLiteral("Liberation Sans"), points, bold, italic);
+    return layoutFont(layoutSansSerif, points, bold, italic);
 }
 
 QFont sansSerif(double points, bool bold)
 {
-    QFont font = layoutFont(QStringLiteral("Liberation Sans"), points, bold);
+    QFont font = layoutFont(layoutSansSerif, points, bold);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
 QFont courierNew(double points)
 {
-    QFont font = layoutFont(QStringLiteral("Liberation Mono"), points);
+    QFont font = layoutFont(QStringLiteral("Courier New"), points);
     font.setStyleHint(QFont::TypeWriter);
     return font;
 }
