@@ -85,15 +85,19 @@ bool CliFeedback::confirm(const QString &title, const QString &text)
 {
     if (m_assumeYes)
         return true;
-    if (!canConfirm())
+    if (!canConfirm()) {
+        m_declined = true;
         return false;
+    }
     clearBar();
     QTextStream err(stderr);
     err << title << ":\n" << QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
         << " [y/N] " << Qt::flush;
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();
-    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+    const bool yes = answer == QLatin1String("y") || answer == QLatin1String("yes");
+    m_declined = !yes;
+    return yes;
 }
 
 void CliFeedback::progress(qint64 done, qint64 total)

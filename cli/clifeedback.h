@@ -26,6 +26,8 @@ public:
     QString lastStatus() const { return m_lastStatus; }
     // Whether a question could be asked: --yes was given, or stdin and stderr are a terminal.
     bool canConfirm() const;
+    // Whether a question was answered No.
+    bool declined() const { return m_declined; }
     // Prints the last status line even in quiet mode (a failure is never silent).
     void reportFailure();
 
@@ -36,6 +38,7 @@ private:
     Verbosity m_verbosity;
     bool m_assumeYes;
     bool m_terminal;
+    bool m_declined = false;
     QString m_lastStatus;
     QString m_lastPrinted;
     QString m_barLabel; // the transfer's base text, as "Programming Flash"

@@ -13,33 +13,6 @@ const QString statusOption = QStringLiteral("status");
 const QString vectorOption = QStringLiteral("vector");
 const QString bitsOption = QStringLiteral("bits");
 
-// Passes everything on to the command line's feedback and remembers whether
-// the confirmation was declined, which is no failure of the part.
-class DeclineWatch : public Feedback
-{
-public:
-    explicit DeclineWatch(Feedback &inner) : m_inner(inner) {}
-
-    bool declined = false;
-
-    void status(const QString &text) override { m_inner.status(text); }
-    void beep() override { m_inner.beep(); }
-    void notice(const QString &title, const QString &text, Icon icon) override
-    {
-        m_inner.notice(title, text, icon);
-    }
-    bool confirm(const QString &title, const QString &text) override
-    {
-        declined = !m_inner.confirm(title, text);
-        return !declined;
-    }
-    void progress(qint64 done, qint64 total) override { m_inner.progress(done, total); }
-    void setCommandsEnabled(bool enabled) override { m_inner.setCommandsEnabled(enabled); }
-
-private:
-    Feedback &m_inner;
-};
-
 // A byte typed on the command line: one or two hex digits. The focus-loss
 // check of the desktop program would quietly turn anything else into FF;
 // here a typing error is refused before it reaches the part.
@@ -97,12 +70,10 @@ int writeSettings(CliSession &session)
                        QStringLiteral("protect --write erases the status byte and boot vector; "
                                       "confirm with --yes when there is no terminal to ask on."));
 
-    DeviceContext &device = session.device();
-    DeclineWatch feedback(device.feedback);
-    DeviceContext watched{device.link, feedback, device.oscillator};
-    if (writeProtection(watched, settings) == OperationResult::Succeeded)
+    if (writeProtection(session.device(), settings) == OperationResult::Succeeded)
         return CliExit::ok;
-    if (feedback.declined)
+    // A No to the question is no failure of the part.
+    if (session.feedback().declined())
         throw CliError(CliExit::failed, QStringLiteral("Nothing was written."));
     return CliExit::failed;
 }
