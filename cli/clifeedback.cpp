@@ -1,5 +1,6 @@
 #include "cli/clifeedback.h"
 
+#include "image/hexfiletexts.h"
 #include "link/progresstexts.h"
 
 #include <QRegularExpression>
@@ -29,8 +30,8 @@ bool isBlockText(const QString &text)
 bool isProgressText(const QString &text)
 {
     static const QStringList bases = {ProgressTexts::programming, ProgressTexts::reading,
-                                      ProgressTexts::verifying, QStringLiteral("Reading Hex File"),
-                                      QStringLiteral("Saving Hex File")};
+                                      ProgressTexts::verifying, HexFileTexts::reading,
+                                      HexFileTexts::saving};
     return bases.contains(withoutProgressDots(text)) || isBlockText(text);
 }
 
