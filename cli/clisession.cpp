@@ -28,7 +28,7 @@ QString printable(QString text)
 
 void requireBlockErase(const ChipRecord &part)
 {
-    if (part.Family != QLatin1String("F1"))
+    if (!part.hasBlockErase())
         throw CliError(CliExit::usage, QStringLiteral("%1 has no block erase.").arg(part.Number));
 }
 
@@ -138,7 +138,7 @@ DeviceContext &CliSession::device()
     connection->port.setPortName(device);
     try {
         connection->port.open();
-        connection->port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+        connection->port.applyLineSettings(ispLineSettings);
     } catch (const KelvraError &error) {
         throw CliError(CliExit::failed,
                        QStringLiteral("Error Setting Comm Port:\n") + error.message());

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString noticeTitle = QStringLiteral("KELVRA");
-
 float blockEstimate(const DeviceContext &context, const EraseBlock &block)
 {
     return CalcEraseTime(qint16(context.oscillator.fosc), block.size);
@@ -63,12 +61,12 @@ OperationResult runEraseSequence(DeviceContext &context, EraseBlockView &view)
 
     OperationResult result = OperationResult::Failed;
     if (total == 0) {
-        context.feedback.notice(noticeTitle, QStringLiteral("There are no Blocks to Erase!"),
+        context.feedback.notice(generalNoticeTitle, QStringLiteral("There are no Blocks to Erase!"),
                                 Feedback::Icon::Information);
         endDeviceOperation(context);
     } else {
         result = runDeviceOperation(context, ErrorText::Bare, [&] {
-            context.feedback.notice(noticeTitle, estimateText(total),
+            context.feedback.notice(generalNoticeTitle, estimateText(total),
                                     Feedback::Icon::Information);
             return eraseMarkedBlocks(context, view);
         });

@@ -9,6 +9,7 @@ class DataBuffer
 {
 public:
     static constexpr int Size = 65536;
+    static constexpr int highestAddress = Size - 1;
 
     DataBuffer() { bytes.fill(0xFF); }
 

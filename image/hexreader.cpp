@@ -16,7 +16,6 @@ namespace {
 
 const QString invalidRecordText = QStringLiteral("Invalid HEX Record");
 const QString checkSumErrorText = QStringLiteral("CheckSum Error");
-const QString oversizeTitle = QStringLiteral("KELVRA");
 const QString oversizeText = QStringLiteral(
     "The Loaded File exceeds the size of Part Selected. Extra Bytes will be discarded.");
 
@@ -214,7 +213,7 @@ bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &fe
     }
 
     if (highest > ChipEnd) {
-        feedback.notice(oversizeTitle, oversizeText, Feedback::Icon::Exclamation);
+        feedback.notice(generalNoticeTitle, oversizeText, Feedback::Icon::Exclamation);
         highest = ChipEnd;
     }
     loadedRange = {lowest, highest};

@@ -14,7 +14,6 @@ constexpr int bytesPerLine = 16;
 // "AAAA=" + 32 hex digits + the line end.
 constexpr int lineLength = 39;
 constexpr int firstDigit = 5;
-constexpr int highestAddress = DataBuffer::Size - 1;
 
 // Sends the display record for first..last and waits for its echo, which is
 // only tested for having arrived.
@@ -58,7 +57,7 @@ bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
                                 + QStringLiteral("h   Please Wait..."));
         // A block that would run past FFFFh is asked for up to FFFFh only, and
         // the part answers it with the lines up to there.
-        const int blockEnd = std::min(block + blockSize - 1, highestAddress);
+        const int blockEnd = std::min(block + blockSize - 1, DataBuffer::highestAddress);
         if (!requestBlock(context, block, blockEnd))
             return false;
 

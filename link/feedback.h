@@ -3,6 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+// The title of the notices that belong to no particular check: the program's
+// name in capitals.
+inline const QString generalNoticeTitle = QStringLiteral("KELVRA");
+
 // What an operation needs from whoever started it. The main window shows the
 // status line and message boxes, the command line writes to stderr and answers
 // from its flags, tests record everything and answer from a script.

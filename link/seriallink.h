@@ -7,6 +7,9 @@
 
 #include <functional>
 
+// The boot loader's line: 19200 baud, no parity, 8 data bits, 1 stop bit.
+inline const QString ispLineSettings = QStringLiteral("19200,n,8,1");
+
 // The one link to the part: the port, the read time-out and the abort flag,
 // shared by every window and operation.
 class SerialLink

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int highestAddress = DataBuffer::Size - 1;
-
 QString addressText(int address)
 {
     return Dec4Hex(address) + QLatin1Char('h');
@@ -17,7 +15,7 @@ QString addressText(int address)
 bool acceptTransferRange(Feedback &feedback, const AddressRange &range, const QString &operation)
 {
     QString problem;
-    if (range.start < 0 || range.end > highestAddress)
+    if (range.start < 0 || range.end > DataBuffer::highestAddress)
         problem = QStringLiteral("the Range must lie between 0000h and FFFFh.");
     else if (range.start > range.end)
         problem = QStringLiteral("Start Address %1 is above End Address %2.")

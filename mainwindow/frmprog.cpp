@@ -5,6 +5,7 @@
 #include "link/hexformat.h"
 #include "link/oscillator.h"
 #include "link/portmap.h"
+#include "link/seriallink.h"
 #include "mainwindow/bufferviewer.h"
 #include "mainwindow/inputcolour.h"
 #include "platform/kelvraerror.h"
@@ -144,7 +145,7 @@ void FrmProg::on_cmbChips_activated(int index)
     EnableCmds();
     for (QWidget *input : partInputs())
         input->setEnabled(true);
-    ui.cmdErase->setEnabled(part.Family == QLatin1String("F1"));
+    ui.cmdErase->setEnabled(part.hasBlockErase());
     m_feedback.status(part.Number + QLatin1Char(' ') + part.Name);
 }
 
@@ -175,7 +176,7 @@ void FrmProg::on_cmbCommPort_activated(int index)
             m_port.close();
         m_port.setPortName(portPath(ui.cmbCommPort->itemData(index).toInt()));
         m_port.open();
-        m_port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+        m_port.applyLineSettings(ispLineSettings);
     } catch (const KelvraError &failure) {
         error = failure.message();
     }

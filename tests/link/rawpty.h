@@ -67,7 +67,7 @@ struct PtyLink
     {
         port.setPortName(pty.slaveName());
         port.open();
-        port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+        port.applyLineSettings(ispLineSettings);
     }
 
     RawPty pty;

@@ -16,7 +16,7 @@ struct SimulatedPart
     {
         port.setPortName(simulator.portName());
         port.open();
-        port.applyLineSettings(QStringLiteral("19200,n,8,1"));
+        port.applyLineSettings(ispLineSettings);
     }
 
     // Makes the part answer "X" to the nth command after InitDevice (counted
