@@ -105,8 +105,13 @@ void CliFeedback::progress(qint64 done, qint64 total)
 {
     if (!m_terminal || m_verbosity == Verbosity::Quiet || total <= 0)
         return;
-    if (done == 0 || !m_progressClock.isValid())
+    if (done == 0 || !m_progressClock.isValid()) {
         m_progressClock.start();
+        // A transfer reports its start before its first text names it: the
+        // bar waits for that name rather than show the last transfer's.
+        if (done == 0)
+            return;
+    }
     const qint64 now = m_progressClock.elapsed();
     // Redrawing more than a few times a second only costs time on slow terminals.
     if (done < total && m_lastDrawMs >= 0 && now - m_lastDrawMs < 100)
