@@ -4,6 +4,7 @@
 #include "platform/linesettings.h"
 
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QStringList>
 
 namespace {
@@ -83,6 +84,7 @@ void SerialPort::applyLineSettings(const QString &settings)
         m_port.clearError();
         throw KelvraError(reason);
     }
+    m_characterSeconds = line->characterSeconds();
 }
 
 void SerialPort::write(const QByteArray &text)
@@ -121,6 +123,16 @@ QByteArray SerialPort::read()
 {
     throwIfClosed();
     return m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
+}
+
+void SerialPort::setReadNotification(bool enabled)
+{
+    // QSerialPort reads the device from its own socket notifier, a child of the
+    // port; it has no public switch for it.
+    for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(enabled);
+    }
 }
 
 void SerialPort::throwIfClosed() const
