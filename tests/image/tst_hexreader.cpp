@@ -4,6 +4,7 @@
 #include "tests/image/fixturefile.h"
 #include "tests/support/recordingfeedback.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -305,6 +306,11 @@ void TestHexReader::readsEveryKindOfFile()
     QFETCH(bool, loaded);
     QFETCH(QString, failure);
 
+    // QTemporaryDir cannot remove a name that is no UTF-8.
+    const auto removeAfter = qScopeGuard([&] {
+        if (path.startsWith(QFile::encodeName(m_dir.path()) + '/'))
+            ::unlink(path.constData());
+    });
     std::thread writer;
     if (!fifoContent.isEmpty()) {
         ::unlink(path.constData());
