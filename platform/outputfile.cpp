@@ -112,21 +112,19 @@ bool OutputFile::openRegular(const QByteArray &path, const struct stat &existing
     if (m_fd < 0)
         return (errno == EACCES || errno == EPERM) ? openInPlace(m_target) : fail();
 
+    // The mode after the owner: a change of owner clears the set-user-ID bits.
     struct stat created = {};
     const bool ownerKept = ::fstat(m_fd, &created) == 0
         && ((created.st_uid == existing.st_uid && created.st_gid == existing.st_gid)
             || ::fchown(m_fd, existing.st_uid, existing.st_gid) == 0);
-    if (!ownerKept) {
-        closeOwned();
-        ::unlink(m_temporary.constData());
-        m_temporary.clear();
-        return openInPlace(m_target);
+    if (ownerKept && ::fchmod(m_fd, existing.st_mode & 07777) == 0) {
+        m_way = Way::Replace;
+        return true;
     }
-    // After the owner: a change of owner clears the set-user-ID bits.
-    if (::fchmod(m_fd, existing.st_mode & 07777) != 0)
-        return fail();
-    m_way = Way::Replace;
-    return true;
+    closeOwned();
+    ::unlink(m_temporary.constData());
+    m_temporary.clear();
+    return openInPlace(m_target);
 }
 
 bool OutputFile::openInPlace(const QByteArray &path)
