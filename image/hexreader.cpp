@@ -164,7 +164,8 @@ public:
         }
     }
 
-    qint64 bytesRead() const { return m_bytesRead; }
+    // The bytes of the lines handed out so far.
+    qint64 bytesDone() const { return m_bytesRead - (m_chunkSize - m_at); }
 
 private:
     bool fillChunk()
@@ -223,7 +224,7 @@ bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &fe
             if (lineCount / linesPerDot != dotsShown) {
                 dotsShown = lineCount / linesPerDot;
                 feedback.status(HexFileTexts::reading + QString(dotsShown, QLatin1Char('.')));
-                feedback.progress(lines.bytesRead(), file.knownSize());
+                feedback.progress(lines.bytesDone(), file.knownSize());
             }
             letEventsRun();
             const int lineNumber = lineCount++;
