@@ -92,6 +92,9 @@ QStringList arguments(int argc, const char *const *argv)
 
 QString shown(const QString &name)
 {
+    const auto hexByte = [](int byte) {
+        return QLatin1String("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+    };
     QString text;
     for (const QChar character : name) {
         const char16_t code = character.unicode();
@@ -102,9 +105,11 @@ QString shown(const QString &name)
         else if (code == '\t')
             text += QLatin1String("\\t");
         else if (code < 0x20 || code == 0x7F)
-            text += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+            text += hexByte(code);
+        else if (code >= 0x80 && code <= 0x9F) // the C1 controls a terminal obeys too
+            text += hexByte(0xC2) + hexByte(code);
         else if (isEscapedByte(character))
-            text += QStringLiteral("\\x%1").arg(int(code - escapedByteBase), 2, 16, QLatin1Char('0'));
+            text += hexByte(code - escapedByteBase);
         else
             text += character;
     }

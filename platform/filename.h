@@ -20,8 +20,8 @@ QByteArray toBytes(const QString &name);
 // The program's arguments as given, each decoded by fromBytes.
 QStringList arguments(int argc, const char *const *argv);
 
-// The name for a message: control characters and the bytes that are not
-// UTF-8 appear as \r, \n, \t or \xHH.
+// The name for a message, safe on a terminal: control characters and the
+// bytes that are not UTF-8 appear as \r, \n, \t or \xHH.
 QString shown(const QString &name);
 
 } // namespace FileName

@@ -187,7 +187,7 @@ void TestConvertCommand::namesAreBytes_data()
                                     << "File Saved OK\n";
     QTest::newRow("missing, shown escaped")
         << "gone\\375\\r.hex" << "out.hex" << 3
-        << "Cannot read " + m_dir.path() + "/gone\\xfd\\r.hex: No such file or directory\n";
+        << "Cannot read " + m_dir.path() + "/gone\\xFD\\r.hex: No such file or directory\n";
 }
 
 void TestConvertCommand::namesAreBytes()

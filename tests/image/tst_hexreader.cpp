@@ -288,9 +288,9 @@ void TestHexReader::readsEveryKindOfFile_data()
     // The size of a FIFO, a device or a pipe says nothing of what it holds.
     QTest::newRow("FIFO") << folder + "/fifo" << twoRecords << true << "";
     QTest::newRow("name not UTF-8") << notUtf8 << QByteArray() << true << "";
-    QTest::newRow("missing, name not UTF-8")
-        << folder + "/gone\xfe\n.hex" << QByteArray() << false
-        << "Cannot read " + m_dir.path() + "/gone\\xfe\\n.hex: No such file or directory";
+    QTest::newRow("missing, name not UTF-8, control characters")
+        << folder + "/gone\xfe\n\xc2\x9b.hex" << QByteArray() << false
+        << "Cannot read " + m_dir.path() + "/gone\\xFE\\n\\xC2\\x9B.hex: No such file or directory";
     QTest::newRow("/dev/null") << QByteArray("/dev/null") << QByteArray() << false
                                << "Cannot read /dev/null: the file is empty";
     // Endless, and without a line end: refused after the length of a record.
