@@ -145,8 +145,6 @@ bool SettingsStore::sync()
 bool SettingsStore::keepBackup(QString &error) const
 {
     QFile file(m_fileName);
-    if (!file.exists())
-        return true; // nothing of the user's is on disk yet
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         return false;

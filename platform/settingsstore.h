@@ -48,7 +48,8 @@ public:
     QString problem() const { return m_problem; }
     bool isWritable() const { return m_problem.isEmpty(); }
 
-    // Keeps a copy of the file beside it, as backupFileName(); false and the
+    // Keeps a copy of the file as it stands on disk (without what was written
+    // since the last sync) beside it, as backupFileName(); false and the
     // reason in error when that could not be done.
     bool keepBackup(QString &error) const;
     QString backupFileName() const { return m_fileName + QStringLiteral(".bak"); }
