@@ -69,9 +69,8 @@ SectionRead readSection(const SettingsStore &store, int slot, ChipRecord &record
         fault = section + QStringLiteral(": ") + why;
         return SectionRead::Invalid;
     };
-    auto notConverted = [&](const char *key, const QString &text, const char *expected) {
-        return invalid(QStringLiteral("%1 \"%2\" is not %3")
-                           .arg(QLatin1String(key), text, QLatin1String(expected)));
+    auto notConverted = [&](const char *key, const QString &text, const QString &expected) {
+        return invalid(QStringLiteral("%1 \"%2\" is not %3").arg(QLatin1String(key), text, expected));
     };
 
     record.Number = read("Number");
@@ -88,19 +87,20 @@ SectionRead readSection(const SettingsStore &store, int slot, ChipRecord &record
     const QString sizeText = read("Size");
     const std::optional<qint32> size = toSize(sizeText);
     if (!size)
-        return notConverted("Size", sizeText, "8192, 16384, 32768 or 65536");
+        return notConverted("Size", sizeText, QStringLiteral("8192, 16384, 32768 or 65536"));
     for (const auto &[key, flag] : {std::pair{"Dip", &record.DIP}, std::pair{"PLCC", &record.PLCC},
                                     std::pair{"QFP", &record.QFP}}) {
         const QString text = read(key);
         const std::optional<bool> converted = toFlag(text);
         if (!converted)
-            return notConverted(key, text, "True, False or a number");
+            return notConverted(key, text, QStringLiteral("True, False or a number"));
         *flag = *converted;
     }
     const QString maxFreqText = read("MaxFreq");
     const std::optional<qint16> maxFreq = toMaxFreq(maxFreqText);
     if (!maxFreq)
-        return notConverted("MaxFreq", maxFreqText, "a whole number from 1 to 40");
+        return notConverted("MaxFreq", maxFreqText,
+                            QStringLiteral("a whole number from 1 to %1").arg(highestMaxFreq));
     record.Size = *size;
     record.MaxFreq = *maxFreq;
     return SectionRead::Part;
