@@ -39,6 +39,14 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+// Ctrl held while clicking "&Load File": Save.
+void clickLoadWithCtrl(const FrmProgFixture &f)
+{
+    QTest::keyPress(f.window.get(), Qt::Key_Control);
+    QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton, Qt::ControlModifier);
+    QTest::keyRelease(f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+}
+
 // Chooses path in the file dialog that the next click opens, or cancels a
 // dialog other than the one expected.
 std::function<void(QWidget *)> choosing(const QString &path, const QString &expectedTitle,
@@ -321,9 +329,7 @@ private Q_SLOTS:
                 });
             };
         }
-        QTest::keyPress(f.window.get(), Qt::Key_Control);
-        QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton, Qt::ControlModifier);
-        QTest::keyRelease(f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+        clickLoadWithCtrl(f);
 
         QVERIFY(save.seen);
         QVERIFY(question.seen);
@@ -371,9 +377,7 @@ private Q_SLOTS:
         {
             ModalAnswer save(choosing(output, QStringLiteral("Save Intel Hex File"), &title));
             ModalAnswer create(QMessageBox::Yes);
-            QTest::keyPress(f.window.get(), Qt::Key_Control);
-            QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton, Qt::ControlModifier);
-            QTest::keyRelease(f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+            clickLoadWithCtrl(f);
             QVERIFY(save.seen);
             QVERIFY(create.seen);
             QCOMPARE(create.title, QStringLiteral("Save Intel Hex File"));
