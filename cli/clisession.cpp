@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "image/rangecheck.h"
 #include "link/hexformat.h"
 #include "link/portmap.h"
@@ -51,15 +52,15 @@ CliSession::~CliSession() = default;
 
 std::optional<ChipRecord> CliSession::part() const
 {
-    if (!m_parser.isSet(QStringLiteral("part")))
+    const std::optional<QString> number = defaultedOption(QStringLiteral("part"));
+    if (!number)
         return std::nullopt;
     if (m_parts.ChipCount == 0)
         m_parts.LoadParts(m_settings);
-    const QString number = m_parser.value(QStringLiteral("part"));
-    if (const int slot = m_parts.find(number))
+    if (const int slot = m_parts.find(*number))
         return m_parts.ReadChipArray(slot);
     throw CliError(CliExit::usage,
-                   QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(number));
+                   QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(*number));
 }
 
 ChipRecord CliSession::requirePart() const
@@ -93,6 +94,16 @@ AddressRange CliSession::range(const AddressRange &fallback) const
     return *readRange(boxes.start, boxes.end);
 }
 
+std::optional<QString> CliSession::defaultedOption(const QString &option) const
+{
+    if (m_parser.isSet(option))
+        return m_parser.value(option);
+    const QString fromEnvironment = qEnvironmentVariable(qPrintable(defaultVariable(option)));
+    if (fromEnvironment.isEmpty())
+        return std::nullopt;
+    return fromEnvironment;
+}
+
 QString CliSession::addressOption(const QString &option) const
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
@@ -110,11 +121,11 @@ DeviceContext &CliSession::device()
         return *m_connection->context;
 
     const bool simulated = m_parser.isSet(QStringLiteral("sim"));
-    if (!m_parser.isSet(QStringLiteral("osc")) && !simulated)
+    const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
+    if (!oscOption && !simulated)
         throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
     const std::optional<ChipRecord> selected = part();
-    const QString oscText =
-        m_parser.isSet(QStringLiteral("osc")) ? m_parser.value(QStringLiteral("osc")) : simulatedOscillator;
+    const QString oscText = oscOption.value_or(simulatedOscillator);
     const OscillatorCheck osc =
         CalcFosc(oscText, selected ? selected->MaxFreq : maxFreqWithoutPart);
     if (!osc.accepted)
@@ -127,8 +138,8 @@ DeviceContext &CliSession::device()
         options.flashSize = selected ? selected->Size : 65536;
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
-    } else if (m_parser.isSet(QStringLiteral("port"))) {
-        device = m_parser.value(QStringLiteral("port"));
+    } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
+        device = *port;
         if (const int com = PortMap::comNumber(device))
             device = PortMap::devicePath(m_settings, com);
     } else {

@@ -66,6 +66,9 @@ public:
 private:
     struct Connection;
 
+    // The value of --port, --part or --osc, or else of its environment
+    // default (KELVRA_PORT, ...); none when neither is given.
+    std::optional<QString> defaultedOption(const QString &option) const;
     // The text of --start or --end: one to four hex digits, or the command ends.
     QString addressOption(const QString &option) const;
 

@@ -33,6 +33,8 @@ const CliCommandRegistration convert({
                    "(or --start/--end) to OUT as 16-byte records."),
     {},
     runConvert,
+    CliShared::Part | CliShared::Range,
+    2,
 });
 
 } // namespace

@@ -51,6 +51,8 @@ const CliCommandRegistration parts({
     QStringLiteral("List the supported parts (the settings' parts table, or the built-in one)."),
     {},
     runParts,
+    {},
+    0,
 });
 
 } // namespace

@@ -49,6 +49,8 @@ const CliCommandRegistration program({
         {noVerifyOption, QStringLiteral("program: leave out the verify.")},
     },
     runProgram,
+    cliDeviceOptions | CliShared::Range,
+    1,
 });
 
 } // namespace

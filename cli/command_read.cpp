@@ -13,9 +13,6 @@ int runRead(CliSession &session)
     session.requirePart();
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
-    if (!session.arguments().isEmpty())
-        throw CliError(CliExit::usage,
-                       QStringLiteral("read takes no arguments; give the file with -o."));
     const AddressRange range = session.range({0, session.chipEnd()});
     DeviceContext &device = session.device();
 
@@ -36,6 +33,8 @@ const CliCommandRegistration read({
          QStringLiteral("FILE")},
     },
     runRead,
+    cliDeviceOptions | CliShared::Range,
+    0,
 });
 
 } // namespace

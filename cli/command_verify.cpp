@@ -25,6 +25,8 @@ const CliCommandRegistration verify({
     QStringLiteral("Compare the part with the Intel HEX FILE over its range (or --start/--end)."),
     {},
     runVerify,
+    cliDeviceOptions | CliShared::Range,
+    1,
 });
 
 } // namespace
