@@ -115,6 +115,12 @@ QString CliSession::addressOption(const QString &option) const
     return text;
 }
 
+QString CliSession::devicePath(const QString &port) const
+{
+    const int com = PortMap::comNumber(port);
+    return com ? PortMap::devicePath(m_settings, com) : port;
+}
+
 DeviceContext &CliSession::device()
 {
     if (m_connection)
@@ -139,9 +145,7 @@ DeviceContext &CliSession::device()
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
     } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
-        device = *port;
-        if (const int com = PortMap::comNumber(device))
-            device = PortMap::devicePath(m_settings, com);
+        device = devicePath(*port);
     } else {
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }

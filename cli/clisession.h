@@ -60,6 +60,9 @@ public:
     // --start and --end laid over the given range, checked as the range boxes check them.
     AddressRange range(const AddressRange &fallback) const;
 
+    // The device path of a --port value: Com1..Com4 through the settings, any other as given.
+    QString devicePath(const QString &port) const;
+
     // The link to the part through --port or --sim, with the oscillator of --osc.
     DeviceContext &device();
 
