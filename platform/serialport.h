@@ -27,6 +27,8 @@ public:
 
     // "19200,n,8,1": baud rate, parity (n, e, o), data bits, stop bits.
     void applyLineSettings(const QString &settings);
+    // The time one character takes at the line settings applied last; 0 before any.
+    double characterSeconds() const { return m_characterSeconds; }
 
     // Queues the text and pushes it to the device without waiting for it to drain.
     void write(const QByteArray &text);
@@ -40,6 +42,10 @@ public:
     void setReadLength(int length);
     QByteArray read();
 
+    // Stops (false) or restarts (true) the wake-ups for arriving characters; the
+    // characters are kept by the driver meanwhile and taken once it restarts.
+    void setReadNotification(bool enabled);
+
 private:
     void throwIfClosed() const;
     // A hang-up (adapter pulled, pty closed) leaves the port "open" while it
@@ -49,4 +55,5 @@ private:
     QSerialPort m_port;
     QString m_deviceName; // as given: QSerialPort keeps only "ttyUSB0" of "/dev/ttyUSB0"
     int m_readLength = 0;
+    double m_characterSeconds = 0;
 };
