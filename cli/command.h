@@ -14,7 +14,8 @@ enum class CliShared {
     Port = 0x2,      // --port
     Link = 0x4,      // --sim, --osc and -v: the talk to a part
     Range = 0x8,     // --start and --end
-    Questions = 0x10 // --yes
+    Questions = 0x10, // --yes
+    Format = 0x20     // --format: the image files' format
 };
 Q_DECLARE_FLAGS(CliSharedOptions, CliShared)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CliSharedOptions)

@@ -1,7 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/imageformat.h"
 #include "cli/loadedimage.h"
-#include "image/hexwriter.h"
 #include "link/readflash.h"
 
 namespace {
@@ -19,7 +19,7 @@ int runRead(CliSession &session)
     if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
     const QString file = session.parser().value(outputOption);
-    if (!SaveFile(file, session.buffer(), range, session.feedback()))
+    if (!saveImage(session, file, range))
         return fileFailure(session);
     return CliExit::ok;
 }
@@ -27,13 +27,14 @@ int runRead(CliSession &session)
 const CliCommandRegistration read({
     QStringLiteral("read"),
     QStringLiteral("read -o FILE"),
-    QStringLiteral("Read the part (0000 to its end, or --start/--end) into the Intel HEX FILE."),
+    QStringLiteral("Read the part (0000 to its end, or --start/--end) into FILE, Intel HEX or the "
+                   "range's bytes (--format bin or a .bin name)."),
     {
-        {{QStringLiteral("o"), outputOption}, QStringLiteral("read: the Intel HEX file to write."),
+        {{QStringLiteral("o"), outputOption}, QStringLiteral("read: the image file to write."),
          QStringLiteral("FILE")},
     },
     runRead,
-    cliDeviceOptions | CliShared::Range,
+    cliDeviceOptions | CliShared::Range | CliShared::Format,
     0,
 });
 

@@ -7,10 +7,13 @@ namespace {
 const QString helpCommand = QStringLiteral("help");
 const QString simOption = QStringLiteral("sim");
 const QString portOption = QStringLiteral("port");
+const QString formatOption = QStringLiteral("format");
+const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 // The options that take their default from the environment.
 const QStringList defaultedOptions = {portOption, QStringLiteral("part"), QStringLiteral("osc")};
 
-constexpr CliSharedOptions everyShared = cliDeviceOptions | CliShared::Range | CliShared::Questions;
+constexpr CliSharedOptions everyShared =
+    cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format;
 
 QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
 {
@@ -33,6 +36,11 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
         options.append({QStringLiteral("end"), QStringLiteral("End address of the range, hex."),
                         QStringLiteral("HHHH")});
     }
+    if (shared & CliShared::Format)
+        options.append({formatOption,
+                        QStringLiteral("Image file format: hex (Intel HEX) or bin (raw bytes from "
+                                       "--start). Default: bin for a .bin file, else hex."),
+                        QStringLiteral("hex|bin")});
     if (shared & CliShared::Questions)
         options.append({QStringLiteral("yes"), QStringLiteral("Answer Yes to every confirmation question.")});
     options.append({{QStringLiteral("q"), QStringLiteral("quiet")},
@@ -200,6 +208,10 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     if (command->maxArguments != cliAnyArguments && request.arguments.size() > command->maxArguments)
         return refuse(QStringLiteral("Unexpected argument '%1' for %2.")
                           .arg(request.arguments.at(command->maxArguments), command->name),
+                      command->name);
+    if ((command->shared & CliShared::Format) && parser->isSet(formatOption)
+        && !imageFormats.contains(parser->value(formatOption)))
+        return refuse(QStringLiteral("--format takes hex or bin, not '%1'.").arg(parser->value(formatOption)),
                       command->name);
     if ((command->shared & CliShared::Link) && parser->isSet(simOption) && parser->isSet(portOption))
         return refuse(QStringLiteral("--sim and --port exclude each other; give one of them."),

@@ -57,7 +57,11 @@ bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range,
         content += buildRecord(dataType, address, bytes).toLatin1() + "\r\n";
     }
     content += endOfFileRecord;
+    return writeImageFile(File, content, feedback);
+}
 
+bool writeImageFile(const QString &File, const QByteArray &content, Feedback &feedback)
+{
     // Unbuffered, so that every failure shows at a write: Qt 6.4's commit()
     // does not notice a buffer flush that failed, and would put a cut-off
     // file in place of the old one.

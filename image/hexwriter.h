@@ -14,3 +14,7 @@ class Feedback;
 // writes only the end-of-file record; a start beyond that is refused.
 // The range lies within 0000h to FFFFh.
 bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback);
+
+// Writes content as the whole of File, as SaveFile writes its records, with
+// the same texts on the status line.
+bool writeImageFile(const QString &File, const QByteArray &content, Feedback &feedback);
