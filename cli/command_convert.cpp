@@ -4,6 +4,7 @@
 #include "cli/loadedimage.h"
 #include "image/hexfiletexts.h"
 #include "link/hexformat.h"
+#include "platform/filename.h"
 
 namespace {
 
@@ -17,7 +18,12 @@ int runConvert(CliSession &session)
     const std::optional<AddressRange> loaded = loadFileSpan(session, files.at(0));
     if (!loaded)
         return fileFailure(session);
-    session.out() << "Start=" << Dec4Hex(loaded->start) << " End=" << Dec4Hex(loaded->end) << '\n';
+    // With the file on stdout, the span goes with the messages.
+    const bool toStandardOutput = files.at(1) == FileName::standardStream;
+    QTextStream errors(stderr);
+    (toStandardOutput ? errors : session.out())
+        << "Start=" << Dec4Hex(loaded->start) << " End=" << Dec4Hex(loaded->end) << '\n'
+        << Qt::flush;
 
     const AddressRange range = rangeOverLoaded(session, *loaded);
     if (!saveImage(session, files.at(1), range))
@@ -31,7 +37,7 @@ const CliCommandRegistration convert({
     QStringLiteral("convert IN OUT [--part NUMBER] [--start HHHH] [--end HHHH] [--format hex|bin]"),
     QStringLiteral("Load the image file IN into an erased buffer and save the loaded range "
                    "(or --start/--end) to OUT, each in the format of its name or --format; "
-                   "Intel HEX as 16-byte records."),
+                   "Intel HEX as 16-byte records; - is stdin or stdout."),
     {},
     runConvert,
     CliShared::Part | CliShared::Range | CliShared::Format,

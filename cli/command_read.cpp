@@ -2,7 +2,9 @@
 #include "cli/command.h"
 #include "cli/imageformat.h"
 #include "cli/loadedimage.h"
+#include "image/hexwriter.h"
 #include "link/readflash.h"
+#include "platform/outputfile.h"
 
 namespace {
 
@@ -16,10 +18,15 @@ int runRead(CliSession &session)
     const AddressRange range = session.range({0, session.chipEnd()});
     DeviceContext &device = session.device();
 
+    // Before the first command, so that an output that cannot be written
+    // costs no read of the part.
+    const QString outputName = session.parser().value(outputOption);
+    OutputFile output(outputName);
+    if (!openForSaving(output, session.feedback()))
+        return fileFailure(session);
     if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
-    const QString file = session.parser().value(outputOption);
-    if (!saveImage(session, file, range))
+    if (!saveImage(session, outputName, output, range))
         return fileFailure(session);
     return CliExit::ok;
 }
@@ -27,8 +34,8 @@ int runRead(CliSession &session)
 const CliCommandRegistration read({
     QStringLiteral("read"),
     QStringLiteral("read -o FILE"),
-    QStringLiteral("Read the part (0000 to its end, or --start/--end) into FILE, Intel HEX or the "
-                   "range's bytes (--format bin or a .bin name)."),
+    QStringLiteral("Read the part (0000 to its end, or --start/--end) into FILE (- for stdout): "
+                   "Intel HEX, or the range's bytes with --format bin or a .bin name."),
     {
         {{QStringLiteral("o"), outputOption}, QStringLiteral("read: the image file to write."),
          QStringLiteral("FILE")},

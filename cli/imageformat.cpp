@@ -37,3 +37,10 @@ bool saveImage(CliSession &session, const QString &file, AddressRange range)
         return SaveFile(file, session.buffer(), range, session.feedback());
     return SaveBinaryFile(file, session.buffer(), range, session.feedback());
 }
+
+bool saveImage(CliSession &session, const QString &file, OutputFile &output, AddressRange range)
+{
+    if (imageFormat(session, file) == ImageFormat::Hex)
+        return SaveFile(output, session.buffer(), range, session.feedback());
+    return SaveBinaryFile(output, session.buffer(), range, session.feedback());
+}

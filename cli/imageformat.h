@@ -5,6 +5,7 @@
 #include <QString>
 
 class CliSession;
+class OutputFile;
 
 // The image files of program, verify, read and convert: Intel HEX, or raw
 // binary with --format bin or a .bin name.
@@ -21,3 +22,5 @@ bool loadImage(CliSession &session, const QString &file, AddressRange &loaded);
 
 // Saves range of the session's buffer to FILE in its format.
 bool saveImage(CliSession &session, const QString &file, AddressRange range);
+// The same into an output that openForSaving opened, named file.
+bool saveImage(CliSession &session, const QString &file, OutputFile &output, AddressRange range);

@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "link/portmap.h"
+#include "platform/filename.h"
 #include "platform/settingsstore.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
 
     const QList<CliCommand> commands = cliCommands();
-    const CliRequest request = readCommandLine(QCoreApplication::arguments(), commands);
+    // The arguments as given: a file name need not be UTF-8.
+    const CliRequest request = readCommandLine(FileName::arguments(argc, argv), commands);
     if (request.action == CliRequest::Action::Refuse)
         return fail(CliExit::usage, request.text);
     if (request.action == CliRequest::Action::Print) {

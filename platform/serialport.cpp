@@ -2,6 +2,7 @@
 
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
+#include "platform/lowlatency.h"
 #include "platform/portdiagnosis.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ void SerialPort::open()
 
     if (m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
+        requestLowLatency(int(m_port.handle()));
         return;
     }
     // Qt calls a busy device a permission error; the system tells which it is.
