@@ -9,8 +9,6 @@ const QString simOption = QStringLiteral("sim");
 const QString portOption = QStringLiteral("port");
 const QString formatOption = QStringLiteral("format");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
-// The options that take their default from the environment.
-const QStringList defaultedOptions = {portOption, QStringLiteral("part"), QStringLiteral("osc")};
 
 constexpr CliSharedOptions everyShared =
     cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format;
@@ -71,16 +69,20 @@ QString optionList(const QList<QCommandLineOption> &options)
     return text.mid(start, text.indexOf(QStringLiteral("\nArguments:")) - start);
 }
 
-// The environment defaults of the options given, as a help section.
-QString environmentHelp(const QList<QCommandLineOption> &options)
+// The environment defaults a command reads, as a help section. KELVRA_PORT
+// stands in for the port of a part only: 'ports' lists every port without --port.
+QString environmentHelp(CliSharedOptions shared)
 {
+    const QList<std::pair<QString, bool>> defaults = {
+        {portOption, (shared & CliShared::Port) && (shared & CliShared::Link)},
+        {QStringLiteral("part"), bool(shared & CliShared::Part)},
+        {QStringLiteral("osc"), bool(shared & CliShared::Link)},
+    };
     QString text;
-    for (const QString &option : defaultedOptions) {
-        const bool taken = std::any_of(options.begin(), options.end(), [&](const QCommandLineOption &o) {
-            return o.names().contains(option);
-        });
-        if (taken)
-            text += QStringLiteral("  %1 the default for --%2\n").arg(defaultVariable(option).leftJustified(12), option);
+    for (const auto &[option, read] : defaults) {
+        if (read)
+            text += QStringLiteral("  %1 the default for --%2\n")
+                        .arg(defaultVariable(option).leftJustified(12), option);
     }
     return text.isEmpty() ? text : QStringLiteral("\nEnvironment (the options override it):\n") + text;
 }
@@ -96,7 +98,7 @@ QString programHelp(const QList<CliCommand> &commands, const QList<QCommandLineO
         text += QStringLiteral("  %1\n      %2\n").arg(command.synopsis, command.summary);
     text += QStringLiteral("  help [COMMAND]\n      Show the usage of one command and the options it "
                            "takes.\n\n");
-    return text + exitStatusHelp + optionList(options) + environmentHelp(options);
+    return text + exitStatusHelp + optionList(options) + environmentHelp(everyShared);
 }
 
 QList<QCommandLineOption> commandOptions(const CliCommand &command)
@@ -109,7 +111,7 @@ QString commandHelp(const CliCommand &command)
     const QList<QCommandLineOption> options = commandOptions(command);
     return QStringLiteral("Usage: kelvra-cli %1 [options]\n\n%2\n\n")
                .arg(command.synopsis, command.summary)
-        + exitStatusHelp + optionList(options) + environmentHelp(options);
+        + exitStatusHelp + optionList(options) + environmentHelp(command.shared);
 }
 
 CliRequest print(const QString &text)

@@ -98,6 +98,8 @@ private Q_SLOTS:
                               << QStringList{"--erase", "--yes", "--write"};
         QTest::newRow("protect") << "protect" << QStringList{"--write", "--yes", "--osc"}
                                  << QStringList{"--start", "--output"};
+        QTest::newRow("ports lists every port whatever KELVRA_PORT says")
+            << "ports" << QStringList{"--port"} << QStringList{"KELVRA_", "--osc"};
         QTest::newRow("parts") << "parts" << QStringList{"Usage: kelvra-cli parts", "--quiet"}
                                << QStringList{"--port", "--part", "KELVRA_"};
     }
