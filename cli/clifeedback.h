@@ -30,6 +30,10 @@ public:
     bool declined() const { return m_declined; }
     // Prints the last status line even in quiet mode (a failure is never silent).
     void reportFailure();
+    // One board of a run on several boards: every line begins with the
+    // board's name, the progress is told in lines as without a terminal (the
+    // boards' bars would overwrite each other), and only --yes answers a question.
+    void setBoardName(const QString &name);
 
 private:
     void printLine(const QString &text);
@@ -38,6 +42,7 @@ private:
     Verbosity m_verbosity;
     bool m_assumeYes;
     bool m_terminal;
+    QString m_linePrefix; // "ttyUSB0: " for one board of several
     bool m_declined = false;
     QString m_lastStatus;
     QString m_lastPrinted;

@@ -44,7 +44,14 @@ struct CliSession::Connection
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
                        CliFeedback &feedback, SettingsStore &settings)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(settings), m_out(stdout)
+      m_settings(&settings), m_out(stdout)
+{
+}
+
+CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
+                       CliFeedback &feedback, PartsTable parts, CliBoard board)
+    : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
+      m_board(std::move(board)), m_out(&m_results), m_parts(std::move(parts))
 {
 }
 
@@ -54,7 +61,7 @@ const PartsTable &CliSession::parts() const
 {
     if (!m_parts) {
         m_parts.emplace();
-        if (const QString notice = m_parts->LoadParts(m_settings); !notice.isEmpty())
+        if (const QString notice = m_parts->LoadParts(*m_settings); !notice.isEmpty())
             m_feedback.status(notice);
     }
     return *m_parts;
@@ -126,7 +133,38 @@ QString CliSession::addressOption(const QString &option) const
 QString CliSession::devicePath(const QString &port) const
 {
     const int com = PortMap::comNumber(port);
-    return com ? PortMap::devicePath(m_settings, com) : port;
+    return com ? PortMap::devicePath(*m_settings, com) : port;
+}
+
+bool CliSession::simulated() const
+{
+    if (m_board)
+        return m_board->device.isEmpty();
+    return m_parser.isSet(QStringLiteral("sim")) || m_parser.isSet(QStringLiteral("sim-boards"));
+}
+
+Oscillator CliSession::oscillator() const
+{
+    const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
+    if (!oscOption && !simulated())
+        throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
+    const std::optional<ChipRecord> selected = part();
+    const OscillatorCheck osc = CalcFosc(oscOption.value_or(simulatedOscillator),
+                                         selected ? selected->MaxFreq : maxFreqWithoutPart);
+    if (!osc.accepted)
+        throw CliError(CliExit::usage, osc.error);
+    return Oscillator{osc.text, osc.fosc};
+}
+
+QString CliSession::fileForBoard(const QString &file) const
+{
+    return m_board ? boardFileName(file, m_board->name) : file;
+}
+
+QString CliSession::results()
+{
+    m_out.flush();
+    return m_results;
 }
 
 DeviceContext &CliSession::device()
@@ -134,24 +172,17 @@ DeviceContext &CliSession::device()
     if (m_connection)
         return *m_connection->context;
 
-    const bool simulated = m_parser.isSet(QStringLiteral("sim"));
-    const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
-    if (!oscOption && !simulated)
-        throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
-    const std::optional<ChipRecord> selected = part();
-    const QString oscText = oscOption.value_or(simulatedOscillator);
-    const OscillatorCheck osc =
-        CalcFosc(oscText, selected ? selected->MaxFreq : maxFreqWithoutPart);
-    if (!osc.accepted)
-        throw CliError(CliExit::usage, osc.error);
-
+    const Oscillator osc = oscillator();
     auto connection = std::make_unique<Connection>();
     QString device;
-    if (simulated) {
+    if (simulated()) {
+        const std::optional<ChipRecord> selected = part();
         SimulatorOptions options;
         options.flashSize = selected ? selected->Size : 65536;
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
+    } else if (m_board) {
+        device = m_board->device;
     } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
         device = devicePath(*port);
     } else {
@@ -168,12 +199,13 @@ DeviceContext &CliSession::device()
     }
     connection->link = std::make_unique<SerialLink>(connection->port);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
-        connection->link->setTrace([](const QString &direction, const QString &text) {
-            QTextStream(stderr) << direction << ' ' << printable(text) << '\n' << Qt::flush;
+        const QString prefix = m_board ? m_board->name + QStringLiteral(": ") : QString();
+        connection->link->setTrace([prefix](const QString &direction, const QString &text) {
+            QTextStream(stderr) << prefix << direction << ' ' << printable(text) << '\n' << Qt::flush;
         });
     }
-    connection->context = std::make_unique<DeviceContext>(
-        DeviceContext{*connection->link, m_feedback, Oscillator{osc.text, osc.fosc}});
+    connection->context =
+        std::make_unique<DeviceContext>(DeviceContext{*connection->link, m_feedback, osc});
     m_connection = std::move(connection);
     return *m_connection->context;
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/chiprecord.h"
 #include "catalogue/partstable.h"
+#include "cli/cliboard.h"
 #include "cli/clifeedback.h"
 #include "image/databuffer.h"
 #include "link/deviceoperation.h"
@@ -40,6 +41,12 @@ class CliSession
 public:
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
                SettingsStore &settings);
+    // One board of a run on several boards, on the board's own thread: the
+    // parts table comes loaded, since the settings store belongs to the main
+    // thread, and the link goes to the board's device. What the command
+    // writes to out() is kept for results().
+    CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
+               PartsTable parts, CliBoard board);
     ~CliSession();
 
     const QCommandLineParser &parser() const { return m_parser; }
@@ -47,7 +54,6 @@ public:
     const QStringList &arguments() const { return m_arguments; }
     CliFeedback &feedback() { return m_feedback; }
     QTextStream &out() { return m_out; }
-    SettingsStore &settings() { return m_settings; }
     DataBuffer &buffer() { return m_buffer; }
 
     // The parts table of the settings store, loaded on first use; what the
@@ -66,12 +72,25 @@ public:
     // The device path of a --port value: Com1..Com4 through the settings, any other as given.
     QString devicePath(const QString &port) const;
 
+    // The oscillator of --osc, checked against the part; defaulted for a simulated part.
+    Oscillator oscillator() const;
+
+    // The board of a run on several boards; none otherwise.
+    const std::optional<CliBoard> &board() const { return m_board; }
+    // The name of this board's own copy of a file the command writes: the
+    // name as given, or with the board's name in it on a run on several boards.
+    QString fileForBoard(const QString &file) const;
+    // What a board's command wrote to out().
+    QString results();
+
     // The link to the part through --port or --sim, with the oscillator of --osc.
     DeviceContext &device();
 
 private:
     struct Connection;
 
+    // A built-in simulated part: --sim, or --sim-boards.
+    bool simulated() const;
     // The value of --port, --part or --osc, or else of its environment
     // default (KELVRA_PORT, ...); none when neither is given.
     std::optional<QString> defaultedOption(const QString &option) const;
@@ -81,7 +100,9 @@ private:
     const QCommandLineParser &m_parser;
     QStringList m_arguments;
     CliFeedback &m_feedback;
-    SettingsStore &m_settings;
+    SettingsStore *m_settings = nullptr; // none on a board's thread
+    std::optional<CliBoard> m_board;
+    QString m_results;
     QTextStream m_out;
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;

@@ -20,7 +20,7 @@ int runRead(CliSession &session)
 
     // Before the first command, so that an output that cannot be written
     // costs no read of the part.
-    const QString outputName = session.parser().value(outputOption);
+    const QString outputName = session.fileForBoard(session.parser().value(outputOption));
     OutputFile output(outputName);
     if (!openForSaving(output, session.feedback()))
         return fileFailure(session);

@@ -7,6 +7,9 @@ namespace {
 const QString helpCommand = QStringLiteral("help");
 const QString simOption = QStringLiteral("sim");
 const QString portOption = QStringLiteral("port");
+const QString simBoardsOption = QStringLiteral("sim-boards");
+// Each board has a thread, a pty and its part's flash in memory.
+constexpr int maxSimBoards = 64;
 const QString formatOption = QStringLiteral("format");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
@@ -17,10 +20,18 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
 {
     QList<QCommandLineOption> options;
     if (shared & CliShared::Port)
-        options.append({portOption, QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\")."),
+        options.append({portOption,
+                        (shared & CliShared::Link)
+                            ? QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\"). "
+                                             "More than once: the job runs on every port at once.")
+                            : QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\")."),
                         QStringLiteral("DEVICE")});
     if (shared & CliShared::Link) {
         options.append({simOption, QStringLiteral("Use a built-in simulated part of the size of --part.")});
+        options.append({simBoardsOption,
+                        QStringLiteral("Run the job on N built-in simulated parts of the size of --part "
+                                       "at once (boards sim1..simN)."),
+                        QStringLiteral("N")});
         options.append({QStringLiteral("osc"),
                         QStringLiteral("Target oscillator frequency in MHz (1 to the part's MaxFreq)."),
                         QStringLiteral("MHZ")});
@@ -160,6 +171,26 @@ CliRequest helpRequest(const QStringList &arguments, const QList<CliCommand> &co
     return refuse(QStringLiteral("Unknown command '%1'.").arg(arguments.at(1)));
 }
 
+// What is wrong with the boards the command line asks for; empty when nothing is.
+QString boardsRefusal(const CliCommand &command, const QCommandLineParser &parser)
+{
+    if (!(command.shared & CliShared::Link))
+        return parser.values(portOption).size() > 1
+            ? QStringLiteral("%1 takes one --port.").arg(command.name)
+            : QString();
+    if (!parser.isSet(simBoardsOption))
+        return {};
+    bool isNumber = false;
+    const int boards = parser.value(simBoardsOption).toInt(&isNumber);
+    if (!isNumber || boards < 1 || boards > maxSimBoards)
+        return QStringLiteral("--sim-boards takes a number of boards from 1 to %1, not '%2'.")
+            .arg(maxSimBoards)
+            .arg(parser.value(simBoardsOption));
+    if (parser.isSet(simOption) || parser.isSet(portOption))
+        return QStringLiteral("--sim-boards excludes --sim and --port; give one of them.");
+    return {};
+}
+
 } // namespace
 
 QString defaultVariable(const QString &option)
@@ -218,6 +249,8 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     if ((command->shared & CliShared::Link) && parser->isSet(simOption) && parser->isSet(portOption))
         return refuse(QStringLiteral("--sim and --port exclude each other; give one of them."),
                       command->name);
+    if (const QString refused = boardsRefusal(*command, *parser); !refused.isEmpty())
+        return refuse(refused, command->name);
     request.action = CliRequest::Action::Run;
     request.command = command;
     request.parser = std::move(parser);

@@ -1,6 +1,7 @@
 // kelvra-cli: the same operations as the desktop programmer, for scripts and
 // production lines. Status messages go to stderr, results to stdout.
 
+#include "cli/boardrun.h"
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
@@ -43,11 +44,18 @@ int main(int argc, char *argv[])
     PortMap::ensureDefaults(settings);
     const bool assumeYes = (request.command->shared & CliShared::Questions)
         && parser.isSet(QStringLiteral("yes"));
-    CliFeedback feedback(parser.isSet(QStringLiteral("quiet")) ? CliFeedback::Verbosity::Quiet
-                                                               : CliFeedback::Verbosity::Normal,
-                         assumeYes);
+    const auto makeFeedback = [&] {
+        return std::make_unique<CliFeedback>(parser.isSet(QStringLiteral("quiet"))
+                                                 ? CliFeedback::Verbosity::Quiet
+                                                 : CliFeedback::Verbosity::Normal,
+                                             assumeYes);
+    };
+    const std::unique_ptr<CliFeedback> mainFeedback = makeFeedback();
+    CliFeedback &feedback = *mainFeedback;
     CliSession session(parser, request.arguments, feedback, settings);
     try {
+        if (asksForBoards(*request.command, parser))
+            return runOnBoards(*request.command, session, makeFeedback);
         const int status = request.command->run(session);
         session.out().flush();
         if (status == CliExit::failed)
