@@ -7,5 +7,8 @@
 
 // The rows as a table for a person to read.
 QString benchTable(const QList<BenchRow> &rows);
-// The same figures as JSON, one object per row, times in seconds.
-QByteArray benchJson(const QList<BenchRow> &rows);
+// The rows of several boards at once, with each elapsed time against the one
+// of a single board.
+QString boardsTable(const QList<BoardsRow> &rows);
+// The same figures as JSON, one object per row of either kind, times in seconds.
+QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boardsRows);

@@ -1,5 +1,7 @@
 #include "bench/benchruns.h"
 
+#include "cli/boardthreads.h"
+
 #include "device/blankcheck.h"
 #include "device/partinfo.h"
 #include "link/deviceoperation.h"
@@ -12,7 +14,10 @@
 #include "platform/serialport.h"
 #include "sim/simulator.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+
+#include <numeric>
 
 #include <functional>
 
@@ -113,7 +118,47 @@ void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &ki
     })});
 }
 
+BoardsRow runBoards(int boards, const DataBuffer &image, const AddressRange &range)
+{
+    QList<double> threadCpu(boards);
+    QList<std::function<int()>> jobs;
+    for (int i = 0; i < boards; ++i) {
+        double &cpu = threadCpu[i];
+        jobs.append([&image, range, &cpu] {
+            BenchPart part(simulatorOptions(paced, (range.end + 1) / 1024));
+            const Measurement measured = measure(part, [&] {
+                return programFlash(part.context, image, range) == OperationResult::Succeeded
+                    && verifyFlash(part.context, image, range) == OperationResult::Succeeded;
+            });
+            cpu = measured.cpuSeconds;
+            return measured.succeeded ? 0 : 1;
+        });
+    }
+    BoardsRow row;
+    row.boards = boards;
+    const double processStart = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    const QList<BoardOutcome> outcomes = runOnBoardThreads(jobs);
+    row.seconds = double(clock.nsecsElapsed()) / 1e9;
+    row.processCpu = processCpuSeconds() - processStart;
+    row.succeeded = std::all_of(outcomes.begin(), outcomes.end(),
+                                [](const BoardOutcome &outcome) { return outcome.status == 0; });
+    row.boardThreadsCpu = std::accumulate(threadCpu.begin(), threadCpu.end(), 0.0);
+    return row;
+}
+
 } // namespace
+
+QList<BoardsRow> runBoardsBenchmark()
+{
+    constexpr int size = 8 * 1024;
+    const DataBuffer image = randomImage(size);
+    QList<BoardsRow> rows;
+    for (const int boards : {1, 2, 4, 8})
+        rows.append(runBoards(boards, image, {0, size - 1}));
+    return rows;
+}
 
 QList<BenchRow> runBenchmark(const QList<int> &kilobytes)
 {

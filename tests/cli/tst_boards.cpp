@@ -1,0 +1,218 @@
+#include "cli/cliboard.h"
+#include "tests/support/cliprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The summary's row of one board: its result text and its time in seconds.
+struct SummaryRow
+{
+    QString text;
+    double seconds = -1;
+};
+
+SummaryRow summaryRow(const QString &out, const QString &board)
+{
+    static const QRegularExpression row(QStringLiteral("^(\\S+)  (.*?)\\s+([0-9.]+) s$"),
+                                        QRegularExpression::MultilineOption);
+    for (auto match = row.globalMatch(out); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (found.captured(1) == board)
+            return {found.captured(2), found.captured(3).toDouble()};
+    }
+    return {};
+}
+
+} // namespace
+
+// kelvra-cli on several boards at once: each board's result, the summary,
+// the exit status and the files of read.
+class TestBoards : public QObject
+{
+    Q_OBJECT
+
+private:
+    CliRun cli(const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        for (const char *name : {"KELVRA_PORT", "KELVRA_PART", "KELVRA_OSC"})
+            env.remove(QLatin1String(name));
+        return runCli(arguments, env);
+    }
+
+    // kelvra-sim processes reached through links named after the boards,
+    // so that the boards go by those names.
+    QStringList startParts(const QList<QStringList> &faults)
+    {
+        QStringList ports;
+        for (qsizetype i = 0; i < faults.size(); ++i) {
+            const QString link = work.filePath(QStringLiteral("board%1").arg(i + 1));
+            QStringList arguments{QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                                  QStringLiteral("--link"), link};
+            for (const QString &fault : faults.at(i))
+                arguments << QStringLiteral("--fault") << fault;
+            parts.push_back(std::make_unique<SimProcess>(arguments));
+            ports << QStringLiteral("--port") << link;
+        }
+        return ports;
+    }
+
+    QString image()
+    {
+        const QString path = work.filePath(QStringLiteral("fw.bin"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2048, '\x5A')) != 2048)
+            qFatal("cannot write the image");
+        return path;
+    }
+
+    QTemporaryDir work;
+    std::vector<std::unique_ptr<SimProcess>> parts;
+
+private Q_SLOTS:
+    void cleanup() { parts.clear(); }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extension") << "fw.hex" << "fw-ttyUSB0.hex";
+        QTest::newRow("folder") << "out/fw.bin" << "out/fw-ttyUSB0.bin";
+        QTest::newRow("only the last extension") << "fw.v2.hex" << "fw.v2-ttyUSB0.hex";
+        QTest::newRow("none") << "fw" << "fw-ttyUSB0";
+        QTest::newRow("a dot in the folder only") << "out.d/fw" << "out.d/fw-ttyUSB0";
+        QTest::newRow("a hidden file") << ".fw" << ".fw-ttyUSB0";
+    }
+    void fileNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        QCOMPARE(boardFileName(file, QStringLiteral("ttyUSB0")), expected);
+    }
+
+    void boardNames_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("device") << "/dev/ttyUSB0" << "ttyUSB0";
+        QTest::newRow("link") << "/tmp/kx" << "kx";
+        QTest::newRow("pty") << "/dev/pts/3" << "pts3";
+    }
+    void boardNames()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, name);
+        QCOMPARE(boardName(device), name);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("no boards") << QStringList{"--sim-boards", "0", "info"} << "from 1 to 64, not '0'";
+        QTest::newRow("not a number") << QStringList{"--sim-boards", "two", "info"} << "not 'two'";
+        QTest::newRow("with --sim") << QStringList{"--sim", "--sim-boards", "2", "info"}
+                                    << "--sim-boards excludes --sim and --port";
+        QTest::newRow("one port twice")
+            << QStringList{"--port", "/dev/ttyUSB0", "--port", "/dev/ttyUSB0", "--osc", "12", "info"}
+            << "Two boards go by the name 'ttyUSB0'";
+        QTest::newRow("ports lists one") << QStringList{"ports", "--port", "/dev/a", "--port", "/dev/b"}
+                                         << "ports takes one --port.";
+        QTest::newRow("the oscillator, once")
+            << QStringList{"--port", "/dev/a", "--port", "/dev/b", "info"} << "This command needs --osc MHZ.";
+        QTest::newRow("read to stdout") << QStringList{"--sim-boards", "2", "--part", "KX8-A", "read", "-o", "-"}
+                                        << "not -o -.";
+        QTest::newRow("program from stdin") << QStringList{"--sim-boards", "2", "--part", "KX8-A", "program", "-"}
+                                            << "not '-'";
+    }
+    void refused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, stderrHas);
+        const CliRun run = cli(arguments);
+        QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(!run.out.contains(QStringLiteral("port  ")), qPrintable(run.out)); // no board started
+    }
+
+    void everyBoardIsProgrammed()
+    {
+        const CliRun run = cli({QStringLiteral("--sim-boards"), QStringLiteral("3"), QStringLiteral("--part"),
+                                QStringLiteral("KX8-A"), QStringLiteral("program"), image()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        for (const QString board : {"sim1", "sim2", "sim3"}) {
+            QCOMPARE(summaryRow(run.out, board).text, QStringLiteral("Flash Verified OK."));
+            QVERIFY2(run.err.contains(board + QStringLiteral(": Init OK")), qPrintable(run.err));
+        }
+    }
+
+    void readWritesAFilePerBoard()
+    {
+        QDir(work.path()).mkdir(QStringLiteral("out"));
+        const QStringList ports = startParts({{}, {}});
+        const QString output = work.filePath(QStringLiteral("out/back.hex"));
+        const CliRun run = cli(ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"),
+                                                   QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                                                   QStringLiteral("--end"), QStringLiteral("1F"),
+                                                   QStringLiteral("read"), QStringLiteral("-o"), output});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList written = QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files);
+        QCOMPARE(written, (QStringList{"back-board1.hex", "back-board2.hex"}));
+        QFile file(work.filePath(QStringLiteral("out/back-board2.hex")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(":10000000FFFFFFFF"));
+    }
+
+    void oneFailingBoardAmongSeveral()
+    {
+        const QStringList ports = startParts({{}, {QStringLiteral("fail-at=4")}, {}});
+        const CliRun run = cli(ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"),
+                                                   QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                                                   QStringLiteral("program"), image()});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(summaryRow(run.out, QStringLiteral("board1")).text, QStringLiteral("Flash Verified OK."));
+        QCOMPARE(summaryRow(run.out, QStringLiteral("board3")).text, QStringLiteral("Flash Verified OK."));
+        const SummaryRow failed = summaryRow(run.out, QStringLiteral("board2"));
+        QVERIFY2(failed.seconds >= 0 && failed.text != QStringLiteral("Flash Verified OK."), qPrintable(run.out));
+        // Its failure is told on its own lines, and the summary says the same.
+        QVERIFY2(run.err.contains(QStringLiteral("board2: ") + failed.text), qPrintable(run.err));
+    }
+
+    void aHungBoardHoldsUpOnlyItself()
+    {
+        const QStringList ports = startParts({{QStringLiteral("mute-at=3")}, {}, {}});
+        const CliRun run = cli(ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"),
+                                                   QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                                                   QStringLiteral("program"), image()});
+        QCOMPARE(run.exitCode, 1);
+        const SummaryRow hung = summaryRow(run.out, QStringLiteral("board1"));
+        QVERIFY2(hung.text != QStringLiteral("Flash Verified OK.") && hung.seconds >= 0.5, qPrintable(run.out));
+        for (const QString board : {"board2", "board3"}) {
+            const SummaryRow row = summaryRow(run.out, board);
+            QCOMPARE(row.text, QStringLiteral("Flash Verified OK."));
+            // Done while the silent part's time-out still ran.
+            QVERIFY2(row.seconds < hung.seconds, qPrintable(run.out));
+        }
+    }
+
+    void resultsCarryTheBoardsName()
+    {
+        const CliRun run = cli({QStringLiteral("--sim-boards"), QStringLiteral("2"), QStringLiteral("info")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.startsWith(QStringLiteral("sim1: Manufacturer ID: 15 (Vantrel)\nsim1: Device ID1: C2\n"
+                                                   "sim1: Device ID2: 40\nsim2: Manufacturer ID:")),
+                 qPrintable(run.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoards)
+#include "tst_boards.moc"
