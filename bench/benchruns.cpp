@@ -14,12 +14,15 @@
 #include "platform/serialport.h"
 #include "sim/simulator.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 
-#include <numeric>
-
 #include <functional>
+#include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -33,30 +36,65 @@ public:
     bool confirm(const QString &, const QString &) override { return false; }
 };
 
-// A simulated part of the given size behind a real serial port.
-struct BenchPart
+// The link to a part on the named pty, through a real serial port.
+struct PartLink
 {
-    explicit BenchPart(const SimulatorOptions &options)
-        : simulator(options), link(port),
-          context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
+    explicit PartLink(const QString &portName)
+        : link(port), context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
     {
-        port.setPortName(simulator.portName());
+        port.setPortName(portName);
         port.open();
         port.applyLineSettings(ispLineSettings);
     }
 
-    Simulator simulator;
     SerialPort port;
     SerialLink link;
     SilentFeedback feedback;
     DeviceContext context;
 };
 
+// A simulated part of the given size behind a real serial port.
+struct BenchPart
+{
+    explicit BenchPart(const SimulatorOptions &options) : simulator(options), line(simulator.portName()) {}
+
+    Simulator simulator;
+    PartLink line;
+};
+
+// A paced 8 KB part in a kelvra-sim process of this build: the boards' parts
+// run outside the benchmark, so that its process CPU time is the host's alone.
+class SimProgram
+{
+public:
+    SimProgram()
+    {
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvra-sim"),
+                        {QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--pace")});
+        if (m_process.waitForReadyRead(10'000))
+            m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimProgram()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5'000);
+    }
+    SimProgram(const SimProgram &) = delete;
+    SimProgram &operator=(const SimProgram &) = delete;
+
+    // Empty when kelvra-sim did not start.
+    QString port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    QString m_port;
+};
+
 const double characterSeconds = LineSettings::parse(ispLineSettings)->characterSeconds();
 
-Measurement measure(BenchPart &part, const std::function<bool()> &operation)
+Measurement measure(SerialLink &link, const std::function<bool()> &operation)
 {
-    ExchangeMeter meter(part.link, characterSeconds);
+    ExchangeMeter meter(link, characterSeconds);
     const bool succeeded = operation();
     return meter.finish(succeeded);
 }
@@ -92,17 +130,17 @@ void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
     const DataBuffer image = randomImage(size);
     BenchPart part(simulatorOptions(kind, kilobytes));
     const auto row = [&](const QString &operation, const std::function<bool()> &run) {
-        rows.append({operation, kilobytes, kind.name, measure(part, run)});
+        rows.append({operation, kilobytes, kind.name, measure(part.line.link, run)});
     };
     row(QStringLiteral("program"), [&] {
-        return programFlash(part.context, image, range) == OperationResult::Succeeded;
+        return programFlash(part.line.context, image, range) == OperationResult::Succeeded;
     });
     row(QStringLiteral("verify"), [&] {
-        return verifyFlash(part.context, image, range) == OperationResult::Succeeded;
+        return verifyFlash(part.line.context, image, range) == OperationResult::Succeeded;
     });
     row(QStringLiteral("read"), [&] {
         DataBuffer back;
-        return readFlash(part.context, back, range) == OperationResult::Succeeded
+        return readFlash(part.line.context, back, range) == OperationResult::Succeeded
             && std::equal(back.bytes.begin(), back.bytes.begin() + size, image.bytes.begin());
     });
 }
@@ -110,25 +148,29 @@ void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 {
     BenchPart part(simulatorOptions(kind, kilobytes));
-    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, measure(part, [&] {
-        return blankCheck(part.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
+    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, measure(part.line.link, [&] {
+        return blankCheck(part.line.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
     })});
-    rows.append({QStringLiteral("protection read"), 0, kind.name, measure(part, [&] {
-        return readProtection(part.context, {}).result == OperationResult::Succeeded;
+    rows.append({QStringLiteral("protection read"), 0, kind.name, measure(part.line.link, [&] {
+        return readProtection(part.line.context, {}).result == OperationResult::Succeeded;
     })});
 }
 
 BoardsRow runBoards(int boards, const DataBuffer &image, const AddressRange &range)
 {
+    std::vector<std::unique_ptr<SimProgram>> parts;
     QList<double> threadCpu(boards);
     QList<std::function<int()>> jobs;
     for (int i = 0; i < boards; ++i) {
+        const QString port = parts.emplace_back(std::make_unique<SimProgram>())->port();
         double &cpu = threadCpu[i];
-        jobs.append([&image, range, &cpu] {
-            BenchPart part(simulatorOptions(paced, (range.end + 1) / 1024));
-            const Measurement measured = measure(part, [&] {
-                return programFlash(part.context, image, range) == OperationResult::Succeeded
-                    && verifyFlash(part.context, image, range) == OperationResult::Succeeded;
+        jobs.append([&image, range, &cpu, port] {
+            if (port.isEmpty())
+                return 1;
+            PartLink line(port);
+            const Measurement measured = measure(line.link, [&] {
+                return programFlash(line.context, image, range) == OperationResult::Succeeded
+                    && verifyFlash(line.context, image, range) == OperationResult::Succeeded;
             });
             cpu = measured.cpuSeconds;
             return measured.succeeded ? 0 : 1;

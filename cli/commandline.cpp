@@ -175,7 +175,7 @@ CliRequest helpRequest(const QStringList &arguments, const QList<CliCommand> &co
 QString boardsRefusal(const CliCommand &command, const QCommandLineParser &parser)
 {
     if (!(command.shared & CliShared::Link))
-        return parser.values(portOption).size() > 1
+        return (command.shared & CliShared::Port) && parser.values(portOption).size() > 1
             ? QStringLiteral("%1 takes one --port.").arg(command.name)
             : QString();
     if (!parser.isSet(simBoardsOption))
