@@ -14,8 +14,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "protection.\n"
     "\n"
     "The package holds the desktop programmer kelvra, the command-line\n"
-    "programmer kelvra-cli and kelvra-sim, a simulated part for trying Kelvra\n"
-    "without hardware.")
+    "programmer kelvra-cli, kelvra-sim, a simulated part for trying Kelvra\n"
+    "without hardware, and kelvra-bench, which measures the operations\n"
+    "against the serial line's own time.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

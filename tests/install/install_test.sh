@@ -45,8 +45,7 @@ expect_run() {
     fi
 }
 
-programs=(kelvra kelvra-cli kelvra-sim)
-[[ -x $prefix/bin/kelvra-bench ]] && programs+=(kelvra-bench)
+programs=(kelvra kelvra-cli kelvra-sim kelvra-bench)
 command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/setup.sh installs xvfb)"
 for program in "${programs[@]}"; do
     [[ -x $prefix/bin/$program ]] || { fail "$program is not installed in bin/"; continue; }
@@ -79,7 +78,7 @@ size=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{ print $3 * 256 + $4 "x" 
 [[ $size == 256x256 ]] || fail "the PNG icon is ${size:-missing}, not 256x256"
 
 # --- The man pages ------------------------------------------------------------------
-for page in kelvra kelvra-cli kelvra-sim; do
+for page in "${programs[@]}"; do
     file=$share/man/man1/$page.1.gz
     [[ -s $file ]] || { fail "no man page $page.1.gz"; continue; }
     rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$file" 2>"$work/man.err")

@@ -38,10 +38,14 @@ done
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/files"
 outside=$(grep -v -e '^/$' -e '^/usr/' "$work/files")
 [[ -z $outside ]] || fail "files outside /usr: $outside"
-for file in /usr/bin/kelvra /usr/bin/kelvra-cli /usr/bin/kelvra-sim \
+programs=(kelvra kelvra-cli kelvra-sim kelvra-bench)
+expected=()
+for program in "${programs[@]}"; do
+    expected+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz")
+done
+for file in "${expected[@]}" \
     /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/icons/hicolor/256x256/apps/$id.png \
-    /usr/share/man/man1/kelvra.1.gz /usr/share/man/man1/kelvra-cli.1.gz /usr/share/man/man1/kelvra-sim.1.gz \
     /usr/share/doc/kelvra/copyright /usr/share/doc/kelvra/changelog.gz \
     /usr/share/doc/kelvra/70-kelvra-serial.rules /usr/share/bash-completion/completions/kelvra-cli; do
     grep -qx "$file" "$work/files" || fail "the package lacks $file"
@@ -51,7 +55,7 @@ dpkg-deb --extract "$deb" "$work/root"
 for file in "$work"/root/usr/share/man/man1/*.gz "$work/root/usr/share/doc/kelvra/changelog.gz"; do
     gzip -t "$file" 2>/dev/null || fail "${file#"$work/root"} is not gzip-compressed"
 done
-for program in kelvra kelvra-cli kelvra-sim; do
+for program in "${programs[@]}"; do
     binary=$work/root/usr/bin/$program
     readelf -S "$binary" | grep -q '\.debug_info' && fail "$program is not stripped"
     output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" --version 2>&1)
