@@ -55,7 +55,7 @@ for program in "${programs[@]}"; do
     done
 done
 # A bad option is a usage error, also where no window could open.
-expect_run no_display 2 "--bogus" "$prefix/bin/kelvra" --bogus
+expect_run no_display 2 "bogus" "$prefix/bin/kelvra" --bogus
 # The installed command line works beyond its help: it has the built-in parts.
 expect_run no_display 0 "^KX8-A " "$prefix/bin/kelvra-cli" parts
 
