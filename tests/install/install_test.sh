@@ -122,6 +122,10 @@ expect_completion "KX16-A KX16-B" --part KX16
 expect_completion "KX32-A KX32-B" --port Com1 --part = KX32
 expect_completion "all 0 1 2 3 4" --part KX8-A erase ""
 expect_completion "--no-verify" --sim --part KX8-A program --no
+# Each command offers its own options: read writes a file, program does not.
+expect_completion "--osc --output" read --o
+expect_completion "--osc" program --o
+expect_completion "parts ports program protect" help p
 expect_completion "hex bin" --format ""
 [[ $(complete_words "") == *"program"* ]] || fail "completing a command offers no program"
 
