@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -201,6 +202,51 @@ private Q_SLOTS:
             QCOMPARE(row.text, QStringLiteral("Flash Verified OK."));
             // Done while the silent part's time-out still ran.
             QVERIFY2(row.seconds < hung.seconds, qPrintable(run.out));
+        }
+    }
+
+    // A signal ends the job on every board at once, and each board is reported.
+    void aSignalEndsEveryBoard_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl-C") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void aSignalEndsEveryBoard()
+    {
+        QFETCH(int, signal);
+        QStringList ports;
+        for (int i = 1; i <= 3; ++i) {
+            const QString link = work.filePath(QStringLiteral("paced%1").arg(i));
+            parts.push_back(std::make_unique<SimProcess>(QStringList{
+                QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--pace"),
+                QStringLiteral("--link"), link}));
+            ports << QStringLiteral("--port") << link;
+        }
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        cli.setProcessEnvironment(env);
+        cli.start(builtProgram(QStringLiteral("kelvra-cli")),
+                  ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"), QStringLiteral("--part"),
+                                      QStringLiteral("KX8-A"), QStringLiteral("program"), image()});
+        cli.closeWriteChannel();
+        // Every board is under way: programming 2 KB at the line's pace takes seconds.
+        QString err;
+        while (err.count(QStringLiteral(": Programming Flash")) < 3 && cli.waitForReadyRead(10'000))
+            err += QString::fromLocal8Bit(cli.readAllStandardError());
+        QVERIFY2(err.count(QStringLiteral(": Programming Flash")) >= 3, qPrintable(err));
+        ::kill(pid_t(cli.processId()), signal);
+        QVERIFY(cli.waitForFinished(10'000));
+        err += QString::fromLocal8Bit(cli.readAllStandardError());
+        const QString out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 128 + signal);
+        QVERIFY2(err.endsWith(QStringLiteral("Interrupted.\n")), qPrintable(err));
+        for (const QString board : {"paced1", "paced2", "paced3"}) {
+            const SummaryRow row = summaryRow(out, board);
+            QVERIFY2(row.seconds >= 0 && row.seconds < 3, qPrintable(out));
+            QVERIFY2(!row.text.isEmpty() && row.text != QStringLiteral("Flash Verified OK."), qPrintable(out));
         }
     }
 
