@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "image/rangecheck.h"
+#include "link/devicetext.h"
 #include "link/hexformat.h"
 #include "link/portmap.h"
 #include "link/seriallink.h"
@@ -17,12 +18,6 @@ constexpr int maxFreqWithoutPart = 40;
 // The simulated part has no crystal of its own; without --osc it runs as on
 // the most common board.
 const QString simulatedOscillator = QStringLiteral("11.0592");
-
-QString printable(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
-        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
-}
 
 } // namespace
 
@@ -129,6 +124,10 @@ DeviceContext &CliSession::device()
         device = connection->simulator->portName();
     } else if (m_parser.isSet(QStringLiteral("port"))) {
         device = m_parser.value(QStringLiteral("port"));
+        // An empty name would open the device folder itself.
+        if (device.isEmpty())
+            throw CliError(CliExit::usage,
+                           QStringLiteral("--port needs a DEVICE: a path, or Com1..Com4."));
         if (const int com = PortMap::comNumber(device))
             device = PortMap::devicePath(m_settings, com);
     } else {
@@ -146,7 +145,7 @@ DeviceContext &CliSession::device()
     connection->link = std::make_unique<SerialLink>(connection->port);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
         connection->link->setTrace([](const QString &direction, const QString &text) {
-            QTextStream(stderr) << direction << ' ' << printable(text) << '\n' << Qt::flush;
+            QTextStream(stderr) << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
     connection->context = std::make_unique<DeviceContext>(

@@ -1,5 +1,7 @@
 #include "mainwindow/windowfeedback.h"
 
+#include "link/devicetext.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,7 +32,8 @@ WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine,
 
 void WindowFeedback::status(const QString &text)
 {
-    m_statusLine->setText(text);
+    // One line: the line end of an answer that a text carries is not shown.
+    m_statusLine->setText(withoutEscapedLineEnd(text));
     m_statusLine->setCursorPosition(0);
 }
 

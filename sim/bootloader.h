@@ -50,6 +50,9 @@ private:
     void eraseBlock(int code);
 
     void echo(char c);
+    // Whether the record being received (or just complete) is the Nth since
+    // the faults were set.
+    bool isRecord(int n) const;
     void sendStatus(char status);
     void refuse() { sendStatus('X'); }
     void send(const QByteArray &bytes);
@@ -67,4 +70,5 @@ private:
     int m_recordCount = 0;      // complete records since the faults were set
     bool m_answeredU = false;   // the first "U" since the faults were set is past
     bool m_hangUpDue = false;
+    bool m_silenced = false;    // the records a silence waits for have been answered
 };
