@@ -175,7 +175,8 @@ void BootLoader::act()
     const Record record(m_record);
     if (!m_heldEcho.isEmpty()) {
         const bool display = record.valid && record.is(0x04, 5) && record.data.at(4) == 0x00;
-        m_replies.send(m_now + (display ? m_faults.displayDelay : 0), m_heldEcho);
+        if (!isMute())
+            m_replies.send(m_now + (display ? m_faults.displayDelay : 0), m_heldEcho);
         m_heldEcho.clear();
     }
     answer(record);
@@ -188,7 +189,7 @@ void BootLoader::act()
 void BootLoader::answer(const Record &record)
 {
     // A record whose echo was cut short or lost in noise never arrived whole.
-    if (m_faults.silent || isRecord(m_faults.muteAt) || isRecord(m_faults.halfEchoAt)
+    if (isMute() || isRecord(m_faults.muteAt) || isRecord(m_faults.halfEchoAt)
         || isRecord(m_faults.noiseAt))
         return;
     if (!record.valid || m_faults.failStatus || m_recordCount == m_faults.failAt) {
@@ -376,7 +377,7 @@ void BootLoader::sendStatus(char status)
 
 void BootLoader::send(const QByteArray &bytes)
 {
-    if (!m_faults.silent && !m_silenced)
+    if (!isMute())
         m_replies.send(m_now, bytes);
 }
 

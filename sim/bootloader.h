@@ -49,6 +49,8 @@ private:
     void blankCheck(int start, int end);
     void eraseBlock(int code);
 
+    // Whether the part sends nothing at all any more.
+    bool isMute() const { return m_faults.silent || m_silenced; }
     void echo(char c);
     // Whether the record being received (or just complete) is the Nth since
     // the faults were set.
