@@ -47,6 +47,9 @@ public:
 private:
     // Returns once nothing has arrived for quietSeconds, or after CommTimeOut.
     void waitForQuietLine(double quietSeconds);
+    // Rests through the line time of all but the last of `missing` characters
+    // without waking for each; false when that is too short to be worth it.
+    bool restWhileArriving(int missing, double secondsLeft);
 
     SerialPort &m_port;
     Clock &m_clock;

@@ -33,7 +33,12 @@ WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine,
 void WindowFeedback::status(const QString &text)
 {
     // One line: the line end of an answer that a text carries is not shown.
-    m_statusLine->setText(withoutEscapedLineEnd(text));
+    const QString shown = withoutEscapedLineEnd(text);
+    // A transfer repeats its text for every line; repainting the same text
+    // would cost a wake-up of the window for nothing.
+    if (m_statusLine->text() == shown)
+        return;
+    m_statusLine->setText(shown);
     m_statusLine->setCursorPosition(0);
 }
 
