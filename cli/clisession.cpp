@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"
 #include "link/hexformat.h"
@@ -44,17 +45,25 @@ CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
 
 CliSession::~CliSession() = default;
 
+const PartsTable &CliSession::parts() const
+{
+    if (!m_parts) {
+        m_parts.emplace();
+        if (const QString notice = m_parts->LoadParts(m_settings); !notice.isEmpty())
+            m_feedback.status(notice);
+    }
+    return *m_parts;
+}
+
 std::optional<ChipRecord> CliSession::part() const
 {
-    if (!m_parser.isSet(QStringLiteral("part")))
+    const std::optional<QString> number = defaultedOption(QStringLiteral("part"));
+    if (!number)
         return std::nullopt;
-    if (m_parts.ChipCount == 0)
-        m_parts.LoadParts(m_settings);
-    const QString number = m_parser.value(QStringLiteral("part"));
-    if (const int slot = m_parts.find(number))
-        return m_parts.ReadChipArray(slot);
+    if (const int slot = parts().find(*number))
+        return parts().ReadChipArray(slot);
     throw CliError(CliExit::usage,
-                   QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(number));
+                   QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(*number));
 }
 
 ChipRecord CliSession::requirePart() const
@@ -88,6 +97,16 @@ AddressRange CliSession::range(const AddressRange &fallback) const
     return *readRange(boxes.start, boxes.end);
 }
 
+std::optional<QString> CliSession::defaultedOption(const QString &option) const
+{
+    if (m_parser.isSet(option))
+        return m_parser.value(option);
+    const QString fromEnvironment = qEnvironmentVariable(qPrintable(defaultVariable(option)));
+    if (fromEnvironment.isEmpty())
+        return std::nullopt;
+    return fromEnvironment;
+}
+
 QString CliSession::addressOption(const QString &option) const
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
@@ -99,17 +118,26 @@ QString CliSession::addressOption(const QString &option) const
     return text;
 }
 
+QString CliSession::devicePath(const QString &port) const
+{
+    // An empty name would open the device folder itself.
+    if (port.isEmpty())
+        throw CliError(CliExit::usage, QStringLiteral("--port needs a DEVICE: a path, or Com1..Com4."));
+    const int com = PortMap::comNumber(port);
+    return com ? PortMap::devicePath(m_settings, com) : port;
+}
+
 DeviceContext &CliSession::device()
 {
     if (m_connection)
         return *m_connection->context;
 
     const bool simulated = m_parser.isSet(QStringLiteral("sim"));
-    if (!m_parser.isSet(QStringLiteral("osc")) && !simulated)
+    const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
+    if (!oscOption && !simulated)
         throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
     const std::optional<ChipRecord> selected = part();
-    const QString oscText =
-        m_parser.isSet(QStringLiteral("osc")) ? m_parser.value(QStringLiteral("osc")) : simulatedOscillator;
+    const QString oscText = oscOption.value_or(simulatedOscillator);
     const OscillatorCheck osc =
         CalcFosc(oscText, selected ? selected->MaxFreq : maxFreqWithoutPart);
     if (!osc.accepted)
@@ -122,14 +150,8 @@ DeviceContext &CliSession::device()
         options.flashSize = selected ? selected->Size : 65536;
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
-    } else if (m_parser.isSet(QStringLiteral("port"))) {
-        device = m_parser.value(QStringLiteral("port"));
-        // An empty name would open the device folder itself.
-        if (device.isEmpty())
-            throw CliError(CliExit::usage,
-                           QStringLiteral("--port needs a DEVICE: a path, or Com1..Com4."));
-        if (const int com = PortMap::comNumber(device))
-            device = PortMap::devicePath(m_settings, com);
+    } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
+        device = devicePath(*port);
     } else {
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }

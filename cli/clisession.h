@@ -50,6 +50,9 @@ public:
     SettingsStore &settings() { return m_settings; }
     DataBuffer &buffer() { return m_buffer; }
 
+    // The parts table of the settings store, loaded on first use; what the
+    // load has to say goes to the feedback.
+    const PartsTable &parts() const;
     // The part named by --part, from the parts table of the settings store;
     // none without the option. An unknown part throws.
     std::optional<ChipRecord> part() const;
@@ -60,12 +63,18 @@ public:
     // --start and --end laid over the given range, checked as the range boxes check them.
     AddressRange range(const AddressRange &fallback) const;
 
+    // The device path of a --port value: Com1..Com4 through the settings, any other as given.
+    QString devicePath(const QString &port) const;
+
     // The link to the part through --port or --sim, with the oscillator of --osc.
     DeviceContext &device();
 
 private:
     struct Connection;
 
+    // The value of --port, --part or --osc, or else of its environment
+    // default (KELVRA_PORT, ...); none when neither is given.
+    std::optional<QString> defaultedOption(const QString &option) const;
     // The text of --start or --end: one to four hex digits, or the command ends.
     QString addressOption(const QString &option) const;
 
@@ -75,6 +84,6 @@ private:
     SettingsStore &m_settings;
     QTextStream m_out;
     DataBuffer m_buffer;
-    mutable PartsTable m_parts; // loaded when --part is first looked up
+    mutable std::optional<PartsTable> m_parts;
     std::unique_ptr<Connection> m_connection;
 };

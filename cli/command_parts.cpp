@@ -19,8 +19,7 @@ QString packages(const ChipRecord &part)
 // The table as the part box lists it, in columns as wide as their widest entry.
 int runParts(CliSession &session)
 {
-    PartsTable table;
-    table.LoadParts(session.settings());
+    const PartsTable &table = session.parts();
 
     QList<QStringList> rows = {{QStringLiteral("Number"), QStringLiteral("Name"),
                                 QStringLiteral("Family"), QStringLiteral("Size"),
@@ -51,6 +50,8 @@ const CliCommandRegistration parts({
     QStringLiteral("List the supported parts (the settings' parts table, or the built-in one)."),
     {},
     runParts,
+    {},
+    0,
 });
 
 } // namespace

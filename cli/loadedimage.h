@@ -11,8 +11,8 @@ class CliSession;
 // The one FILE argument of a command ("program FILE"); a usage error otherwise.
 QString fileArgument(const CliSession &session, const QString &command);
 
-// Loads FILE into the session's buffer as the Load command does and returns
-// the span it filled. Nothing when the load failed; its reason is on the
+// Loads FILE into the session's buffer as the Load command does (a binary
+// one from --start) and returns the span it filled. Nothing when the load failed; its reason is on the
 // status line.
 std::optional<AddressRange> loadFileSpan(CliSession &session, const QString &file);
 
@@ -23,8 +23,8 @@ AddressRange rangeOverLoaded(const CliSession &session, const AddressRange &load
 // Loads FILE into the session's buffer as the Load command does and returns
 // the range to work on: the file's span, with --start and --end laid over it
 // where given. Nothing when the load failed; its reason is on the status line.
-// An empty file gives a range with its start above its end, which the
-// transfers refuse with their own text.
+// A file of address records only gives a range with its start above its end,
+// which the transfers refuse with their own text.
 std::optional<AddressRange> loadImageFile(CliSession &session, const QString &file);
 
 // The exit status of a file that could not be read or written; the reader's

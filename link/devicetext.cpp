@@ -30,6 +30,8 @@ QString escapedDeviceText(QStringView received)
             text += QLatin1String("\\r");
         else if (code == u'\n')
             text += QLatin1String("\\n");
+        else if (code == u'\t')
+            text += QLatin1String("\\t");
         else if (code >= 0x20 && code <= 0x7E)
             text += c;
         else if (code <= 0xFF)

@@ -22,7 +22,7 @@ private Q_SLOTS:
             << QString::fromLatin1("\x1B[2J\a") << "\\x1B[2J\\x07" << "\\x1B[2J\\x07";
         QTest::newRow("bytes above 7Eh")
             << QString::fromLatin1("\x7F\x80\xFF") << "\\x7F\\x80\\xFF" << "\\x7F\\x80\\xFF";
-        QTest::newRow("NUL and tab") << QString(QChar(0)) + "\t" << "\\x00\\x09" << "\\x00\\x09";
+        QTest::newRow("NUL and tab") << QString(QChar(0)) + "\t" << "\\x00\\t" << "\\x00\\t";
         QTest::newRow("backslash cannot pose as an escape")
             << "\\r" << "\\\\r" << "\\\\r";
         QTest::newRow("backslash before a line end")
