@@ -67,9 +67,9 @@ bool InitDevice(SerialLink &link, Feedback &feedback, const Oscillator &oscillat
             feedback.status(QStringLiteral("ERROR: Comm Port not Available!"));
             return false;
         }
-        // The part may still be talking: the rest of a transfer that was
-        // given up, or of one a part without the "X" went on with. "U" sent
-        // into that is answered by the wrong characters.
+        // The part may still be talking: the rest of a display block that an
+        // earlier operation gave up, from a part that missed its "X". A "U"
+        // sent into that is answered by the wrong characters.
         link.letLineGoQuiet();
         link.ClearBuffer();
         feedback.status(QStringLiteral("Initializing Device..."));
