@@ -75,8 +75,6 @@ public:
     // The oscillator of --osc, checked against the part; defaulted for a simulated part.
     Oscillator oscillator() const;
 
-    // The board of a run on several boards; none otherwise.
-    const std::optional<CliBoard> &board() const { return m_board; }
     // The name of this board's own copy of a file the command writes: the
     // name as given, or with the board's name in it on a run on several boards.
     QString fileForBoard(const QString &file) const;
