@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "cli/command.h"
+#include "cli/interruption.h"
 #include "image/rangecheck.h"
 #include "link/hexformat.h"
 #include "link/portmap.h"
@@ -41,13 +42,17 @@ struct CliSession::Connection
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, SettingsStore &settings)
+                       CliFeedback &feedback, SettingsStore &settings,
+                       const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(settings), m_out(stdout)
+      m_settings(settings), m_interruption(interruption), m_out(stdout)
 {
 }
 
-CliSession::~CliSession() = default;
+CliSession::~CliSession()
+{
+    QObject::disconnect(m_stopOnSignal);
+}
 
 std::optional<ChipRecord> CliSession::part() const
 {
@@ -106,6 +111,8 @@ QString CliSession::addressOption(const QString &option) const
 
 DeviceContext &CliSession::device()
 {
+    if (m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
     if (m_connection)
         return *m_connection->context;
 
@@ -152,5 +159,14 @@ DeviceContext &CliSession::device()
     connection->context = std::make_unique<DeviceContext>(
         DeviceContext{*connection->link, m_feedback, Oscillator{osc.text, osc.fosc}});
     m_connection = std::move(connection);
+    m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, [this] { stopOperation(); });
     return *m_connection->context;
+}
+
+void CliSession::stopOperation()
+{
+    SerialLink &link = *m_connection->link;
+    link.AbortRequest = true;
+    if (!link.abortsHeldFor().isEmpty())
+        m_feedback.note(link.abortsHeldFor());
 }

@@ -18,7 +18,7 @@ int runProgram(CliSession &session)
     const bool erase = session.parser().isSet(eraseOption);
     if (erase)
         requireBlockErase(part);
-    DeviceContext &device = session.device();
+    session.device(); // the port and the oscillator are checked before the file is read
 
     const std::optional<AddressRange> range = loadImageFile(session, file);
     if (!range)
@@ -28,14 +28,14 @@ int runProgram(CliSession &session)
         return CliExit::failed;
     if (erase) {
         MarkedBlocks blocks = MarkedBlocks::touchedBy(*range);
-        if (runEraseSequence(device, blocks) != OperationResult::Succeeded)
+        if (runEraseSequence(session.device(), blocks) != OperationResult::Succeeded)
             return CliExit::failed;
     }
-    if (programFlash(device, session.buffer(), *range) != OperationResult::Succeeded)
+    if (programFlash(session.device(), session.buffer(), *range) != OperationResult::Succeeded)
         return CliExit::failed;
     if (session.parser().isSet(noVerifyOption))
         return CliExit::ok;
-    return verifyFlash(device, session.buffer(), *range) == OperationResult::Succeeded
+    return verifyFlash(session.device(), session.buffer(), *range) == OperationResult::Succeeded
         ? CliExit::ok
         : CliExit::failed;
 }

@@ -17,9 +17,8 @@ int runRead(CliSession &session)
         throw CliError(CliExit::usage,
                        QStringLiteral("read takes no arguments; give the file with -o."));
     const AddressRange range = session.range({0, session.chipEnd()});
-    DeviceContext &device = session.device();
 
-    if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
+    if (readFlash(session.device(), session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
     const QString file = session.parser().value(outputOption);
     if (!SaveFile(file, session.buffer(), range, session.feedback()))

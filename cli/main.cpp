@@ -4,6 +4,7 @@
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/interruption.h"
 #include "link/portmap.h"
 #include "platform/settingsstore.h"
 
@@ -40,7 +41,8 @@ QString helpText(const QCommandLineParser &parser, const QList<CliCommand> &comm
     for (const CliCommand &command : commands)
         text += QStringLiteral("  %1\n      %2\n").arg(command.synopsis, command.summary);
     text += QStringLiteral("\nExit status: 0 success, 1 the operation failed, 2 bad usage, "
-                           "3 a file could not be read or written.\n\n");
+                           "3 a file could not be read or written, 128 + N ended by signal N "
+                           "(130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n\n");
     // QCommandLineParser's own option list, without its "Usage:" line.
     const QString options = parser.helpText();
     text += options.mid(options.indexOf(QStringLiteral("Options:")));
@@ -53,6 +55,28 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
+// Runs the command with its session; the port is closed again when it returns.
+int runCommand(const CliCommand &command, const QCommandLineParser &parser,
+               const QStringList &arguments, CliFeedback &feedback, SettingsStore &settings,
+               const Interruption &interruption)
+{
+    CliSession session(parser, arguments, feedback, settings, interruption);
+    try {
+        const int status = command.run(session);
+        session.out().flush();
+        if (status == CliExit::failed)
+            feedback.reportFailure();
+        return status;
+    } catch (const CliError &error) {
+        session.out().flush();
+        return fail(error.exitCode, error.message);
+    } catch (const CliInterrupted &) {
+        // Stopped between steps: nothing failed, and main says why it ended.
+        session.out().flush();
+        return CliExit::failed;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,6 +84,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
+    // From here on SIGINT, SIGTERM and SIGHUP end the run through its own way out.
+    const Interruption interruption;
 
     const QList<CliCommand> commands = cliCommands();
     QCommandLineParser parser;
@@ -92,18 +118,16 @@ int main(int argc, char *argv[])
 
     SettingsStore settings;
     PortMap::ensureDefaults(settings);
-    CliFeedback feedback(parser.isSet(QStringLiteral("quiet")) ? CliFeedback::Verbosity::Quiet
-                                                               : CliFeedback::Verbosity::Normal,
-                         parser.isSet(QStringLiteral("yes")));
-    CliSession session(parser, arguments, feedback, settings);
-    try {
-        const int status = command->run(session);
-        session.out().flush();
-        if (status == CliExit::failed)
-            feedback.reportFailure();
-        return status;
-    } catch (const CliError &error) {
-        session.out().flush();
-        return fail(error.exitCode, error.message);
+    const bool quiet = parser.isSet(QStringLiteral("quiet"));
+    const bool verbose = parser.isSet(QStringLiteral("verbose"));
+    CliFeedback feedback(quiet     ? CliFeedback::Verbosity::Quiet
+                         : verbose ? CliFeedback::Verbosity::Verbose
+                                   : CliFeedback::Verbosity::Normal,
+                         parser.isSet(QStringLiteral("yes")), interruption);
+    const int status = runCommand(*command, parser, arguments, feedback, settings, interruption);
+    if (interruption.signalNumber() != 0) {
+        feedback.note(QStringLiteral("Interrupted."));
+        return interruption.exitStatus();
     }
+    return status;
 }

@@ -13,7 +13,7 @@ QString SerialLink::ReadPort(int Count)
     const double start = std::round(m_clock.seconds());
     letEventsRun();
     for (;;) {
-        if (AbortRequest) {
+        if (AbortRequest && m_abortsHeldFor.isEmpty()) {
             AbortRequest = false;
             return {};
         }

@@ -19,8 +19,11 @@ public:
 
     // Seconds every ReadPort waits; 1 except while a slow command is pending.
     int CommTimeOut = 1;
-    // Set by Esc in the erase window; the pending (or next) read gives up.
+    // Set by Esc in the erase window (or a signal to kelvra-cli); the pending
+    // (or next) read gives up, unless an AbortHold holds it back.
     bool AbortRequest = false;
+    // What is being finished while an AbortHold lives; empty otherwise.
+    const QString &abortsHeldFor() const { return m_abortsHeldFor; }
 
     SerialPort &port() { return m_port; }
 
@@ -40,7 +43,26 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
+    friend class AbortHold;
+
     SerialPort &m_port;
     Clock &m_clock;
     Trace m_trace;
+    QString m_abortsHeldFor;
+};
+
+// Steps that must not be cut short, such as the erase and reprogramming of the
+// status byte and boot vector: while the hold lives, AbortRequest waits and the
+// reads go on; the first read after the hold gives up instead. `what` tells
+// whoever asks to stop meanwhile what is being finished.
+class AbortHold
+{
+public:
+    AbortHold(SerialLink &link, const QString &what) : m_link(link) { m_link.m_abortsHeldFor = what; }
+    ~AbortHold() { m_link.m_abortsHeldFor.clear(); }
+    AbortHold(const AbortHold &) = delete;
+    AbortHold &operator=(const AbortHold &) = delete;
+
+private:
+    SerialLink &m_link;
 };

@@ -50,6 +50,8 @@ private:
     void eraseBlock(int code);
 
     void echo(char c);
+    // The status character and, unless a fault drops it, its line end.
+    QByteArray statusReply(char status) const;
     void sendStatus(char status);
     void refuse() { sendStatus('X'); }
     void send(const QByteArray &bytes);

@@ -14,7 +14,8 @@ struct SimulatorOptions
     QStringList faults;     // failure paths switched on, e.g. "silent", "hangup-after=5";
                             // numbered faults count records of every type from 1,
                             // InitDevice's timing record included
-    double eraseSeconds = 0; // how long one block erase keeps the boot loader busy
+    double eraseSeconds = 0; // how long one erase (a block, or the status byte and
+                             // boot vector) keeps the boot loader busy
 };
 
 // A KX part's boot loader on a fresh pseudo-terminal, served from its own
