@@ -10,12 +10,20 @@ namespace {
 
 int wakePipe[2] = {-1, -1};
 volatile std::sig_atomic_t firstSignal = 0;
+volatile std::sig_atomic_t announced = 0; // the event loop has taken the first signal
 
 extern "C" void onStopSignal(int number)
 {
     const int savedErrno = errno;
-    if (firstSignal == 0)
+    if (firstSignal == 0) {
         firstSignal = number;
+    } else if (announced == 0) {
+        // The program is stuck outside the event loop (a read from a FIFO
+        // that nobody writes to): a second signal ends it here and now.
+        constexpr char text[] = "Interrupted.\n";
+        [[maybe_unused]] const ssize_t shown = ::write(STDERR_FILENO, text, sizeof text - 1);
+        ::_exit(128 + firstSignal);
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
     errno = savedErrno;
@@ -32,6 +40,7 @@ Interruption::Interruption()
         char bytes[16];
         while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
         }
+        announced = 1;
         Q_EMIT caught();
     });
 

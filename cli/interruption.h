@@ -11,8 +11,10 @@ class QSocketNotifier;
 // stop rather than killed, so the operation under way ends through its own
 // way out and the port and its lock are released. The handler only notes the
 // signal and writes a byte to a pipe; the event loop that every wait runs in
-// announces it. A signal that the caller ignores (nohup, a background job)
-// stays ignored.
+// announces it, and later signals are left to whoever listens. Only when the
+// event loop never took the first one (a read blocked outside it) does a
+// second signal end the program at once. A signal that the caller ignores
+// (nohup, a background job) stays ignored.
 class Interruption : public QObject
 {
     Q_OBJECT
