@@ -45,6 +45,10 @@ public:
 private:
     friend class AbortHold;
 
+    // Rests through the line time of all but the last of `missing` characters
+    // without waking for each; false when that is too short to be worth it.
+    bool restWhileArriving(int missing, double secondsLeft);
+
     SerialPort &m_port;
     Clock &m_clock;
     Trace m_trace;

@@ -1,6 +1,8 @@
 #include "sim/ptyserver.h"
 
+#include "link/seriallink.h"
 #include "platform/kelvraerror.h"
+#include "platform/linesettings.h"
 #include "sim/bootloader.h"
 
 #include <chrono>
@@ -16,8 +18,8 @@
 
 namespace {
 
-// One character of 10 bits (start, 8 data, stop) at 19200 baud.
-constexpr double characterTime = 10.0 / 19200;
+// One character of the boot loader's line.
+const double characterTime = LineSettings::parse(ispLineSettings)->characterSeconds();
 // A hang-up waits this long after the last answer, so the host has read it
 // before its side of the line goes away.
 constexpr double hangUpDelay = 0.1;

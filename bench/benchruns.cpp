@@ -1,0 +1,111 @@
+#include "bench/benchruns.h"
+
+#include "device/blankcheck.h"
+#include "device/partinfo.h"
+#include "link/deviceoperation.h"
+#include "link/feedback.h"
+#include "link/programflash.h"
+#include "link/readflash.h"
+#include "link/seriallink.h"
+#include "link/verifyflash.h"
+#include "platform/linesettings.h"
+#include "platform/serialport.h"
+#include "sim/simulator.h"
+
+#include <QRandomGenerator>
+
+#include <functional>
+
+namespace {
+
+// The benchmark measures; nobody reads the status line.
+class SilentFeedback : public Feedback
+{
+public:
+    void status(const QString &) override {}
+    void beep() override {}
+    void notice(const QString &, const QString &, Icon) override {}
+    bool confirm(const QString &, const QString &) override { return false; }
+};
+
+// A simulated part of the given size behind a real serial port.
+struct BenchPart
+{
+    BenchPart(int flashSize, bool paced)
+        : simulator(SimulatorOptions{.flashSize = flashSize, .pace = paced}), link(port),
+          context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
+    {
+        port.setPortName(simulator.portName());
+        port.open();
+        port.applyLineSettings(ispLineSettings);
+    }
+
+    Simulator simulator;
+    SerialPort port;
+    SerialLink link;
+    SilentFeedback feedback;
+    DeviceContext context;
+};
+
+const double characterSeconds = LineSettings::parse(ispLineSettings)->characterSeconds();
+
+Measurement measure(BenchPart &part, const std::function<bool()> &operation)
+{
+    ExchangeMeter meter(part.link, characterSeconds);
+    const bool succeeded = operation();
+    return meter.finish(succeeded);
+}
+
+DataBuffer randomImage(int size)
+{
+    DataBuffer buffer;
+    for (int address = 0; address < size; ++address)
+        buffer[address] = quint8(QRandomGenerator::global()->bounded(256));
+    return buffer;
+}
+
+void runTransfers(QList<BenchRow> &rows, int kilobytes, bool paced)
+{
+    const int size = kilobytes * 1024;
+    const AddressRange range{0, size - 1};
+    const DataBuffer image = randomImage(size);
+    BenchPart part(size, paced);
+    const auto row = [&](const QString &operation, const std::function<bool()> &run) {
+        rows.append({operation, kilobytes, paced, measure(part, run)});
+    };
+    row(QStringLiteral("program"), [&] {
+        return programFlash(part.context, image, range) == OperationResult::Succeeded;
+    });
+    row(QStringLiteral("verify"), [&] {
+        return verifyFlash(part.context, image, range) == OperationResult::Succeeded;
+    });
+    row(QStringLiteral("read"), [&] {
+        DataBuffer back;
+        return readFlash(part.context, back, range) == OperationResult::Succeeded
+            && std::equal(back.bytes.begin(), back.bytes.begin() + size, image.bytes.begin());
+    });
+}
+
+void runShortOperations(QList<BenchRow> &rows, int kilobytes, bool paced)
+{
+    BenchPart part(kilobytes * 1024, paced);
+    rows.append({QStringLiteral("blank check"), kilobytes, paced, measure(part, [&] {
+        return blankCheck(part.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
+    })});
+    rows.append({QStringLiteral("protection read"), 0, paced, measure(part, [&] {
+        return readProtection(part.context, {}).result == OperationResult::Succeeded;
+    })});
+}
+
+} // namespace
+
+QList<BenchRow> runBenchmark(const QList<int> &kilobytes)
+{
+    QList<BenchRow> rows;
+    for (const int size : kilobytes)
+        runTransfers(rows, size, true);
+    runShortOperations(rows, kilobytes.last(), true);
+    runTransfers(rows, kilobytes.first(), false);
+    runShortOperations(rows, kilobytes.first(), false);
+    return rows;
+}
