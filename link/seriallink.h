@@ -45,6 +45,9 @@ public:
 private:
     friend class AbortHold;
 
+    // An abort that the pending read is to take now: one that no hold keeps back.
+    bool abortDue() const { return AbortRequest && m_abortsHeldFor.isEmpty(); }
+
     // Rests through the line time of all but the last of `missing` characters
     // without waking for each; false when that is too short to be worth it.
     bool restWhileArriving(int missing, double secondsLeft);

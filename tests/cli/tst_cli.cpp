@@ -1,6 +1,7 @@
 #include "tests/support/cliprocess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,9 @@ private Q_SLOTS:
                       QStringLiteral("info")}).exitCode, 2);
     }
 
+    void progressWithoutTerminalGrowsLinearly_data();
+    void progressWithoutTerminalGrowsLinearly();
+
     void protectThroughTheSimulatorProgramOnCom3()
     {
         const SimProcess sim({QStringLiteral("--part"), QStringLiteral("KX16-A")});
@@ -116,6 +120,59 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(QStringLiteral("Boot Vector Read OK.")), qPrintable(run.err));
     }
 };
+
+void TestCli::progressWithoutTerminalGrowsLinearly_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("folded");
+
+    // Twenty and forty copies of a 64 KB image: the folded output does not grow with the file.
+    QTest::newRow("20 copies") << QStringList{} << 20 << true;
+    QTest::newRow("40 copies") << QStringList{} << 40 << true;
+    QTest::newRow("-v keeps every text") << QStringList{"-v"} << 20 << false;
+}
+
+void TestCli::progressWithoutTerminalGrowsLinearly()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, copies);
+    QFETCH(bool, folded);
+
+    QByteArray image;
+    for (int address = 0; address < 0x10000; address += 16) {
+        QByteArray record = QByteArray::fromHex(QByteArray::number(0x10000000 | address << 8, 16));
+        record += QByteArray(16, '\x5A');
+        int sum = 0;
+        for (const char byte : record)
+            sum += quint8(byte);
+        record += char(-sum);
+        image += ':' + record.toHex().toUpper() + "\r\n";
+    }
+    const QString in = QDir(config.path()).filePath(QStringLiteral("copies.hex"));
+    const QString out = QDir(config.path()).filePath(QStringLiteral("out.hex"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int copy = 0; copy < copies; ++copy)
+        file.write(image);
+    file.write(":00000001FF\r\n");
+    file.close();
+
+    const CliRun run = cli(options + QStringList{"convert", in, out});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.endsWith(QStringLiteral("File Saved OK\n")), qPrintable(run.err.right(200)));
+    QVERIFY(run.err.contains(QStringLiteral("File Loaded OK\n")));
+    const qsizetype lines = run.err.count(QLatin1Char('\n'));
+    if (folded) {
+        // The first text, a line per 10 % and the final message, for each of the reader and the writer.
+        QVERIFY2(lines < 30, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Reading Hex File\nReading Hex File 10%\n")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Saving Hex File 90%\n")), qPrintable(run.err));
+    } else {
+        QVERIFY2(lines > 1000, qPrintable(QString::number(lines)));
+    }
+}
 
 QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"
