@@ -18,7 +18,7 @@ QString benchTable(const QList<BenchRow> &rows)
 {
     QString table = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                         .arg(QStringLiteral("operation"), -22)
-                        .arg(QStringLiteral("part"), -8)
+                        .arg(QStringLiteral("part"), -20)
                         .arg(QStringLiteral("elapsed s"), 10)
                         .arg(QStringLiteral("line s"), 9)
                         .arg(QStringLiteral("ratio"), 6)
@@ -30,7 +30,7 @@ QString benchTable(const QList<BenchRow> &rows)
         const Measurement &m = row.measured;
         table += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9%10\n")
                      .arg(rowName(row), -22)
-                     .arg(row.paced ? QStringLiteral("paced") : QStringLiteral("unpaced"), -8)
+                     .arg(row.part, -20)
                      .arg(m.seconds, 10, 'f', 2)
                      .arg(m.lineSeconds, 9, 'f', 2)
                      .arg(m.lineRatio(), 6, 'f', 3)
@@ -54,7 +54,7 @@ QByteArray benchJson(const QList<BenchRow> &rows)
         array.append(QJsonObject{
             {QStringLiteral("operation"), row.operation},
             {QStringLiteral("kilobytes"), row.kilobytes},
-            {QStringLiteral("paced"), row.paced},
+            {QStringLiteral("part"), row.part},
             {QStringLiteral("succeeded"), m.succeeded},
             {QStringLiteral("elapsed"), m.seconds},
             {QStringLiteral("charactersSent"), m.sent},

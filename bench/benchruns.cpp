@@ -31,8 +31,8 @@ public:
 // A simulated part of the given size behind a real serial port.
 struct BenchPart
 {
-    BenchPart(int flashSize, bool paced)
-        : simulator(SimulatorOptions{.flashSize = flashSize, .pace = paced}), link(port),
+    explicit BenchPart(const SimulatorOptions &options)
+        : simulator(options), link(port),
           context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
     {
         port.setPortName(simulator.portName());
@@ -64,14 +64,30 @@ DataBuffer randomImage(int size)
     return buffer;
 }
 
-void runTransfers(QList<BenchRow> &rows, int kilobytes, bool paced)
+// How the simulated part answers in each group of rows.
+struct PartKind
+{
+    QString name;
+    bool paced;
+    double burstSeconds;
+};
+const PartKind paced{QStringLiteral("paced"), true, 0};
+const PartKind pacedInBursts{QStringLiteral("paced, 16 ms bursts"), true, 0.016};
+const PartKind unpaced{QStringLiteral("unpaced"), false, 0};
+
+SimulatorOptions simulatorOptions(const PartKind &kind, int kilobytes)
+{
+    return {.flashSize = kilobytes * 1024, .pace = kind.paced, .burstSeconds = kind.burstSeconds};
+}
+
+void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 {
     const int size = kilobytes * 1024;
     const AddressRange range{0, size - 1};
     const DataBuffer image = randomImage(size);
-    BenchPart part(size, paced);
+    BenchPart part(simulatorOptions(kind, kilobytes));
     const auto row = [&](const QString &operation, const std::function<bool()> &run) {
-        rows.append({operation, kilobytes, paced, measure(part, run)});
+        rows.append({operation, kilobytes, kind.name, measure(part, run)});
     };
     row(QStringLiteral("program"), [&] {
         return programFlash(part.context, image, range) == OperationResult::Succeeded;
@@ -86,13 +102,13 @@ void runTransfers(QList<BenchRow> &rows, int kilobytes, bool paced)
     });
 }
 
-void runShortOperations(QList<BenchRow> &rows, int kilobytes, bool paced)
+void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 {
-    BenchPart part(kilobytes * 1024, paced);
-    rows.append({QStringLiteral("blank check"), kilobytes, paced, measure(part, [&] {
+    BenchPart part(simulatorOptions(kind, kilobytes));
+    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, measure(part, [&] {
         return blankCheck(part.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
     })});
-    rows.append({QStringLiteral("protection read"), 0, paced, measure(part, [&] {
+    rows.append({QStringLiteral("protection read"), 0, kind.name, measure(part, [&] {
         return readProtection(part.context, {}).result == OperationResult::Succeeded;
     })});
 }
@@ -103,9 +119,10 @@ QList<BenchRow> runBenchmark(const QList<int> &kilobytes)
 {
     QList<BenchRow> rows;
     for (const int size : kilobytes)
-        runTransfers(rows, size, true);
-    runShortOperations(rows, kilobytes.last(), true);
-    runTransfers(rows, kilobytes.first(), false);
-    runShortOperations(rows, kilobytes.first(), false);
+        runTransfers(rows, size, paced);
+    runShortOperations(rows, kilobytes.last(), paced);
+    runTransfers(rows, kilobytes.first(), pacedInBursts);
+    runTransfers(rows, kilobytes.first(), unpaced);
+    runShortOperations(rows, kilobytes.first(), unpaced);
     return rows;
 }

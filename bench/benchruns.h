@@ -10,11 +10,13 @@ struct BenchRow
 {
     QString operation; // "program", "verify", "read", "blank check", "protection read"
     int kilobytes = 0; // the range's size; 0 for the protection read
-    bool paced = true; // the part takes each character's line time
+    QString part;      // how the simulated part answers: "paced", "unpaced", ...
     Measurement measured;
 };
 
 // Program, verify and read of each size, then a blank check and a protection
-// read, against the built-in simulated part: paced, then the 8 KB cases once
-// more unpaced, which leaves the host's own overhead per exchange.
+// read, against the built-in simulated part: paced; then the 8 KB transfers
+// behind an adapter that delivers in bursts of 16 ms, as common USB adapters
+// do unless their driver takes the low-latency request; then the 8 KB cases
+// unpaced, which leaves the host's own overhead per exchange.
 QList<BenchRow> runBenchmark(const QList<int> &kilobytes);

@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/interruption.h"
 #include "link/portmap.h"
+#include "platform/filename.h"
 #include "platform/settingsstore.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,8 @@ int main(int argc, char *argv[])
         parser.addOptions(command.options);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    // The arguments as given: a file name need not be UTF-8.
+    if (!parser.parse(FileName::arguments(argc, argv)))
         return fail(CliExit::usage, parser.errorText() + QStringLiteral("\nTry 'kelvra-cli --help'."));
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << helpText(parser, commands);

@@ -2,6 +2,7 @@
 
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
+#include "platform/lowlatency.h"
 
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -44,6 +45,7 @@ void SerialPort::open()
 {
     if (m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
+        requestLowLatency(int(m_port.handle()));
         return;
     }
     const QString reason = m_port.error() == QSerialPort::PermissionError

@@ -16,6 +16,8 @@ struct SimulatorOptions
                             // InitDevice's timing record included
     double eraseSeconds = 0; // how long one erase (a block, or the status byte and
                              // boot vector) keeps the boot loader busy
+    double burstSeconds = 0; // above 0, output reaches the host only every so often,
+                             // all at once, as a USB adapter's latency timer delivers it
 };
 
 // A KX part's boot loader on a fresh pseudo-terminal, served from its own
