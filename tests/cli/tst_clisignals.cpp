@@ -252,6 +252,9 @@ void CliSignalsTest::signalWhileTheFileLoads()
     QVERIFY2(cli.err().endsWith(QStringLiteral("Interrupted.\n")), qPrintable(cli.err()));
     QVERIFY2(!cli.err().contains(QStringLiteral("Init OK")), qPrintable(cli.err()));
     QCOMPARE(simulator.receivedCommands(), QStringList{});
+    // Even a lock left by the second signal's quick end does not hold the port.
+    const CliRun next = runCli(portOptions(simulator) + QStringList{"info"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
 }
 
 // protect --write asks on the terminal; a Ctrl-C there is a No, and the
