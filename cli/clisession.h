@@ -59,6 +59,9 @@ public:
     SettingsStore &settings() { return m_settings; }
     DataBuffer &buffer() { return m_buffer; }
 
+    // The parts table of the settings store, loaded on first use; what the
+    // load has to say goes to the feedback.
+    const PartsTable &parts() const;
     // The part named by --part, from the parts table of the settings store;
     // none without the option. An unknown part throws.
     std::optional<ChipRecord> part() const;
@@ -91,6 +94,6 @@ private:
     QMetaObject::Connection m_stopOnSignal;
     QTextStream m_out;
     DataBuffer m_buffer;
-    mutable PartsTable m_parts; // loaded when --part is first looked up
+    mutable std::optional<PartsTable> m_parts;
     std::unique_ptr<Connection> m_connection;
 };
