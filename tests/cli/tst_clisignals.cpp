@@ -19,7 +19,8 @@
 
 namespace {
 
-// Where QSerialPort keeps the lock of a port: the first lock folder it may write to.
+// Whether QSerialPort holds a lock on the port: in /var/lock, or the temporary
+// folder where that cannot be written.
 bool lockFileExists(const QString &port)
 {
     const QString name = QStringLiteral("LCK..") + port.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
