@@ -96,6 +96,7 @@ private Q_SLOTS:
 
     void progressWithoutTerminalGrowsLinearly_data();
     void progressWithoutTerminalGrowsLinearly();
+    void progressOfADisplayReadIsFolded();
 
     void protectThroughTheSimulatorProgramOnCom3()
     {
@@ -172,6 +173,21 @@ void TestCli::progressWithoutTerminalGrowsLinearly()
     } else {
         QVERIFY2(lines > 1000, qPrintable(QString::number(lines)));
     }
+}
+
+// A read's dotted texts come between block texts: the fold starts again after
+// each block, and still gives each tenth of the whole read once.
+void TestCli::progressOfADisplayReadIsFolded()
+{
+    const QString out = QDir(config.path()).filePath(QStringLiteral("read.hex"));
+    // The built-in parts table: this test's own settings hold an edited one.
+    const CliRun run = runCli({"--sim", "--part", "KX64-A", "read", "-o", out});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("Flash Read OK.\n")), qPrintable(run.err));
+    QCOMPARE(run.err.count(QStringLiteral("Reading Block at: ")), 64);
+    for (int percent = 10; percent <= 100; percent += 10)
+        QCOMPARE(run.err.count(QStringLiteral("Reading Flash %1%\n").arg(percent)), 1);
+    QVERIFY2(run.err.count(QLatin1Char('\n')) < 200, qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
