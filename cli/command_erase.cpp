@@ -53,6 +53,8 @@ const CliCommandRegistration erase({
     QStringLiteral("Erase every block of --part, or the blocks given (0 to 4)."),
     {},
     runErase,
+    cliDeviceOptions,
+    cliAnyArguments,
 });
 
 } // namespace

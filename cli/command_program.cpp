@@ -47,8 +47,8 @@ int runProgram(CliSession &session)
 const CliCommandRegistration program({
     QStringLiteral("program"),
     QStringLiteral("program FILE [--erase] [--no-verify] [--skip-blank]"),
-    QStringLiteral("Program the Intel HEX FILE (- for stdin) over its range (or --start/--end), "
-                   "then verify it."),
+    QStringLiteral("Program the image FILE (Intel HEX, or binary from --start; - for stdin) over its "
+                   "range (or --start/--end), then verify it."),
     {
         {eraseOption, QStringLiteral("program: first erase the blocks the range touches.")},
         {noVerifyOption, QStringLiteral("program: leave out the verify.")},
@@ -58,6 +58,8 @@ const CliCommandRegistration program({
                         "the verify still checks every byte.")},
     },
     runProgram,
+    cliDeviceOptions | CliShared::Range | CliShared::Format,
+    1,
 });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,6 +72,7 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
     }
     ui.imgVANT->installEventFilter(this);
     ui.imgLets->installEventFilter(this);
+    ui.cmbCommPort->installEventFilter(this);
     QMetaObject::connectSlotsByName(this);
     // A click on any security bit describes the three together.
     for (QCheckBox *bit : {ui.chkBit1, ui.chkBit2, ui.chkBit3})
@@ -154,7 +156,8 @@ QString FrmProg::portPath(int number) const
     return m_portOverrides.value(number, PortMap::devicePath(m_settings, number));
 }
 
-// Each entry tells which device it opens.
+// Each entry tells which device it opens and whether that device is there:
+// told again whenever the tooltips or the list are about to show.
 void FrmProg::fillPortBox()
 {
     PortMap::ensureDefaults(m_settings);
@@ -162,8 +165,10 @@ void FrmProg::fillPortBox()
     for (int i = 0; i < ui.cmbCommPort->count(); ++i) {
         const int number = ui.cmbCommPort->itemData(i).toInt();
         const QString path = portPath(number);
-        ui.cmbCommPort->setItemData(i, path, Qt::ToolTipRole);
-        devices.append(ui.cmbCommPort->itemText(i) + QStringLiteral(" = ") + path);
+        const QString device = path
+            + (QFileInfo::exists(path) ? QStringLiteral(" (present)") : QStringLiteral(" (not present)"));
+        ui.cmbCommPort->setItemData(i, device, Qt::ToolTipRole);
+        devices.append(ui.cmbCommPort->itemText(i) + QStringLiteral(" = ") + device);
     }
     ui.cmbCommPort->setToolTip(devices.join(QLatin1Char('\n')));
 }
@@ -251,6 +256,9 @@ bool FrmProg::eventFilter(QObject *watched, QEvent *event)
         toggleLogo(false);
         return true;
     }
+    if (watched == ui.cmbCommPort
+        && (event->type() == QEvent::ToolTip || event->type() == QEvent::MouseButtonPress))
+        fillPortBox();
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (!box)
         return QWidget::eventFilter(watched, event);
