@@ -19,8 +19,11 @@ public:
 
     // Seconds every ReadPort waits; 1 except while a slow command is pending.
     int CommTimeOut = 1;
-    // Set by Esc in the erase window (or a signal to kelvra-cli); the pending
-    // (or next) read gives up, unless an AbortHold holds it back.
+    // Set by Esc in the erase window (and Ctrl-C on the command line): the
+    // pending or next read gives up, and so does every read after it until
+    // the operation ends, so that an interruption is never lost in a read
+    // whose answer is ignored; an AbortHold holds it back meanwhile. The end
+    // of every device operation clears it.
     bool AbortRequest = false;
     // What is being finished while an AbortHold lives; empty otherwise.
     const QString &abortsHeldFor() const { return m_abortsHeldFor; }
@@ -30,9 +33,11 @@ public:
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
     QString ReadPort(int Count);
-    // Waits until the part has sent nothing for a few character times: the
-    // rest of an answer that trickles in, or of a transfer the host gave up.
-    void waitForQuietLine();
+    // Waits until a part that may still be talking (the rest of a transfer
+    // the host gave up) has stopped: the line has rested for 50 ms, longer
+    // than a USB adapter holds characters back, and at most CommTimeOut
+    // seconds in all. What arrived meanwhile stays queued.
+    void letLineGoQuiet();
     // Empties the receive side.
     void ClearBuffer();
     // Sends text as it stands (no terminator is added).
@@ -47,7 +52,8 @@ private:
 
     // An abort that the pending read is to take now: one that no hold keeps back.
     bool abortDue() const { return AbortRequest && m_abortsHeldFor.isEmpty(); }
-
+    // Returns once nothing has arrived for quietSeconds, or after CommTimeOut.
+    void waitForQuietLine(double quietSeconds);
     // Rests through the line time of all but the last of `missing` characters
     // without waking for each; false when that is too short to be worth it.
     bool restWhileArriving(int missing, double secondsLeft);
