@@ -84,6 +84,9 @@ int runBoard(const CliCommand &command, CliSession &session)
         feedback.status(QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         feedback.reportFailure();
         return error.exitCode;
+    } catch (const CliInterrupted &) {
+        // Stopped between steps; the last status says how far it got.
+        return CliExit::failed;
     }
 }
 
@@ -105,7 +108,7 @@ bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser)
 }
 
 int runOnBoards(const CliCommand &command, CliSession &mainSession,
-                const std::function<std::unique_ptr<CliFeedback>()> &makeFeedback)
+                const CliFeedbackFactory &makeFeedback)
 {
     const QList<CliBoard> boards = boardsOf(mainSession);
     mainSession.oscillator(); // checks --part as well
@@ -123,7 +126,8 @@ int runOnBoards(const CliCommand &command, CliSession &mainSession,
                      board = boards.at(i)] {
             const std::unique_ptr<CliFeedback> feedback = makeFeedback();
             feedback->setBoardName(board.name);
-            CliSession session(mainSession.parser(), mainSession.arguments(), *feedback, parts, board);
+            CliSession session(mainSession.parser(), mainSession.arguments(), *feedback, parts, board,
+                               mainSession.interruption());
             const int status = runBoard(command, session);
             result.text = feedback->lastStatus();
             output = session.results();

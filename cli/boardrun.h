@@ -8,6 +8,7 @@
 
 class CliFeedback;
 class CliSession;
+class Interruption;
 class QCommandLineParser;
 struct CliCommand;
 
@@ -20,6 +21,9 @@ struct BoardResult
     double seconds = 0;
 };
 
+// A fresh feedback with the command line's verbosity, for one board.
+using CliFeedbackFactory = std::function<std::unique_ptr<CliFeedback>()>;
+
 // Whether the command line asks for a job on several boards: the command
 // talks to a part, and --port is given more than once or --sim-boards at all.
 bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser);
@@ -31,9 +35,10 @@ bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser);
 // once, before any board starts. Then each board's results on stdout with its
 // name in front, and the summary. Returns the exit status: 0 when every board
 // succeeded, else the worst among them. A usage error before the start throws
-// CliError.
+// CliError. A signal stops every board's operation, each in its own thread;
+// every board is still reported.
 int runOnBoards(const CliCommand &command, CliSession &mainSession,
-                const std::function<std::unique_ptr<CliFeedback>()> &makeFeedback);
+                const CliFeedbackFactory &makeFeedback);
 
 // 0 when every board succeeded, else the highest status among them: a file
 // or usage error (3, 2) outweighs a failed operation (1).

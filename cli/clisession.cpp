@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/interruption.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"
 #include "link/hexformat.h"
@@ -37,20 +38,26 @@ struct CliSession::Connection
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, SettingsStore &settings)
+                       CliFeedback &feedback, SettingsStore &settings,
+                       const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(&settings), m_out(stdout)
+      m_settings(&settings), m_interruption(interruption), m_out(stdout)
 {
 }
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, PartsTable parts, CliBoard board)
+                       CliFeedback &feedback, PartsTable parts, CliBoard board,
+                       const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_board(std::move(board)), m_out(&m_results), m_parts(std::move(parts))
+      m_board(std::move(board)), m_interruption(interruption), m_out(&m_results),
+      m_parts(std::move(parts))
 {
 }
 
-CliSession::~CliSession() = default;
+CliSession::~CliSession()
+{
+    QObject::disconnect(m_stopOnSignal);
+}
 
 const PartsTable &CliSession::parts() const
 {
@@ -167,6 +174,8 @@ QString CliSession::results()
 
 DeviceContext &CliSession::device()
 {
+    if (m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
     if (m_connection)
         return *m_connection->context;
 
@@ -205,5 +214,17 @@ DeviceContext &CliSession::device()
     connection->context =
         std::make_unique<DeviceContext>(DeviceContext{*connection->link, m_feedback, osc});
     m_connection = std::move(connection);
+    // Through the context, the stop runs in this session's thread: a board's
+    // link is only ever touched by the board's own thread.
+    m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, &m_stopContext,
+                                      [this] { stopOperation(); });
     return *m_connection->context;
+}
+
+void CliSession::stopOperation()
+{
+    SerialLink &link = *m_connection->link;
+    link.AbortRequest = true;
+    if (!link.abortsHeldFor().isEmpty())
+        m_feedback.note(link.abortsHeldFor());
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
+class Interruption;
 class SettingsStore;
 
 // A failure of the command line itself (bad arguments, a port that does not
@@ -30,29 +31,38 @@ public:
     QString message;
 };
 
+// Thrown where a command would start on the part after a signal asked
+// kelvra-cli to stop; the program then ends as interrupted.
+struct CliInterrupted
+{
+};
+
 // Ends the command with a usage error unless the part has the block-erase
 // command (family F1).
 void requireBlockErase(const ChipRecord &part);
 
 // What a command works with: its arguments and options, the feedback, the
-// data buffer, the selected part, and the link to the part, opened on first use.
+// data buffer, the selected part, and the link to the part, opened on first
+// use. A signal caught while the link is open asks the operation under way to
+// stop (AbortRequest).
 class CliSession
 {
 public:
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
-               SettingsStore &settings);
+               SettingsStore &settings, const Interruption &interruption);
     // One board of a run on several boards, on the board's own thread: the
     // parts table comes loaded, since the settings store belongs to the main
     // thread, and the link goes to the board's device. What the command
     // writes to out() is kept for results().
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
-               PartsTable parts, CliBoard board);
+               PartsTable parts, CliBoard board, const Interruption &interruption);
     ~CliSession();
 
     const QCommandLineParser &parser() const { return m_parser; }
     // The positional arguments after the command's name.
     const QStringList &arguments() const { return m_arguments; }
     CliFeedback &feedback() { return m_feedback; }
+    const Interruption &interruption() const { return m_interruption; }
     QTextStream &out() { return m_out; }
     DataBuffer &buffer() { return m_buffer; }
 
@@ -82,6 +92,9 @@ public:
     QString results();
 
     // The link to the part through --port or --sim, with the oscillator of --osc.
+    // Every operation asks for it as it starts: once a signal has asked
+    // kelvra-cli to stop, it throws CliInterrupted instead, so nothing more is
+    // sent to the part.
     DeviceContext &device();
 
 private:
@@ -94,12 +107,19 @@ private:
     std::optional<QString> defaultedOption(const QString &option) const;
     // The text of --start or --end: one to four hex digits, or the command ends.
     QString addressOption(const QString &option) const;
+    // A signal arrived: the pending read gives up, or the held steps say what they finish.
+    void stopOperation();
 
     const QCommandLineParser &m_parser;
     QStringList m_arguments;
     CliFeedback &m_feedback;
     SettingsStore *m_settings = nullptr; // none on a board's thread
     std::optional<CliBoard> m_board;
+    const Interruption &m_interruption;
+    // Lives in the session's thread, so that a signal's stop request is
+    // queued into the thread whose link it stops.
+    QObject m_stopContext;
+    QMetaObject::Connection m_stopOnSignal;
     QString m_results;
     QTextStream m_out;
     DataBuffer m_buffer;

@@ -6,6 +6,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/interruption.h"
 #include "link/portmap.h"
 #include "platform/filename.h"
 #include "platform/settingsstore.h"
@@ -21,6 +22,32 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
+// Runs the command with its session, or on every board when the command line
+// asks for several; the port is closed again when it returns.
+int runCommand(const CliCommand &command, const QCommandLineParser &parser,
+               const QStringList &arguments, CliFeedback &feedback,
+               const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
+               const Interruption &interruption)
+{
+    CliSession session(parser, arguments, feedback, settings, interruption);
+    try {
+        if (asksForBoards(command, parser))
+            return runOnBoards(command, session, makeFeedback);
+        const int status = command.run(session);
+        session.out().flush();
+        if (status == CliExit::failed)
+            feedback.reportFailure();
+        return status;
+    } catch (const CliError &error) {
+        session.out().flush();
+        return fail(error.exitCode, error.message);
+    } catch (const CliInterrupted &) {
+        // Stopped between steps: nothing failed, and main says why it ended.
+        session.out().flush();
+        return CliExit::failed;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -28,6 +55,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
+    // From here on SIGINT, SIGTERM and SIGHUP end the run through its own way out.
+    const Interruption interruption;
 
     const QList<CliCommand> commands = cliCommands();
     // The arguments as given: a file name need not be UTF-8.
@@ -44,25 +73,21 @@ int main(int argc, char *argv[])
     PortMap::ensureDefaults(settings);
     const bool assumeYes = (request.command->shared & CliShared::Questions)
         && parser.isSet(QStringLiteral("yes"));
+    const bool quiet = parser.isSet(QStringLiteral("quiet"));
+    const bool verbose = (request.command->shared & CliShared::Link)
+        && parser.isSet(QStringLiteral("verbose"));
     const auto makeFeedback = [&] {
-        return std::make_unique<CliFeedback>(parser.isSet(QStringLiteral("quiet"))
-                                                 ? CliFeedback::Verbosity::Quiet
-                                                 : CliFeedback::Verbosity::Normal,
-                                             assumeYes);
+        return std::make_unique<CliFeedback>(quiet     ? CliFeedback::Verbosity::Quiet
+                                             : verbose ? CliFeedback::Verbosity::Verbose
+                                                       : CliFeedback::Verbosity::Normal,
+                                             assumeYes, interruption);
     };
-    const std::unique_ptr<CliFeedback> mainFeedback = makeFeedback();
-    CliFeedback &feedback = *mainFeedback;
-    CliSession session(parser, request.arguments, feedback, settings);
-    try {
-        if (asksForBoards(*request.command, parser))
-            return runOnBoards(*request.command, session, makeFeedback);
-        const int status = request.command->run(session);
-        session.out().flush();
-        if (status == CliExit::failed)
-            feedback.reportFailure();
-        return status;
-    } catch (const CliError &error) {
-        session.out().flush();
-        return fail(error.exitCode, error.message);
+    const std::unique_ptr<CliFeedback> feedback = makeFeedback();
+    const int status = runCommand(*request.command, parser, request.arguments, *feedback,
+                                  makeFeedback, settings, interruption);
+    if (interruption.signalNumber() != 0) {
+        feedback->note(QStringLiteral("Interrupted."));
+        return interruption.exitStatus();
     }
+    return status;
 }

@@ -227,6 +227,7 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
         cli.setProcessEnvironment(env);
+        cli.setReadChannel(QProcess::StandardError);
         cli.start(builtProgram(QStringLiteral("kelvra-cli")),
                   ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"), QStringLiteral("--part"),
                                       QStringLiteral("KX8-A"), QStringLiteral("program"), image()});
