@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/serialport.h"
+#include "platform/port.h"
 
 #include <QString>
 
@@ -15,14 +15,14 @@ inline const QString ispLineSettings = QStringLiteral("19200,n,8,1");
 class SerialLink
 {
 public:
-    explicit SerialLink(SerialPort &port, Clock &clock = systemClock());
+    explicit SerialLink(Port &port, Clock &clock = systemClock());
 
     // Seconds every ReadPort waits; 1 except while a slow command is pending.
     int CommTimeOut = 1;
     // Set by Esc in the erase window; the pending (or next) read gives up.
     bool AbortRequest = false;
 
-    SerialPort &port() { return m_port; }
+    Port &port() { return m_port; }
 
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
@@ -40,7 +40,7 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
-    SerialPort &m_port;
+    Port &m_port;
     Clock &m_clock;
     Trace m_trace;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/port.h"
+
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
 
 // The serial port with exactly the operations the link needs. Every failing
 // operation throws KelvraError with a message text.
-class SerialPort
+class SerialPort final : public Port
 {
 public:
     SerialPort();
@@ -20,22 +22,22 @@ public:
 
     void open();
     void close();
-    bool isOpen() const;
+    bool isOpen() const override;
 
     // "19200,n,8,1": baud rate, parity (n, e, o), data bits, stop bits.
     void applyLineSettings(const QString &settings);
 
     // Queues the text and pushes it to the device without waiting for it to drain.
-    void write(const QByteArray &text);
+    void write(const QByteArray &text) override;
 
     // Characters received and not yet read.
-    int bytesWaiting();
+    int bytesWaiting() override;
     // Drops the characters received and not yet read.
-    void discard();
+    void discard() override;
 
     // How many characters the next read() returns; 0 means all that are waiting.
-    void setReadLength(int length);
-    QByteArray read();
+    void setReadLength(int length) override;
+    QByteArray read() override;
 
 private:
     void throwIfClosed() const;
