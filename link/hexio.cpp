@@ -23,8 +23,13 @@ QString HEXIO(SerialLink &link, int RT, int ff, int ss, int dd, QString &rr)
         if (echo != record)
             return QStringLiteral("Invalid Echo->") + echo;
 
-        if (!rr.isEmpty())
-            rr = link.ReadPort(2); // judged by the status character that follows
+        if (!rr.isEmpty()) {
+            rr = link.ReadPort(2);
+            // A data byte that never came fails the read, even when a "."
+            // arrives in its place: it would otherwise read as 00h.
+            if (rr.isEmpty())
+                return QStringLiteral("Function Failed.");
+        }
         if (link.ReadPort(1) != QLatin1String("."))
             return QStringLiteral("Function Failed.");
 

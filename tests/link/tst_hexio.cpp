@@ -55,6 +55,9 @@ private Q_SLOTS:
         QTest::newRow("data byte missing")
             << 5 << 7 << 2 << -1 << "R" << QByteArray(":020000050702F0")
             << QByteArray(":020000050702F0") << "Function Failed." << "";
+        QTest::newRow("data byte missing, the status in its place")
+            << 5 << 7 << 0 << -1 << "R" << QByteArray(":020000050700F2.")
+            << QByteArray(":020000050700F2") << "Function Failed." << "";
         QTest::newRow("value that is not a byte: nothing sent")
             << 3 << 6 << 0 << 256 << "" << QByteArray() << QByteArray() << "Overflow" << "";
     }
