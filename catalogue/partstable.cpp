@@ -3,6 +3,7 @@
 #include "platform/settingsstore.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -56,34 +57,64 @@ QString flagText(bool flag)
 
 enum class SectionRead { Part, EndMarker, Invalid };
 
-// One section of the store, checked field by field.
-SectionRead readSection(const SettingsStore &store, int slot, ChipRecord &record)
+// One section of the store, checked field by field; fault tells the first
+// field that made it invalid.
+SectionRead readSection(const SettingsStore &store, int slot, ChipRecord &record, QString &fault)
 {
     const QString section = sectionName(slot);
     auto read = [&](const char *key) {
         return store.read(application, section, QLatin1String(key));
     };
+    auto invalid = [&](const QString &why) {
+        fault = section + QStringLiteral(": ") + why;
+        return SectionRead::Invalid;
+    };
+    auto notConverted = [&](const char *key, const QString &text, const QString &expected) {
+        return invalid(QStringLiteral("%1 \"%2\" is not %3").arg(QLatin1String(key), text, expected));
+    };
+
     record.Number = read("Number");
     if (record.Number.isEmpty())
-        return SectionRead::Invalid;
+        return invalid(QStringLiteral("Number is missing"));
     if (record.Number == emptyMarker)
         return SectionRead::EndMarker;
     record.Name = read("Name");
+    if (record.Name.isEmpty())
+        return invalid(QStringLiteral("Name is missing"));
     record.Family = read("Family");
-    const std::optional<qint32> size = toSize(read("Size"));
-    const std::optional<bool> dip = toFlag(read("Dip"));
-    const std::optional<bool> plcc = toFlag(read("PLCC"));
-    const std::optional<bool> qfp = toFlag(read("QFP"));
-    const std::optional<qint16> maxFreq = toMaxFreq(read("MaxFreq"));
-    if (record.Name.isEmpty() || record.Family.isEmpty() || !size || !dip || !plcc || !qfp
-        || !maxFreq)
-        return SectionRead::Invalid;
+    if (record.Family.isEmpty())
+        return invalid(QStringLiteral("Family is missing"));
+    const QString sizeText = read("Size");
+    const std::optional<qint32> size = toSize(sizeText);
+    if (!size)
+        return notConverted("Size", sizeText, QStringLiteral("8192, 16384, 32768 or 65536"));
+    for (const auto &[key, flag] : {std::pair{"Dip", &record.DIP}, std::pair{"PLCC", &record.PLCC},
+                                    std::pair{"QFP", &record.QFP}}) {
+        const QString text = read(key);
+        const std::optional<bool> converted = toFlag(text);
+        if (!converted)
+            return notConverted(key, text, QStringLiteral("True, False or a number"));
+        *flag = *converted;
+    }
+    const QString maxFreqText = read("MaxFreq");
+    const std::optional<qint16> maxFreq = toMaxFreq(maxFreqText);
+    if (!maxFreq)
+        return notConverted("MaxFreq", maxFreqText,
+                            QStringLiteral("a whole number from 1 to %1").arg(highestMaxFreq));
     record.Size = *size;
-    record.DIP = *dip;
-    record.PLCC = *plcc;
-    record.QFP = *qfp;
     record.MaxFreq = *maxFreq;
     return SectionRead::Part;
+}
+
+// Whether the store holds a parts table at all, valid or not: the first run
+// finds none, and there is nothing to keep.
+bool holdsTable(const SettingsStore &store)
+{
+    for (int slot = 1; slot <= PartsTable::SlotCount; ++slot) {
+        if (store.hasSection(application, sectionName(slot)))
+            return true;
+    }
+    return false;
 }
 
 // A slot beyond ChipCount is written as an empty record marked "Empty".
@@ -105,27 +136,55 @@ void writeSection(SettingsStore &store, int slot, const ChipRecord &record, bool
 
 } // namespace
 
-void PartsTable::LoadParts(SettingsStore &store)
+QString PartsTable::LoadParts(SettingsStore &store)
 {
     for (int slot = 1; slot <= SlotCount; ++slot) {
         ChipRecord record;
-        const SectionRead read = readSection(store, slot, record);
+        QString fault;
+        const SectionRead read = readSection(store, slot, record, fault);
         if (read == SectionRead::EndMarker) {
             ChipCount = slot - 1;
-            return;
+            return store.problem();
         }
-        if (read == SectionRead::Invalid) {
-            const QList<ChipRecord> builtIn = builtInParts();
-            for (int n = 0; n < builtIn.size(); ++n)
-                StoreChipArray(n + 1, builtIn.at(n));
-            ChipCount = int(builtIn.size());
-            for (int n = 1; n <= SlotCount; ++n)
-                writeSection(store, n, ReadChipArray(n), n <= ChipCount);
-            return;
-        }
+        if (read == SectionRead::Invalid)
+            return useBuiltInParts(store, fault);
         StoreChipArray(slot, record);
     }
     ChipCount = SlotCount;
+    return store.problem();
+}
+
+// The user's table is replaced only when it can be kept beside as it was.
+QString PartsTable::useBuiltInParts(SettingsStore &store, const QString &fault)
+{
+    const QList<ChipRecord> builtIn = builtInParts();
+    for (int n = 0; n < builtIn.size(); ++n)
+        StoreChipArray(n + 1, builtIn.at(n));
+    ChipCount = int(builtIn.size());
+    if (!store.isWritable())
+        return store.problem() + QStringLiteral(" The built-in parts are used.");
+
+    QString notice;
+    if (holdsTable(store)) {
+        QString error;
+        if (!store.keepBackup(error)) {
+            return QStringLiteral("The parts table in %1 is not valid (%2), and no copy of the file "
+                                  "could be kept (%3). The built-in parts are used; the file is "
+                                  "left as it is.")
+                .arg(store.fileName(), fault, error);
+        }
+        notice = QStringLiteral("The parts table in %1 is not valid (%2). The built-in parts are "
+                                "used; the old file is kept as %3.")
+                     .arg(store.fileName(), fault, store.backupFileName());
+    }
+    for (int n = 1; n <= SlotCount; ++n)
+        writeSection(store, n, ReadChipArray(n), n <= ChipCount);
+    if (!store.sync()) {
+        const QString unwritten =
+            QStringLiteral("The built-in parts could not be written to %1.").arg(store.fileName());
+        notice = notice.isEmpty() ? unwritten : notice + QLatin1Char(' ') + unwritten;
+    }
+    return notice;
 }
 
 void PartsTable::StoreChipArray(int Index, const ChipRecord &record)

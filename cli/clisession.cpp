@@ -49,15 +49,23 @@ CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
 
 CliSession::~CliSession() = default;
 
+const PartsTable &CliSession::parts() const
+{
+    if (!m_parts) {
+        m_parts.emplace();
+        if (const QString notice = m_parts->LoadParts(m_settings); !notice.isEmpty())
+            m_feedback.status(notice);
+    }
+    return *m_parts;
+}
+
 std::optional<ChipRecord> CliSession::part() const
 {
     if (!m_parser.isSet(QStringLiteral("part")))
         return std::nullopt;
-    if (m_parts.ChipCount == 0)
-        m_parts.LoadParts(m_settings);
     const QString number = m_parser.value(QStringLiteral("part"));
-    if (const int slot = m_parts.find(number))
-        return m_parts.ReadChipArray(slot);
+    if (const int slot = parts().find(number))
+        return parts().ReadChipArray(slot);
     throw CliError(CliExit::usage,
                    QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(number));
 }

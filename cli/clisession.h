@@ -50,6 +50,9 @@ public:
     SettingsStore &settings() { return m_settings; }
     DataBuffer &buffer() { return m_buffer; }
 
+    // The parts table of the settings store, loaded on first use; what the
+    // load has to say goes to the feedback.
+    const PartsTable &parts() const;
     // The part named by --part, from the parts table of the settings store;
     // none without the option. An unknown part throws.
     std::optional<ChipRecord> part() const;
@@ -75,6 +78,6 @@ private:
     SettingsStore &m_settings;
     QTextStream m_out;
     DataBuffer m_buffer;
-    mutable PartsTable m_parts; // loaded when --part is first looked up
+    mutable std::optional<PartsTable> m_parts;
     std::unique_ptr<Connection> m_connection;
 };

@@ -4,6 +4,7 @@
 #include "image/hexfiletexts.h"
 #include "image/hexwriter.h"
 #include "link/hexformat.h"
+#include "platform/filename.h"
 
 namespace {
 
@@ -17,7 +18,12 @@ int runConvert(CliSession &session)
     const std::optional<AddressRange> loaded = loadFileSpan(session, files.at(0));
     if (!loaded)
         return fileFailure(session);
-    session.out() << "Start=" << Dec4Hex(loaded->start) << " End=" << Dec4Hex(loaded->end) << '\n';
+    // With the file on stdout, the span goes with the messages.
+    const bool toStandardOutput = files.at(1) == FileName::standardStream;
+    QTextStream errors(stderr);
+    (toStandardOutput ? errors : session.out())
+        << "Start=" << Dec4Hex(loaded->start) << " End=" << Dec4Hex(loaded->end) << '\n'
+        << Qt::flush;
 
     const AddressRange range = rangeOverLoaded(session, *loaded);
     if (!SaveFile(files.at(1), session.buffer(), range, session.feedback()))
@@ -30,7 +36,7 @@ const CliCommandRegistration convert({
     QStringLiteral("convert"),
     QStringLiteral("convert IN OUT [--part NUMBER] [--start HHHH] [--end HHHH]"),
     QStringLiteral("Load the Intel HEX file IN into an erased buffer and save the loaded range "
-                   "(or --start/--end) to OUT as 16-byte records."),
+                   "(or --start/--end) to OUT as 16-byte records; - is stdin or stdout."),
     {},
     runConvert,
 });

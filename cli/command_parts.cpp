@@ -19,8 +19,7 @@ QString packages(const ChipRecord &part)
 // The table as the part box lists it, in columns as wide as their widest entry.
 int runParts(CliSession &session)
 {
-    PartsTable table;
-    table.LoadParts(session.settings());
+    const PartsTable &table = session.parts();
 
     QList<QStringList> rows = {{QStringLiteral("Number"), QStringLiteral("Name"),
                                 QStringLiteral("Family"), QStringLiteral("Size"),

@@ -43,7 +43,8 @@ int runProgram(CliSession &session)
 const CliCommandRegistration program({
     QStringLiteral("program"),
     QStringLiteral("program FILE [--erase] [--no-verify]"),
-    QStringLiteral("Program the Intel HEX FILE over its range (or --start/--end), then verify it."),
+    QStringLiteral("Program the Intel HEX FILE (- for stdin) over its range (or --start/--end), "
+                   "then verify it."),
     {
         {eraseOption, QStringLiteral("program: first erase the blocks the range touches.")},
         {noVerifyOption, QStringLiteral("program: leave out the verify.")},

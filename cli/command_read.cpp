@@ -3,6 +3,7 @@
 #include "cli/loadedimage.h"
 #include "image/hexwriter.h"
 #include "link/readflash.h"
+#include "platform/outputfile.h"
 
 namespace {
 
@@ -19,10 +20,14 @@ int runRead(CliSession &session)
     const AddressRange range = session.range({0, session.chipEnd()});
     DeviceContext &device = session.device();
 
+    // Before the first command, so that an output that cannot be written
+    // costs no read of the part.
+    OutputFile output(session.parser().value(outputOption));
+    if (!openForSaving(output, session.feedback()))
+        return fileFailure(session);
     if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
-    const QString file = session.parser().value(outputOption);
-    if (!SaveFile(file, session.buffer(), range, session.feedback()))
+    if (!SaveFile(output, session.buffer(), range, session.feedback()))
         return fileFailure(session);
     return CliExit::ok;
 }
@@ -30,7 +35,8 @@ int runRead(CliSession &session)
 const CliCommandRegistration read({
     QStringLiteral("read"),
     QStringLiteral("read -o FILE"),
-    QStringLiteral("Read the part (0000 to its end, or --start/--end) into the Intel HEX FILE."),
+    QStringLiteral("Read the part (0000 to its end, or --start/--end) into the Intel HEX FILE "
+                   "(- for stdout)."),
     {
         {{QStringLiteral("o"), outputOption}, QStringLiteral("read: the Intel HEX file to write."),
          QStringLiteral("FILE")},

@@ -22,7 +22,8 @@ int runVerify(CliSession &session)
 const CliCommandRegistration verify({
     QStringLiteral("verify"),
     QStringLiteral("verify FILE"),
-    QStringLiteral("Compare the part with the Intel HEX FILE over its range (or --start/--end)."),
+    QStringLiteral("Compare the part with the Intel HEX FILE (- for stdin) over its range (or "
+                   "--start/--end)."),
     {},
     runVerify,
 });

@@ -23,8 +23,8 @@ AddressRange rangeOverLoaded(const CliSession &session, const AddressRange &load
 // Loads FILE into the session's buffer as the Load command does and returns
 // the range to work on: the file's span, with --start and --end laid over it
 // where given. Nothing when the load failed; its reason is on the status line.
-// An empty file gives a range with its start above its end, which the
-// transfers refuse with their own text.
+// A file of address records only gives a range with its start above its end,
+// which the transfers refuse with their own text.
 std::optional<AddressRange> loadImageFile(CliSession &session, const QString &file);
 
 // The exit status of a file that could not be read or written; the reader's

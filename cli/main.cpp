@@ -5,6 +5,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "link/portmap.h"
+#include "platform/filename.h"
 #include "platform/settingsstore.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,8 @@ int main(int argc, char *argv[])
         parser.addOptions(command.options);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    // The arguments as given: a file name need not be UTF-8.
+    if (!parser.parse(FileName::arguments(argc, argv)))
         return fail(CliExit::usage, parser.errorText() + QStringLiteral("\nTry 'kelvra-cli --help'."));
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << helpText(parser, commands);

@@ -6,10 +6,10 @@
 #include "platform/clock.h"
 #include "platform/kelvraerror.h"
 
-#include <QFile>
-#include <QList>
+#include "platform/inputfile.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -25,6 +25,8 @@ constexpr int startSegmentType = 0x03;
 constexpr int linearAddressType = 0x04;
 constexpr int startLinearType = 0x05;
 constexpr int linesPerDot = 16;
+// ":", the length, the address, the type, 255 data bytes and the checksum.
+constexpr qsizetype longestRecordLine = 1 + 2 * (1 + 2 + 1 + 255 + 1);
 
 // The pair at index as the checksum rule reads it: its leading hex digits,
 // 0 when it is missing or starts with another character.
@@ -116,9 +118,9 @@ std::optional<RecordFields> storeRecord(QStringView record, DataBuffer &buffer, 
     }
 }
 
-QString cannotRead(const QString &File, const QString &description)
+QString cannotRead(const InputFile &file, const QString &description)
 {
-    return QStringLiteral("Cannot read %1: %2").arg(File, description);
+    return QStringLiteral("Cannot read %1: %2").arg(file.shownName(), description);
 }
 
 // Extended and start address records hold no data address. Every other
@@ -130,34 +132,66 @@ bool countsForRange(const RecordFields &fields)
            && fields.type != linearAddressType && fields.type != startLinearType;
 }
 
-// The lines of a file, split at CR LF, LF or a lone CR; the last line needs no
-// line end.
+// The lines of a file, split at CR LF, LF or a lone CR; the last line needs
+// no line end. Read in chunks up to the file's end, so that a pipe or a
+// device gives all it has, and a line is kept only up to a bound, so that a
+// file without line ends takes no more memory than a record.
 class LineReader
 {
 public:
-    explicit LineReader(QFile &file) : m_file(file) {}
+    enum class Result { Line, TooLong, End };
 
-    bool next(QString &line)
+    LineReader(InputFile &file, qsizetype maxLength) : m_file(file), m_maxLength(maxLength) {}
+
+    // The next line, without its line end; throws KelvraError when the file
+    // cannot be read.
+    Result next(QByteArray &line)
     {
-        while (m_pending.isEmpty()) {
-            if (m_file.atEnd())
-                return false;
-            QByteArray chunk = m_file.readLine();
-            if (m_file.error() != QFileDevice::NoError)
-                throw KelvraError(m_file.errorString());
-            if (chunk.endsWith('\n'))
-                chunk.chop(1);
-            if (chunk.endsWith('\r'))
-                chunk.chop(1);
-            m_pending = chunk.split('\r');
+        line.clear();
+        for (;;) {
+            if (m_at == m_chunkSize && !fillChunk())
+                return line.isEmpty() ? Result::End : Result::Line;
+            const char character = m_chunk[m_at++];
+            const bool lineFeedOfCrLf = character == '\n' && m_afterCarriageReturn;
+            m_afterCarriageReturn = character == '\r';
+            if (lineFeedOfCrLf)
+                continue;
+            if (character == '\r' || character == '\n')
+                return Result::Line;
+            line += character;
+            if (line.size() > m_maxLength)
+                return Result::TooLong;
         }
-        line = QString::fromLatin1(m_pending.takeFirst());
-        return true;
     }
 
+    // The bytes of the lines handed out so far.
+    qint64 bytesDone() const { return m_bytesRead - (m_chunkSize - m_at); }
+
 private:
-    QFile &m_file;
-    QList<QByteArray> m_pending;
+    bool fillChunk()
+    {
+        if (m_ended)
+            return false;
+        m_chunkSize = m_file.read(m_chunk.data(), m_chunk.size());
+        m_at = 0;
+        if (m_chunkSize < 0) {
+            m_chunkSize = 0;
+            throw KelvraError(m_file.errorString());
+        }
+        // Once a terminal or a pipe has said end, asking again could wait for more.
+        m_ended = m_chunkSize == 0;
+        m_bytesRead += m_chunkSize;
+        return !m_ended;
+    }
+
+    InputFile &m_file;
+    const qsizetype m_maxLength;
+    std::array<char, 64 * 1024> m_chunk{};
+    qint64 m_chunkSize = 0;
+    qint64 m_at = 0;
+    qint64 m_bytesRead = 0;
+    bool m_afterCarriageReturn = false;
+    bool m_ended = false;
 };
 
 } // namespace
@@ -170,9 +204,9 @@ bool ToRam(const QString &HexR, DataBuffer &buffer, Feedback &feedback)
 bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
               AddressRange &loadedRange)
 {
-    QFile file(File);
-    if (!file.open(QIODevice::ReadOnly)) {
-        feedback.status(cannotRead(File, file.errorString()));
+    InputFile file(File);
+    if (!file.open()) {
+        feedback.status(cannotRead(file, file.errorString()));
         return false;
     }
 
@@ -181,21 +215,26 @@ bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &fe
     int highest = 0;
     int lowest = 0xFFFF;
     try {
-        LineReader lines(file);
-        QString line;
-        while (lines.next(line)) {
+        LineReader lines(file, longestRecordLine);
+        QByteArray line;
+        LineReader::Result result;
+        while ((result = lines.next(line)) != LineReader::Result::End) {
             // The text only changes every 16 lines; showing it again would
             // only cost a repaint.
             if (lineCount / linesPerDot != dotsShown) {
                 dotsShown = lineCount / linesPerDot;
                 feedback.status(HexFileTexts::reading + QString(dotsShown, QLatin1Char('.')));
-                feedback.progress(file.pos(), file.size());
+                feedback.progress(lines.bytesDone(), file.knownSize());
             }
             letEventsRun();
             const int lineNumber = lineCount++;
+            if (result == LineReader::Result::TooLong) {
+                feedback.status(invalidRecordText);
+                return false;
+            }
             std::optional<RecordFields> fields;
             try {
-                fields = storeRecord(line, buffer, feedback);
+                fields = storeRecord(QString::fromLatin1(line), buffer, feedback);
             } catch (const KelvraError &error) {
                 feedback.status(QStringLiteral("Line %1: %2").arg(lineNumber).arg(error.message()));
                 return false;
@@ -208,7 +247,12 @@ bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &fe
             }
         }
     } catch (const KelvraError &error) {
-        feedback.status(cannotRead(File, error.message()));
+        feedback.status(cannotRead(file, error.message()));
+        return false;
+    }
+    // Nothing at all, as from a pipe whose writer failed, is no file to load.
+    if (lineCount == 1) {
+        feedback.status(cannotRead(file, QStringLiteral("the file is empty")));
         return false;
     }
 

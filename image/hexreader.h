@@ -15,7 +15,11 @@ class Feedback;
 bool ToRam(const QString &HexR, DataBuffer &buffer, Feedback &feedback);
 
 // Reads a whole file into the buffer, line by line, up to its physical end
-// (also past the end-of-file record); lines end in CR LF, LF or CR. On success
+// (also past the end-of-file record); lines end in CR LF, LF or CR. The end is
+// where the file gives no more, so a pipe, a FIFO or a device reads as a file
+// does; FileName::standardStream reads standard input. A line longer than a
+// record of 255 data bytes fails as "Invalid HEX Record" as soon as it is
+// that long, and an input without a single line fails too. On success
 // loadedRange becomes the lowest first and highest last address of the
 // records, the highest limited to ChipEnd with a notice. On failure the
 // status line tells why, loadedRange is untouched and the bytes of the

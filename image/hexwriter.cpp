@@ -3,9 +3,9 @@
 #include "image/hexfiletexts.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
+#include "platform/outputfile.h"
 
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -16,30 +16,45 @@ constexpr int bytesPerDot = 256;
 constexpr int dataType = 0x00;
 const QByteArray endOfFileRecord = QByteArrayLiteral(":00000001FF\r\n");
 
-// Writes all of content, or fails with the reason in the file's errorString:
-// a short write (a full disk) is retried, so that the second write tells why.
-bool writeAll(QSaveFile &file, const QByteArray &content)
+QString cannotWrite(const OutputFile &output)
 {
-    for (qint64 done = 0; done < content.size();) {
-        const qint64 written = file.write(content.constData() + done, content.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
+    return QStringLiteral("ERROR:Cannot write %1: %2").arg(output.shownName(), output.errorString());
+}
+
+bool rangeCanBeSaved(AddressRange range, Feedback &feedback)
+{
+    Q_ASSERT(range.start >= 0 && range.end <= 0xFFFF);
+    if (range.start <= range.end + 1)
+        return true;
+    feedback.status(QStringLiteral("ERROR:Start Address %1 is above End Address %2; nothing "
+                                   "was saved.")
+                        .arg(Dec4Hex(range.start), Dec4Hex(range.end)));
+    return false;
 }
 
 } // namespace
 
+bool openForSaving(OutputFile &output, Feedback &feedback)
+{
+    if (output.open())
+        return true;
+    feedback.status(cannotWrite(output));
+    return false;
+}
+
 bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback)
 {
-    Q_ASSERT(range.start >= 0 && range.end <= 0xFFFF);
-    if (range.start > range.end + 1) {
-        feedback.status(QStringLiteral("ERROR:Start Address %1 is above End Address %2; nothing "
-                                       "was saved.")
-                            .arg(Dec4Hex(range.start), Dec4Hex(range.end)));
+    OutputFile output(File);
+    // The range is refused before anything of the file is touched.
+    if (!rangeCanBeSaved(range, feedback) || !openForSaving(output, feedback))
         return false;
-    }
+    return SaveFile(output, buffer, range, feedback);
+}
+
+bool SaveFile(OutputFile &output, const DataBuffer &buffer, AddressRange range, Feedback &feedback)
+{
+    if (!rangeCanBeSaved(range, feedback))
+        return false;
 
     QByteArray content;
     const int endMark = range.end + 1;
@@ -58,16 +73,10 @@ bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range,
     }
     content += endOfFileRecord;
 
-    // Unbuffered, so that every failure shows at a write: Qt 6.4's commit()
-    // does not notice a buffer flush that failed, and would put a cut-off
-    // file in place of the old one.
-    QSaveFile file(File);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, content)
-        || !file.commit()) {
-        feedback.status(QStringLiteral("ERROR:Cannot write %1: %2").arg(File, file.errorString()));
+    if (!output.commit(content)) {
+        feedback.status(cannotWrite(output));
         return false;
     }
-
     feedback.status(QStringLiteral("Buffer Saved OK."));
     feedback.beep();
     return true;

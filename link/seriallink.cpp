@@ -1,5 +1,6 @@
 #include "link/seriallink.h"
 
+#include <algorithm>
 #include <cmath>
 
 SerialLink::SerialLink(Port &port, Clock &clock) : m_port(port), m_clock(clock) {}
@@ -24,7 +25,8 @@ QString SerialLink::ReadPort(int Count)
         const double elapsed = m_clock.seconds() - start;
         if (elapsed >= CommTimeOut)
             return {};
-        m_clock.waitForEvents(CommTimeOut - elapsed);
+        if (!restWhileArriving(needed - m_port.bytesWaiting(), CommTimeOut - elapsed))
+            m_clock.waitForEvents(CommTimeOut - elapsed);
     }
     if (Count == 0)
         waitForQuietLine();
@@ -32,6 +34,27 @@ QString SerialLink::ReadPort(int Count)
     if (m_trace)
         m_trace(QStringLiteral("<"), text);
     return text;
+}
+
+bool SerialLink::restWhileArriving(int missing, double secondsLeft)
+{
+    // The characters still missing arrive one per character time. Waking for
+    // each would cost a wake-up per character; resting through all but the
+    // last lets that one end the wait the moment it comes. A rest is kept
+    // short, so a hang-up or an abort is still seen promptly.
+    constexpr double longestRest = 0.025;
+    const double rest = std::min({(missing - 1) * m_port.characterSeconds(), longestRest, secondsLeft});
+    if (rest < 2 * m_port.characterSeconds() || rest <= 0)
+        return false;
+    const double restUntil = m_clock.seconds() + rest;
+    m_port.setReadNotification(false);
+    // Timers, keys and Esc still run; only the port's wake-ups wait.
+    for (double now = m_clock.seconds(); now < restUntil && !AbortRequest; now = m_clock.seconds())
+        m_clock.waitForEvents(restUntil - now);
+    m_port.setReadNotification(true);
+    // What arrived meanwhile is taken into the port's buffer before it is counted.
+    letEventsRun();
+    return true;
 }
 
 void SerialLink::waitForQuietLine()

@@ -40,6 +40,10 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
+    // Rests through the line time of all but the last of `missing` characters
+    // without waking for each; false when that is too short to be worth it.
+    bool restWhileArriving(int missing, double secondsLeft);
+
     Port &m_port;
     Clock &m_clock;
     Trace m_trace;

@@ -87,7 +87,7 @@ void FrmProg::startUp()
 {
     m_link.CommTimeOut = 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_parts.LoadParts(m_settings);
+    const QString partsNotice = m_parts.LoadParts(m_settings);
     CenterForm(*this);
     ui.lblVer->setText(QStringLiteral("Ver " KELVRA_VERSION));
     FillBuffer(m_buffer, 0, DataBuffer::Size, 0xFF);
@@ -103,6 +103,8 @@ void FrmProg::startUp()
     ui.cmbCommPort->setEnabled(true);
     ui.cmbChips->setEnabled(true);
     ui.cmbChips->setFocus();
+    if (!partsNotice.isEmpty())
+        m_feedback.status(partsNotice);
     QApplication::restoreOverrideCursor();
 }
 

@@ -20,7 +20,9 @@ int simulatedFlashSize(SettingsStore &settings, const QString &partNumber, QStri
     if (partNumber.isEmpty())
         return DataBuffer::Size;
     PartsTable parts;
-    parts.LoadParts(settings);
+    // The window's own load finds the table already rewritten: the notice is told here.
+    if (const QString notice = parts.LoadParts(settings); !notice.isEmpty())
+        QTextStream(stderr) << "kelvra: " << notice << '\n';
     if (const int slot = parts.find(partNumber))
         return parts.ReadChipArray(slot).Size;
     error = QStringLiteral("Unknown part '%1'.").arg(partNumber);

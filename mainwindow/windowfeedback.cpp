@@ -30,6 +30,10 @@ WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine,
 
 void WindowFeedback::status(const QString &text)
 {
+    // A transfer repeats its text for every line; repainting the same text
+    // would cost a wake-up of the window for nothing.
+    if (m_statusLine->text() == text)
+        return;
     m_statusLine->setText(text);
     m_statusLine->setCursorPosition(0);
 }

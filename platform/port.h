@@ -11,6 +11,8 @@ public:
     virtual ~Port() = default;
 
     virtual bool isOpen() const = 0;
+    // The time one character takes on the line; 0 while it is unknown.
+    virtual double characterSeconds() const = 0;
 
     // Queues the text and pushes it to the device without waiting for it to drain.
     virtual void write(const QByteArray &text) = 0;
@@ -23,4 +25,8 @@ public:
     // How many characters the next read() returns; 0 means all that are waiting.
     virtual void setReadLength(int length) = 0;
     virtual QByteArray read() = 0;
+
+    // Stops (false) or restarts (true) the wake-ups for arriving characters; the
+    // characters are kept meanwhile and counted once it restarts.
+    virtual void setReadNotification(bool enabled) = 0;
 };

@@ -1,8 +1,11 @@
 #include "platform/serialport.h"
 
 #include "platform/kelvraerror.h"
+#include "platform/linesettings.h"
+#include "platform/lowlatency.h"
 
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QStringList>
 
 namespace {
@@ -42,6 +45,7 @@ void SerialPort::open()
 {
     if (m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
+        requestLowLatency(int(m_port.handle()));
         return;
     }
     const QString reason = m_port.error() == QSerialPort::PermissionError
@@ -65,29 +69,24 @@ bool SerialPort::isOpen() const
 
 void SerialPort::applyLineSettings(const QString &settings)
 {
-    const QStringList parts = settings.split(QLatin1Char(','));
-    bool baudOk = false;
-    const int baud = parts.value(0).toInt(&baudOk);
-    const QString parity = parts.value(1).toLower();
-    const int dataBits = parts.value(2).toInt();
-    const int stopBits = parts.value(3).toInt();
-    if (parts.size() != 4 || !baudOk || !QStringList{"n", "e", "o"}.contains(parity)
-        || dataBits < 5 || dataBits > 8 || (stopBits != 1 && stopBits != 2))
+    const std::optional<LineSettings> line = LineSettings::parse(settings);
+    if (!line)
         throw KelvraError(QStringLiteral("Invalid line settings: %1").arg(settings));
     throwIfClosed();
 
-    const bool applied = m_port.setBaudRate(baud)
-        && m_port.setParity(parity == "n"   ? QSerialPort::NoParity
-                                : parity == "e" ? QSerialPort::EvenParity
-                                                : QSerialPort::OddParity)
-        && m_port.setDataBits(QSerialPort::DataBits(dataBits))
-        && m_port.setStopBits(stopBits == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop)
+    const bool applied = m_port.setBaudRate(line->baud)
+        && m_port.setParity(line->parity == 'n'   ? QSerialPort::NoParity
+                                : line->parity == 'e' ? QSerialPort::EvenParity
+                                                      : QSerialPort::OddParity)
+        && m_port.setDataBits(QSerialPort::DataBits(line->dataBits))
+        && m_port.setStopBits(line->stopBits == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop)
         && m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!applied) {
         const QString reason = m_port.errorString();
         m_port.clearError();
         throw KelvraError(reason);
     }
+    m_characterSeconds = line->characterSeconds();
 }
 
 void SerialPort::write(const QByteArray &text)
@@ -126,6 +125,16 @@ QByteArray SerialPort::read()
 {
     throwIfClosed();
     return m_readLength > 0 ? m_port.read(m_readLength) : m_port.readAll();
+}
+
+void SerialPort::setReadNotification(bool enabled)
+{
+    // QSerialPort reads the device from its own socket notifier, a child of the
+    // port; it has no public switch for it.
+    for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(enabled);
+    }
 }
 
 void SerialPort::throwIfClosed() const

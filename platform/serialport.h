@@ -26,6 +26,8 @@ public:
 
     // "19200,n,8,1": baud rate, parity (n, e, o), data bits, stop bits.
     void applyLineSettings(const QString &settings);
+    // The time one character takes at the line settings applied last; 0 before any.
+    double characterSeconds() const override { return m_characterSeconds; }
 
     // Queues the text and pushes it to the device without waiting for it to drain.
     void write(const QByteArray &text) override;
@@ -39,6 +41,10 @@ public:
     void setReadLength(int length) override;
     QByteArray read() override;
 
+    // Stops (false) or restarts (true) the wake-ups for arriving characters; the
+    // characters are kept by the driver meanwhile and taken once it restarts.
+    void setReadNotification(bool enabled) override;
+
 private:
     void throwIfClosed() const;
     // A hang-up (adapter pulled, pty closed) leaves the port "open" while it
@@ -47,4 +53,5 @@ private:
 
     QSerialPort m_port;
     int m_readLength = 0;
+    double m_characterSeconds = 0;
 };

@@ -1,40 +1,160 @@
 #include "platform/settingsstore.h"
 
-#include <QSettings>
+#include "platform/initexts.h"
 
-#include <memory>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <optional>
 
 namespace {
 
-std::unique_ptr<QSettings> open(const QString &iniFile, const QString &application)
+QString userFileName()
 {
-    if (!iniFile.isEmpty())
-        return std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
-    // The native format on Linux is INI in $XDG_CONFIG_HOME/<application>/<application>.conf.
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application,
-                                       application);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Kelvra/Kelvra.conf"));
+}
+
+QString key(const QString &section, const QString &name)
+{
+    return section + QLatin1Char('/') + name;
+}
+
+// A value in the file's own notation, which QSettings decodes: quoted, an
+// escape, or a typed value such as "@@" for a text that begins with "@".
+bool usesNotation(const QString &asWritten)
+{
+    return asWritten.startsWith(QLatin1Char('"')) || asWritten.startsWith(QLatin1Char('@'))
+        || asWritten.contains(QLatin1Char('\\'));
+}
+
+// The text of what QSettings read; a list (commas outside quotes) is joined
+// again. Anything else, a rectangle or an invalid value, has no text.
+std::optional<QString> decodedText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return std::nullopt;
 }
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString &iniFile) : m_iniFile(iniFile) {}
-
-QString SettingsStore::read(const QString &application, const QString &section,
-                            const QString &key) const
+SettingsStore::SettingsStore() : m_fileName(userFileName())
 {
-    const auto settings = open(m_iniFile, application);
-    return settings->value(section + QLatin1Char('/') + key).toString();
+    open();
 }
 
-void SettingsStore::write(const QString &application, const QString &section, const QString &key,
+SettingsStore::SettingsStore(const QString &iniFile) : m_fileName(iniFile)
+{
+    open();
+}
+
+SettingsStore::~SettingsStore() = default;
+
+// The file is looked at before QSettings opens it: QSettings would wait for
+// ever on a FIFO, and replace a file it could not read.
+void SettingsStore::open()
+{
+    QByteArray content;
+    const QFileInfo info(m_fileName);
+    if (info.exists()) {
+        if (!info.isFile()) {
+            m_problem = QStringLiteral("The settings file %1 is not a regular file; Kelvra neither "
+                                       "reads nor writes it.")
+                            .arg(m_fileName);
+            return;
+        }
+        QFile file(m_fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_problem = QStringLiteral("The settings file %1 cannot be read (%2); Kelvra leaves it "
+                                       "as it is.")
+                            .arg(m_fileName, file.errorString());
+            return;
+        }
+        content = file.readAll();
+    }
+    m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
+    if (m_settings->status() == QSettings::FormatError) {
+        m_problem = QStringLiteral("The settings file %1 has lines that are not in INI form; Kelvra "
+                                   "reads what it can and does not write it.")
+                        .arg(m_fileName);
+    }
+    keepTextsAsWritten(content);
+}
+
+void SettingsStore::keepTextsAsWritten(const QByteArray &content)
+{
+    const QHash<QString, QString> lines = iniTextsAsWritten(content);
+    for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (!m_settings->contains(line.key()))
+            continue; // a line inside a value that QSettings continued
+        const QVariant value = m_settings->value(line.key());
+        const std::optional<QString> decoded = decodedText(value);
+        const QString text = usesNotation(line.value()) && decoded ? *decoded : line.value();
+        if (value.typeId() != QMetaType::QString || value.toString() != text)
+            m_asWritten.insert(line.key(), text);
+    }
+}
+
+QString SettingsStore::read(const QString &application, const QString &section,
+                            const QString &name) const
+{
+    Q_UNUSED(application)
+    if (!m_settings)
+        return {};
+    const QString path = key(section, name);
+    if (const auto kept = m_asWritten.constFind(path); kept != m_asWritten.cend())
+        return *kept;
+    return decodedText(m_settings->value(path)).value_or(QString());
+}
+
+void SettingsStore::write(const QString &application, const QString &section, const QString &name,
                           const QString &value)
 {
-    const auto settings = open(m_iniFile, application);
-    settings->setValue(section + QLatin1Char('/') + key, value);
+    Q_UNUSED(application)
+    if (!isWritable())
+        return;
+    // QSettings rewrites the whole file from what it read: the texts it could
+    // not give back whole go in first, as texts, so that they read back unchanged.
+    for (auto kept = m_asWritten.cbegin(); kept != m_asWritten.cend(); ++kept)
+        m_settings->setValue(kept.key(), kept.value());
+    m_asWritten.clear();
+    m_settings->setValue(key(section, name), value);
 }
 
 bool SettingsStore::hasSection(const QString &application, const QString &section) const
 {
-    const auto settings = open(m_iniFile, application);
-    return settings->childGroups().contains(section);
+    Q_UNUSED(application)
+    return m_settings && m_settings->childGroups().contains(section);
+}
+
+bool SettingsStore::sync()
+{
+    if (!isWritable())
+        return false;
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+bool SettingsStore::keepBackup(QString &error) const
+{
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    QSaveFile backup(backupFileName());
+    if (!backup.open(QIODevice::WriteOnly) || backup.write(content) != content.size()
+        || !backup.commit()) {
+        error = backup.errorString();
+        return false;
+    }
+    return true;
 }

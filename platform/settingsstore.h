@@ -1,25 +1,67 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 // The persistent settings store: text values addressed by application, section
-// and key. On Linux it is $XDG_CONFIG_HOME/<application>/<application>.conf
-// (INI format, through QSettings); a key that does not exist reads as "".
+// and key, in one INI file read once and written through one QSettings for the
+// store's lifetime. On Linux the user's file is
+// $XDG_CONFIG_HOME/Kelvra/Kelvra.conf; a key that does not exist reads as "".
+//
+// A text reads back as it stands on its line, blanks at its ends left out:
+// commas, semicolons and quotes inside it are part of it. Only a text in the
+// file's own notation (beginning with a double quote or an @, or holding a
+// backslash escape) is decoded, as QSettings writes it; a list there is joined
+// with ", ". Writing keeps every other text of the file as it read.
+//
+// The file must be a regular file that can be read, in INI form. Otherwise
+// problem() says why, and the store is never written (nor read, unless it is
+// only partly in INI form).
 class SettingsStore
 {
 public:
     // The user's store.
-    SettingsStore() = default;
+    SettingsStore();
     // A store in one INI file named by full path, for tests and tools.
     explicit SettingsStore(const QString &iniFile);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
 
+    // Every Kelvra program uses application "Kelvra"; the store is its file.
     QString read(const QString &application, const QString &section, const QString &key) const;
     void write(const QString &application, const QString &section, const QString &key,
                const QString &value);
-
     // Whether the section exists at all (used to write defaults only once).
     bool hasSection(const QString &application, const QString &section) const;
 
+    // Writes what was changed to the file now, in one write; false when that failed.
+    bool sync();
+
+    QString fileName() const { return m_fileName; }
+    // Why the file is left alone; "" when it can be read and written.
+    QString problem() const { return m_problem; }
+    bool isWritable() const { return m_problem.isEmpty(); }
+
+    // Keeps a copy of the file as it stands on disk (without what was written
+    // since the last sync) beside it, as backupFileName(); false and the
+    // reason in error when that could not be done.
+    bool keepBackup(QString &error) const;
+    QString backupFileName() const { return m_fileName + QStringLiteral(".bak"); }
+
 private:
-    QString m_iniFile;
+    void open();
+    void keepTextsAsWritten(const QByteArray &content);
+
+    QString m_fileName;
+    QString m_problem;
+    std::unique_ptr<QSettings> m_settings;
+    // The texts that QSettings cannot give back whole, by "section/key": they
+    // go into QSettings before its first write, so that the file keeps them.
+    QHash<QString, QString> m_asWritten;
 };

@@ -64,7 +64,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption eraseOption(QStringLiteral("erase-seconds"),
                                          QStringLiteral("Seconds one block erase takes (default 0)."),
                                          QStringLiteral("S"), QStringLiteral("0"));
-    parser.addOptions({partOption, linkOption, paceOption, faultOption, eraseOption});
+    const QCommandLineOption burstOption(QStringLiteral("burst"),
+                                         QStringLiteral("Deliver the output in bursts every MS milliseconds, "
+                                                        "as a USB adapter's latency timer does."),
+                                         QStringLiteral("MS"), QStringLiteral("0"));
+    parser.addOptions({partOption, linkOption, paceOption, faultOption, eraseOption, burstOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -101,6 +105,11 @@ int main(int argc, char *argv[])
     options.eraseSeconds = parser.value(eraseOption).toDouble(&secondsOk);
     if (!secondsOk || options.eraseSeconds < 0)
         return fail(QStringLiteral("--erase-seconds needs a number of seconds, 0 or more"), usageError);
+    bool burstOk = false;
+    const double burstMs = parser.value(burstOption).toDouble(&burstOk);
+    if (!burstOk || burstMs < 0)
+        return fail(QStringLiteral("--burst needs a number of milliseconds, 0 or more"), usageError);
+    options.burstSeconds = burstMs / 1000;
     // Checked before the part starts, so that a bad fault is a usage error as a bad option is.
     try {
         parseFaults(options.faults);

@@ -1,6 +1,8 @@
 #include "sim/ptyserver.h"
 
+#include "link/seriallink.h"
 #include "platform/kelvraerror.h"
+#include "platform/linesettings.h"
 #include "sim/bootloader.h"
 
 #include <chrono>
@@ -16,8 +18,8 @@
 
 namespace {
 
-// One character of 10 bits (start, 8 data, stop) at 19200 baud.
-constexpr double characterTime = 10.0 / 19200;
+// One character of the boot loader's line.
+const double characterTime = LineSettings::parse(ispLineSettings)->characterSeconds();
 // A hang-up waits this long after the last answer, so the host has read it
 // before its side of the line goes away.
 constexpr double hangUpDelay = 0.1;
@@ -44,8 +46,8 @@ double secondsSince(std::chrono::steady_clock::time_point origin)
 
 } // namespace
 
-PtyServer::PtyServer(BootLoader &bootLoader, std::mutex &lock, bool pace)
-    : m_bootLoader(bootLoader), m_lock(lock), m_pace(pace)
+PtyServer::PtyServer(BootLoader &bootLoader, std::mutex &lock, bool pace, double burstSeconds)
+    : m_bootLoader(bootLoader), m_lock(lock), m_pace(pace), m_burstSeconds(burstSeconds)
 {
     try {
         openPty();
@@ -129,7 +131,7 @@ double PtyServer::turn(double now)
         for (ssize_t i = 0; i < got; ++i)
             m_bootLoader.receive(chunk[i], now);
         m_unwritten += m_bootLoader.replies().take(now, INT_MAX);
-        writeOut();
+        writeOut(now);
     }
     hangUpWhenDone(now);
     if (m_master < 0)
@@ -140,6 +142,8 @@ double PtyServer::turn(double now)
         wakeAt = std::min(wakeAt, m_receivedAt);
     if (m_sending)
         wakeAt = std::min(wakeAt, m_sentAt);
+    if (!m_unwritten.isEmpty() && m_burstSeconds > 0)
+        wakeAt = std::min(wakeAt, m_burstDueAt);
     else if (m_unwritten.isEmpty() && !m_bootLoader.replies().isEmpty())
         wakeAt = std::min(wakeAt, m_bootLoader.replies().nextTime());
     return wakeAt;
@@ -169,9 +173,11 @@ void PtyServer::sendPaced(double now)
         m_unwritten += m_outgoing;
         m_sending = false;
     }
-    writeOut();
+    writeOut(now);
     ReplyQueue &replies = m_bootLoader.replies();
-    if (!m_sending && m_unwritten.isEmpty() && !replies.isEmpty() && replies.nextTime() <= now) {
+    // The line goes on while an adapter holds its output back for its timer.
+    const bool roomAhead = m_unwritten.isEmpty() || holdingBurst(now);
+    if (!m_sending && roomAhead && !replies.isEmpty() && replies.nextTime() <= now) {
         m_outgoing = replies.take(now, 1).at(0);
         m_sending = true;
         m_sentAt = (justSent ? m_sentAt : now) + characterTime;
@@ -191,14 +197,22 @@ void PtyServer::hangUpWhenDone(double now)
     }
 }
 
-// Hands the pty what it takes now; the rest waits for room.
-void PtyServer::writeOut()
+// Hands the pty what it takes now; the rest waits for room. In bursts, the
+// first character held back starts the adapter's timer, and all that is held
+// goes out when it runs down.
+void PtyServer::writeOut(double now)
 {
     if (m_master < 0 || m_unwritten.isEmpty())
+        return;
+    if (m_burstSeconds > 0 && m_burstDueAt == never)
+        m_burstDueAt = now + m_burstSeconds;
+    if (holdingBurst(now))
         return;
     const ssize_t written = ::write(m_master, m_unwritten.constData(), m_unwritten.size());
     if (written > 0)
         m_unwritten.remove(0, int(written));
+    if (m_unwritten.isEmpty())
+        m_burstDueAt = never;
 }
 
 // Sleeps until the host writes (when the line takes input), the pty has room
@@ -209,7 +223,7 @@ void PtyServer::waitUntil(double wakeAt, double now)
     if (m_master >= 0) {
         if (!m_pace || !m_receiving)
             events |= POLLIN;
-        if (!m_unwritten.isEmpty())
+        if (!m_unwritten.isEmpty() && !holdingBurst(now))
             events |= POLLOUT;
     }
     pollfd fds[2] = {{m_wakeRead, POLLIN, 0}, {m_master, events, 0}};

@@ -17,7 +17,9 @@ class BootLoader;
 class PtyServer
 {
 public:
-    PtyServer(BootLoader &bootLoader, std::mutex &lock, bool pace);
+    // burstSeconds above 0 holds the output back and hands it over every
+    // burstSeconds, as a USB adapter's latency timer does.
+    PtyServer(BootLoader &bootLoader, std::mutex &lock, bool pace, double burstSeconds = 0);
     ~PtyServer(); // stops the thread and closes the pty
     PtyServer(const PtyServer &) = delete;
     PtyServer &operator=(const PtyServer &) = delete;
@@ -38,12 +40,16 @@ private:
     void receivePaced(double now);
     void sendPaced(double now);
     void hangUpWhenDone(double now);
-    void writeOut();
+    void writeOut(double now);
+    // Whether output is held back for the adapter's timer at `now`.
+    bool holdingBurst(double now) const { return m_burstSeconds > 0 && now < m_burstDueAt; }
     void waitUntil(double wakeAt, double now);
 
     BootLoader &m_bootLoader;
     std::mutex &m_lock;
     const bool m_pace;
+    const double m_burstSeconds;
+    double m_burstDueAt = never; // when the output held back goes out
     int m_master = -1;
     // Held open so that the host closing and reopening its side never hangs up the master.
     int m_slave = -1;

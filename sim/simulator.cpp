@@ -33,7 +33,7 @@ const SimulatorOptions &checked(const SimulatorOptions &options)
 Simulator::Simulator(const SimulatorOptions &options)
     : d(std::make_unique<Private>(checked(options), parseFaults(options.faults)))
 {
-    d->server = std::make_unique<PtyServer>(d->bootLoader, d->lock, options.pace);
+    d->server = std::make_unique<PtyServer>(d->bootLoader, d->lock, options.pace, options.burstSeconds);
 }
 
 Simulator::~Simulator() = default;

@@ -15,6 +15,8 @@ struct SimulatorOptions
                             // numbered faults count records of every type from 1,
                             // InitDevice's timing record included
     double eraseSeconds = 0; // how long one block erase keeps the boot loader busy
+    double burstSeconds = 0; // above 0, output reaches the host only every so often,
+                             // all at once, as a USB adapter's latency timer delivers it
 };
 
 // A KX part's boot loader on a fresh pseudo-terminal, served from its own

@@ -1,11 +1,15 @@
-// kelvra-cli parts, run as a new user runs it: the table, and the settings
-// file holding the 30 sections afterwards.
+// kelvra-cli parts, run as a new user runs it: the table, what it says on
+// stderr, and the settings file afterwards.
 
 #include "platform/settingsstore.h"
 #include "tests/support/cliprocess.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestPartsCommand : public QObject
 {
@@ -13,13 +17,38 @@ class TestPartsCommand : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void firstRunListsTheBuiltInParts();
-    void listsAStoredTable();
+    void listsAHandWrittenTable();
+    void invalidTableIsKeptAsBackup();
+    void fifoAsSettingsFileIsLeftAlone();
 
 private:
-    QByteArray parts();
+    QString settingsFile() const { return m_configHome.filePath(QStringLiteral("Kelvra/Kelvra.conf")); }
+    void writeSettings(const QByteArray &text) const
+    {
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), text.size());
+    }
+    static QByteArray content(const QString &fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     QTemporaryDir m_configHome;
 };
+
+const QByteArray builtInListing = "Number  Name             Family  Size   Packages  MaxFreq\n"
+                                  "KX8-A   8K Flash Micro   F1      8192   PLCC QFP  40\n"
+                                  "KX8-B   8K Flash Micro   F1      8192   PLCC QFP  40\n"
+                                  "KX16-A  16K Flash Micro  F1      16384  PLCC QFP  40\n"
+                                  "KX16-B  16K Flash Micro  F1      16384  PLCC QFP  40\n"
+                                  "KX32-A  32K Flash Micro  F1      32768  PLCC QFP  40\n"
+                                  "KX32-B  32K Flash Micro  F1      32768  PLCC QFP  40\n"
+                                  "KX64-A  64K Flash Micro  F1      65536  PLCC QFP  40\n";
+
+const QByteArray ports = "[Ports]\nCom1=/dev/ttyS0\nCom2=/dev/ttyS1\nCom3=/dev/ttyUSB0\nCom4=/dev/ttyACM0\n";
 
 void TestPartsCommand::initTestCase()
 {
@@ -27,26 +56,23 @@ void TestPartsCommand::initTestCase()
     qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
 }
 
-QByteArray TestPartsCommand::parts()
+void TestPartsCommand::init()
 {
-    const CliRun run = runCli({QStringLiteral("parts")});
-    if (run.exitCode != 0)
-        return "(failed) " + run.err.toLocal8Bit();
-    return run.out.toLocal8Bit();
+    QDir folder(m_configHome.filePath(QStringLiteral("Kelvra")));
+    QVERIFY(folder.removeRecursively());
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
 }
 
 void TestPartsCommand::firstRunListsTheBuiltInParts()
 {
-    QCOMPARE(parts(), QByteArray("Number  Name             Family  Size   Packages  MaxFreq\n"
-                                 "KX8-A   8K Flash Micro   F1      8192   PLCC QFP  40\n"
-                                 "KX8-B   8K Flash Micro   F1      8192   PLCC QFP  40\n"
-                                 "KX16-A  16K Flash Micro  F1      16384  PLCC QFP  40\n"
-                                 "KX16-B  16K Flash Micro  F1      16384  PLCC QFP  40\n"
-                                 "KX32-A  32K Flash Micro  F1      32768  PLCC QFP  40\n"
-                                 "KX32-B  32K Flash Micro  F1      32768  PLCC QFP  40\n"
-                                 "KX64-A  64K Flash Micro  F1      65536  PLCC QFP  40\n"));
+    const CliRun run = runCli({QStringLiteral("parts")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.toUtf8(), builtInListing);
+    QCOMPARE(run.err, QString());
+    QVERIFY(!QFileInfo::exists(settingsFile() + QStringLiteral(".bak")));
 
     const SettingsStore store;
+    QCOMPARE(store.fileName(), settingsFile());
     for (int slot = 1; slot <= 30; ++slot) {
         const QString section = QStringLiteral("Part %1").arg(slot);
         QVERIFY2(store.hasSection(QStringLiteral("Kelvra"), section), qPrintable(section));
@@ -55,17 +81,56 @@ void TestPartsCommand::firstRunListsTheBuiltInParts()
     QCOMPARE(store.read("Kelvra", "Part 8", "Number"), QStringLiteral("Empty"));
 }
 
-void TestPartsCommand::listsAStoredTable()
+// A Name that QSettings alone would read as a list, and a semicolon in a Family.
+void TestPartsCommand::listsAHandWrittenTable()
 {
-    SettingsStore store;
-    const QStringList keys = {"Number", "Name", "Family", "Size", "Dip", "PLCC", "QFP", "MaxFreq"};
-    const QStringList values = {"KX-Test", "Test Micro", "F2", "32768", "True", "False", "False", "24"};
-    for (int n = 0; n < keys.size(); ++n)
-        store.write("Kelvra", "Part 1", keys.at(n), values.at(n));
-    store.write("Kelvra", "Part 2", "Number", "Empty");
+    const QByteArray stored = "[Part 1]\nNumber=KX-Test\nName=Flash Micro, rev B\nFamily=F2; new\n"
+                              "Size=32768\nDip=True\nPLCC=False\nQFP=False\nMaxFreq=24\n"
+                              "[Part 2]\nNumber=Empty\n"
+                            + ports;
+    writeSettings(stored);
 
-    QCOMPARE(parts(), QByteArray("Number   Name        Family  Size   Packages  MaxFreq\n"
-                                 "KX-Test  Test Micro  F2      32768  DIP       24\n"));
+    const CliRun run = runCli({QStringLiteral("parts")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.toUtf8(), QByteArray("Number   Name                Family   Size   Packages  MaxFreq\n"
+                                          "KX-Test  Flash Micro, rev B  F2; new  32768  DIP       24\n"));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(content(settingsFile()), stored);
+}
+
+void TestPartsCommand::invalidTableIsKeptAsBackup()
+{
+    const QByteArray stored = "; my parts\n[Part 1]\nNumber=KX-Test\nName=Test Micro\nFamily=F1\n"
+                              "Size=12288\nDip=True\nPLCC=False\nQFP=False\nMaxFreq=24\n"
+                            + ports;
+    writeSettings(stored);
+
+    const CliRun run = runCli({QStringLiteral("parts")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.toUtf8(), builtInListing);
+    QCOMPARE(run.err, QStringLiteral("The parts table in %1 is not valid (Part 1: Size \"12288\" is "
+                                     "not 8192, 16384, 32768 or 65536). The built-in parts are used; "
+                                     "the old file is kept as %1.bak.\n")
+                          .arg(settingsFile()));
+    QCOMPARE(content(settingsFile() + QStringLiteral(".bak")), stored);
+    QCOMPARE(SettingsStore().read("Kelvra", "Part 1", "Number"), QStringLiteral("KX8-A"));
+}
+
+void TestPartsCommand::fifoAsSettingsFileIsLeftAlone()
+{
+    QCOMPARE(mkfifo(QFile::encodeName(settingsFile()).constData(), 0600), 0);
+
+    const CliRun run = runCli({QStringLiteral("parts")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.toUtf8(), builtInListing);
+    QCOMPARE(run.err, QStringLiteral("The settings file %1 is not a regular file; Kelvra neither "
+                                     "reads nor writes it. The built-in parts are used.\n")
+                          .arg(settingsFile()));
+    struct stat status {};
+    QCOMPARE(stat(QFile::encodeName(settingsFile()).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QCOMPARE(QDir(m_configHome.filePath(QStringLiteral("Kelvra"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{QStringLiteral("Kelvra.conf")});
 }
 
 QTEST_GUILESS_MAIN(TestPartsCommand)

@@ -2,8 +2,8 @@
 //
 // Whatever the file holds, the table must come out of it with every part
 // usable (a name, a family, a flash size the parts have, a frequency limit),
-// and a second load from the same store, which the first may have rewritten
-// with the built-in parts, must give the same table.
+// and a second load from the file, which the first may have rewritten with
+// the built-in parts, must give the same table without a fault to report.
 
 #include "catalogue/partstable.h"
 #include "platform/settingsstore.h"
@@ -44,9 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
 
-    SettingsStore store(path);
     PartsTable table;
-    table.LoadParts(store);
+    bool writable = false;
+    {
+        SettingsStore store(path);
+        writable = store.isWritable();
+        (void)table.LoadParts(store); // what it tells the user is judged by the second load
+    }
     require(table.ChipCount >= 0 && table.ChipCount <= PartsTable::SlotCount,
             "the table holds 0 to 30 parts");
     for (const ChipRecord &part : table.parts()) {
@@ -57,9 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     PartsTable again;
-    again.LoadParts(store);
+    SettingsStore reopened(path);
+    const QString toldAgain = again.LoadParts(reopened);
     require(again.ChipCount == table.ChipCount && again.parts() == table.parts(),
             "a second load gives the same table");
+    require(!writable || toldAgain.isEmpty(),
+            "a store that could be written holds a table that reads without a fault", toldAgain);
     QFile::remove(path);
+    QFile::remove(reopened.backupFileName());
     return 0;
 }

@@ -53,24 +53,37 @@ void ScriptedPart::write(const QByteArray &text)
     answer(text, record);
 }
 
+double ScriptedPart::characterSeconds() const
+{
+    return characterTime;
+}
+
 int ScriptedPart::bytesWaiting()
 {
     throwIfGone();
-    return int(std::count_if(m_incoming.begin(), m_incoming.end(),
-                             [this](const Arrival &arrival) { return arrival.time <= m_now; }));
+    return int(std::count_if(m_incoming.begin(), m_incoming.end(), [this](const Arrival &arrival) {
+        return arrival.time <= countedUntil();
+    }));
 }
 
 void ScriptedPart::discard()
 {
-    while (!m_incoming.empty() && m_incoming.front().time <= m_now)
+    while (!m_incoming.empty() && m_incoming.front().time <= countedUntil())
         m_incoming.pop_front();
+}
+
+void ScriptedPart::setReadNotification(bool enabled)
+{
+    if (m_notifying && !enabled)
+        m_quietSince = m_now;
+    m_notifying = enabled;
 }
 
 QByteArray ScriptedPart::read()
 {
     throwIfClosed();
     QByteArray text;
-    while (!m_incoming.empty() && m_incoming.front().time <= m_now
+    while (!m_incoming.empty() && m_incoming.front().time <= countedUntil()
            && (m_readLength == 0 || text.size() < m_readLength)) {
         text += m_incoming.front().character;
         m_incoming.pop_front();
@@ -87,12 +100,10 @@ void ScriptedPart::waitForEvents(double maxSeconds)
     double until = m_now + std::max(maxSeconds, shortestWait);
     if (m_hangUpAt > m_now)
         until = std::min(until, m_hangUpAt);
-    for (const Arrival &arrival : m_incoming) {
-        if (arrival.time > m_now) {
-            until = std::min(until, arrival.time);
-            break;
-        }
-    }
+    const auto next = std::find_if(m_incoming.begin(), m_incoming.end(),
+                                   [this](const Arrival &arrival) { return arrival.time > m_now; });
+    if (m_notifying && next != m_incoming.end())
+        until = std::min(until, next->time);
     m_now = until;
 }
 

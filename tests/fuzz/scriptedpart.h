@@ -38,11 +38,13 @@ public:
     bool scriptLeft() const { return m_next < m_script.size(); }
 
     bool isOpen() const override { return m_open; }
+    double characterSeconds() const override;
     void write(const QByteArray &text) override;
     int bytesWaiting() override;
     void discard() override;
     void setReadLength(int length) override { m_readLength = length; }
     QByteArray read() override;
+    void setReadNotification(bool enabled) override;
 
     double seconds() const override { return m_now; }
     void waitForEvents(double maxSeconds) override;
@@ -83,6 +85,9 @@ private:
         char character;
     };
 
+    // Characters that have arrived and are counted: while the wake-ups are off,
+    // those that came meanwhile wait in the driver.
+    double countedUntil() const { return m_notifying ? m_now : m_quietSince; }
     void throwIfClosed() const;
     void throwIfGone();
     void send(const QByteArray &bytes);
@@ -99,4 +104,6 @@ private:
     double m_sendFrom = 0; // when the part's next character may start
     std::deque<Arrival> m_incoming;
     int m_readLength = 0;
+    bool m_notifying = true;
+    double m_quietSince = 0; // when the wake-ups were stopped
 };

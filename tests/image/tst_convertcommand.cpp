@@ -36,6 +36,9 @@ private Q_SLOTS:
     void fileErrorsExitThree();
     void rangeOptionsAreChecked_data();
     void rangeOptionsAreChecked();
+    void standardStreams();
+    void namesAreBytes_data();
+    void namesAreBytes();
 
 private:
     Run convert(const QStringList &arguments);
@@ -109,10 +112,9 @@ void TestConvertCommand::fileErrorsExitThree_data()
     QTest::newRow("output folder missing")
         << "good.hex" << thirtyTwoAt0100 << "nowhere/out.hex"
         << ("ERROR:Cannot write " + file("nowhere/out.hex").toUtf8() + ": No such file or directory");
-    // An empty file loads as Start FFFF, End 0000: nothing to save.
-    QTest::newRow("empty input")
-        << "empty.hex" << QByteArray() << "out.hex"
-        << QByteArray("ERROR:Start Address FFFF is above End Address 0000; nothing was saved.");
+    QTest::newRow("empty input") << "empty.hex" << QByteArray() << "out.hex"
+                                 << ("Cannot read " + file("empty.hex").toUtf8()
+                                     + ": the file is empty");
 }
 
 void TestConvertCommand::fileErrorsExitThree()
@@ -161,6 +163,58 @@ void TestConvertCommand::rangeOptionsAreChecked()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.errors.endsWith(message + '\n'), run.errors.constData());
     QVERIFY(!QFile::exists(file("never.hex")));
+}
+
+void TestConvertCommand::standardStreams()
+{
+    const CliRun run = runCli({"convert", "-", "-", "--start", "0100", "--end", "0101"},
+                              QProcessEnvironment::systemEnvironment(), thirtyTwoAt0100);
+    QCOMPARE(run.exitCode, 0);
+    // Only the file goes to stdout; its span goes with the messages.
+    QCOMPARE(run.out, QStringLiteral(":020100000001FC\r\n:00000001FF\r\n"));
+    QVERIFY2(run.err.contains("Start=0000 End=011F\n"), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith("File Saved OK\n"), qPrintable(run.err));
+}
+
+void TestConvertCommand::namesAreBytes_data()
+{
+    QTest::addColumn<QString>("input");  // printf formats, in the test's folder
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrEnd");
+
+    QTest::newRow("both not UTF-8") << "in\\377.hex" << "out\\376\\033.hex" << 0
+                                    << "File Saved OK\n";
+    QTest::newRow("missing, shown escaped")
+        << "gone\\375\\r.hex" << "out.hex" << 3
+        << "Cannot read " + m_dir.path() + "/gone\\xFD\\r.hex: No such file or directory\n";
+}
+
+void TestConvertCommand::namesAreBytes()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrEnd);
+
+    // Saved again as it is: a copy under the odd name must come out the same.
+    write("in.hex", ":0100000055AA\r\n:00000001FF\r\n");
+    // Only a shell hands a program names that are no UTF-8; QProcess cannot.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CLI", builtProgram("kelvra-cli"));
+    environment.insert("DIR", m_dir.path());
+    environment.insert("IN", input);
+    environment.insert("OUT", output);
+    const CliRun run = runProgram(
+        "bash",
+        {"-c", "cd \"$DIR\" && in=$(printf \"$IN\") && out=$(printf \"$OUT\") && "
+               "{ [[ $in != gone* ]] && cp in.hex \"$in\" || true; } && "
+               "\"$CLI\" convert \"$DIR/$in\" \"$DIR/$out\" && cmp in.hex \"$out\"; "
+               // QTemporaryDir cannot remove a name that is no UTF-8.
+               "status=$?; rm -f \"$in\" \"$out\"; exit $status"},
+        environment);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.endsWith(stderrEnd), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestConvertCommand)

@@ -1,10 +1,18 @@
 #include "image/hexreader.h"
 #include "link/hexformat.h"
+#include "platform/filename.h"
 #include "tests/image/fixturefile.h"
 #include "tests/support/recordingfeedback.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // The bytes a load must leave at one place of the buffer.
 struct Stored
@@ -56,6 +64,8 @@ private Q_SLOTS:
     void progressAddsADotEvery16Lines();
     void unreadableFileSaysWhy_data();
     void unreadableFileSaysWhy();
+    void readsEveryKindOfFile_data();
+    void readsEveryKindOfFile();
 
 private:
     QString writeFile(const QByteArray &content);
@@ -91,8 +101,10 @@ void TestHexReader::load_data()
     QTest::newRow("end record's address counts")
         << lines({dataRecord(0x0100, a), eof}) << 0xFFFF << "" << 0x0000 << 0x010F << 0
         << QList<Stored>{{0x0100, a}};
-    QTest::newRow("empty file") << QByteArray() << 0xFFFF << "" << 0xFFFF << 0x0000 << 0
-                                << QList<Stored>{};
+    // Nothing at all is no file to load, whatever kind of file gave it.
+    QTest::newRow("empty file") << QByteArray() << 0xFFFF
+                                << "Cannot read " + m_dir.filePath("in.hex") + ": the file is empty"
+                                << 0 << 0 << 0 << QList<Stored>{};
     QTest::newRow("lower case, blanks after the checksum")
         << lines({dataRecord(0x00A0, QByteArray("\xAB\xCD", 2)).toLower() + "   ", eof})
         << 0xFFFF << "" << 0x0000 << 0x00A1 << 0 << QList<Stored>{{0x00A0, "\xAB\xCD"}};
@@ -150,6 +162,15 @@ void TestHexReader::load_data()
     QTest::newRow("empty line after the end")
         << lines({dataRecord(0x0000, a), eof, ""}) << 0xFFFF << "Invalid HEX Record" << 0 << 0
         << 0 << QList<Stored>{{0x0000, a}};
+    // A line is kept only up to the longest record, 255 data bytes.
+    const QByteArray longest = dataRecord(0x0000, QByteArray(255, '\x11'));
+    QTest::newRow("longest record") << lines({longest}) << 0xFFFF << "" << 0x0000 << 0x00FE << 0
+                                    << QList<Stored>{{0x0000, QByteArray(255, '\x11')}};
+    QTest::newRow("longer than any record")
+        << lines({dataRecord(0x0000, a), longest + ' '}) << 0xFFFF << "Invalid HEX Record" << 0
+        << 0 << 0 << QList<Stored>{{0x0000, a}};
+    QTest::newRow("no line end at all") << QByteArray(100'000, ':') << 0xFFFF
+                                        << "Invalid HEX Record" << 0 << 0 << 0 << QList<Stored>{};
     QTest::newRow("no start mark") << lines({"10000000"}) << 0xFFFF << "Invalid HEX Record" << 0
                                    << 0 << 0 << QList<Stored>{};
     // "G0" and "00" weigh the same in the checksum, so only the conversion can refuse it.
@@ -248,6 +269,81 @@ void TestHexReader::unreadableFileSaysWhy()
     QVERIFY2(feedback.lastStatus().startsWith(failure), qPrintable(feedback.lastStatus()));
     QVERIFY2(!feedback.lastStatus().endsWith(QLatin1String(": ")), "the description is missing");
     QCOMPARE(range.start, untouchedRange.start);
+}
+
+void TestHexReader::readsEveryKindOfFile_data()
+{
+    QTest::addColumn<QByteArray>("path"); // the name's bytes
+    QTest::addColumn<QByteArray>("fifoContent"); // written into path made a FIFO, if not empty
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("failure"); // how the status of a failed load starts
+
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const QByteArray twoRecords =
+        lines({dataRecord(0x0000, sixteen('A')), dataRecord(0x0010, sixteen('a')), ":00000001FF"});
+    const QByteArray notUtf8 = folder + "/in\xff\x1b.hex";
+    writeFixture(QString::fromLatin1(folder + "/plain.hex"), twoRecords);
+    ::rename(folder + "/plain.hex", notUtf8);
+
+    // The size of a FIFO, a device or a pipe says nothing of what it holds.
+    QTest::newRow("FIFO") << folder + "/fifo" << twoRecords << true << "";
+    QTest::newRow("name not UTF-8") << notUtf8 << QByteArray() << true << "";
+    QTest::newRow("missing, name not UTF-8, control characters")
+        << folder + "/gone\xfe\n\xc2\x9b.hex" << QByteArray() << false
+        << "Cannot read " + m_dir.path() + "/gone\\xFE\\n\\xC2\\x9B.hex: No such file or directory";
+    QTest::newRow("/dev/null") << QByteArray("/dev/null") << QByteArray() << false
+                               << "Cannot read /dev/null: the file is empty";
+    // Endless, and without a line end: refused after the length of a record.
+    QTest::newRow("/dev/zero") << QByteArray("/dev/zero") << QByteArray() << false
+                               << "Invalid HEX Record";
+    QTest::newRow("/dev/urandom") << QByteArray("/dev/urandom") << QByteArray() << false << "";
+}
+
+void TestHexReader::readsEveryKindOfFile()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, fifoContent);
+    QFETCH(bool, loaded);
+    QFETCH(QString, failure);
+
+    // QTemporaryDir cannot remove a name that is no UTF-8.
+    const auto removeAfter = qScopeGuard([&] {
+        if (path.startsWith(QFile::encodeName(m_dir.path()) + '/'))
+            ::unlink(path.constData());
+    });
+    std::thread writer;
+    if (!fifoContent.isEmpty()) {
+        ::unlink(path.constData());
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        // In two parts with a pause, as a slow writer gives them.
+        writer = std::thread([path, fifoContent] {
+            const int fd = ::open(path.constData(), O_WRONLY);
+            const qsizetype half = fifoContent.size() / 2;
+            [[maybe_unused]] ssize_t written = ::write(fd, fifoContent.constData(), half);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = ::write(fd, fifoContent.constData() + half, fifoContent.size() - half);
+            ::close(fd);
+        });
+    }
+    RecordingFeedback feedback;
+    DataBuffer buffer;
+    AddressRange range = untouchedRange;
+    const bool result = LoadFile(FileName::fromBytes(path), buffer, 0xFFFF, feedback, range);
+    if (writer.joinable())
+        writer.join();
+
+    QCOMPARE(result, loaded);
+    if (loaded) {
+        QCOMPARE(range.start, 0x0000);
+        QCOMPARE(range.end, 0x001F);
+        QCOMPARE(buffer[0x001F], quint8('a' + 15));
+    } else {
+        QVERIFY2(feedback.lastStatus().startsWith(failure), qPrintable(feedback.lastStatus()));
+        // Random bytes fail as a record, not as a file that could not be read.
+        QVERIFY2(!feedback.lastStatus().contains(QLatin1String("urandom")),
+                 qPrintable(feedback.lastStatus()));
+        QCOMPARE(range.start, untouchedRange.start);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHexReader)

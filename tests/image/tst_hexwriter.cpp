@@ -1,15 +1,23 @@
 #include "image/hexreader.h"
 #include "image/hexwriter.h"
 #include "tests/image/fixturefile.h"
+#include "platform/filename.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +47,28 @@ private:
     void (*m_previousHandler)(int) = nullptr;
 };
 
+// Everything a file of name holds, read by the name's bytes.
+QByteArray bytesOf(const QByteArray &name)
+{
+    QByteArray content;
+    const int fd = ::open(name.constData(), O_RDONLY);
+    char chunk[4096];
+    for (ssize_t got; fd >= 0 && (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+        content.append(chunk, got);
+    if (fd >= 0)
+        ::close(fd);
+    return content;
+}
+
+struct stat statusOf(const QByteArray &name)
+{
+    struct stat status = {};
+    ::lstat(name.constData(), &status);
+    return status;
+}
+
+constexpr uid_t nobody = 65534;
+
 } // namespace
 
 class TestHexWriter : public QObject
@@ -55,6 +85,9 @@ private Q_SLOTS:
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void savedFileLoadsBack();
+    void savesIntoWhatTheNameIs_data();
+    void savesIntoWhatTheNameIs();
+    void readOnlyFolderIsWrittenInPlace();
 
 private:
     QTemporaryDir m_dir;
@@ -210,6 +243,127 @@ void TestHexWriter::savedFileLoadsBack()
         QCOMPARE(loadedRange.start, 0x0000);
         QCOMPARE(loadedRange.end, range.end);
     }
+}
+
+void TestHexWriter::savesIntoWhatTheNameIs_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("failure"); // empty when the save succeeds
+
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    // Existing things that are no regular file are written into, never replaced.
+    // A save that replaced one as root would replace the system's own node; a
+    // copy of it in the test's folder takes that risk instead.
+    const QByteArray devices = ::geteuid() == 0 ? folder : QByteArray("/dev");
+    QTest::newRow("null device") << devices + "/null" << "";
+    QTest::newRow("full device") << devices + "/full"
+                                 << "ERROR:Cannot write " + QString::fromLocal8Bit(devices)
+                                        + "/full: No space left on device";
+    QTest::newRow("FIFO") << folder + "/fifo" << "";
+    QTest::newRow("regular file") << folder + "/kept-mode.hex" << "";
+    QTest::newRow("through a link") << folder + "/link.hex" << "";
+    QTest::newRow("name not UTF-8") << folder + "/out\xff\x1b.hex" << "";
+}
+
+void TestHexWriter::savesIntoWhatTheNameIs()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, failure);
+
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const QByteArray target = folder + "/target.hex";
+    const bool root = ::geteuid() == 0;
+    // Only the names in the test's folder are removed; QTemporaryDir cannot
+    // remove one that is no UTF-8.
+    const auto removeAfter = qScopeGuard([&] {
+        if (name.startsWith(folder + '/'))
+            ::unlink(name.constData());
+    });
+    if (name.endsWith("/kept-mode.hex")) {
+        writeFixture(QString::fromLocal8Bit(name), oldContent);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        // Only root can give a file away; then the save must give it back.
+        if (root)
+            QCOMPARE(::chown(name.constData(), nobody, nobody), 0);
+    } else if (name.endsWith("/link.hex")) {
+        writeFixture(QString::fromLocal8Bit(target), oldContent);
+        QCOMPARE(::symlink(target.constData(), name.constData()), 0);
+    } else if (name.endsWith("/fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (name == folder + "/null" || name == folder + "/full") {
+        QCOMPARE(::mknod(name.constData(), S_IFCHR | 0666, makedev(1, name.endsWith("null") ? 3 : 7)),
+                 0);
+    }
+    const struct stat before = statusOf(name);
+
+    QByteArray fromFifo;
+    std::thread reader;
+    if (S_ISFIFO(before.st_mode))
+        reader = std::thread([&] { fromFifo = bytesOf(name); });
+    DataBuffer buffer;
+    buffer[0x0001] = 0x42;
+    RecordingFeedback feedback;
+    const bool saved = SaveFile(FileName::fromBytes(name), buffer, {0x0000, 0x0001}, feedback);
+    if (reader.joinable())
+        reader.join();
+
+    QCOMPARE(saved, failure.isEmpty());
+    if (!saved) {
+        QCOMPARE(feedback.lastStatus(), failure);
+        QVERIFY(!feedback.statuses.contains(QStringLiteral("Buffer Saved OK.")));
+    }
+    const struct stat after = statusOf(name);
+    const mode_t typeBefore = before.st_mode & S_IFMT;
+    QCOMPARE(after.st_mode & S_IFMT, typeBefore ? typeBefore : S_IFREG);
+    const QByteArray expected = ":02000000FF42BD\r\n" + endRecord;
+    if (S_ISFIFO(before.st_mode))
+        QCOMPARE(fromFifo, expected);
+    if (S_ISLNK(before.st_mode))
+        QCOMPARE(bytesOf(target), expected);
+    if (S_ISREG(before.st_mode)) {
+        QCOMPARE(bytesOf(name), expected);
+        QVERIFY(after.st_ino != before.st_ino); // replaced at once, not rewritten
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+    if (typeBefore == 0)
+        QCOMPARE(bytesOf(name), expected);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".hex."),
+             QStringList{}); // no temporary file is left
+}
+
+void TestHexWriter::readOnlyFolderIsWrittenInPlace()
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/read-only";
+    const QByteArray name = folder + "/out.hex";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    writeFixture(QString::fromLocal8Bit(name), oldContent);
+    QCOMPARE(::chmod(name.constData(), 0666), 0);
+    QCOMPARE(::chmod(folder.constData(), 0555), 0);
+    const ino_t inode = statusOf(name).st_ino;
+
+    // Root creates files in any folder; the save runs as nobody then.
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(2);
+        DataBuffer buffer;
+        RecordingFeedback feedback;
+        ::_exit(SaveFile(QString::fromLocal8Bit(name), buffer, {0x0000, 0x0000}, feedback) ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.constData(), 0755);
+
+    QCOMPARE(status, 0);
+    QCOMPARE(bytesOf(name), ":01000000FF00\r\n" + endRecord);
+    QCOMPARE(statusOf(name).st_ino, inode);
+    QCOMPARE(QDir(QString::fromLocal8Bit(folder)).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"out.hex"});
 }
 
 QTEST_GUILESS_MAIN(TestHexWriter)

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <thread>
 
 // ReadPort and ClearBuffer against a pty that the test answers by hand.
 class TestSerialLink : public QObject
@@ -90,6 +91,48 @@ private Q_SLOTS:
         settle();
         QCOMPARE(line->link.ReadPort(1), QString());
         QCOMPARE(line->link.ReadPort(1), QStringLiteral("U"));
+    }
+
+    // A wait for many characters rests through their line time instead of
+    // waking for each; these prove the rest loses nothing and hides nothing.
+    void answerThatTricklesInIsTakenWholeAndPromptly()
+    {
+        const QByteArray answer = ":10000000000102030405060708090A0B0C0D0E0F78\r";
+        std::thread part([&] {
+            for (const char character : answer) {
+                line->pty.send(QByteArray(1, character));
+                std::this_thread::sleep_for(std::chrono::microseconds(520));
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const QString taken = line->link.ReadPort(int(answer.size()));
+        const qint64 waited = timer.elapsed();
+        part.join();
+        QCOMPARE(taken, QString::fromLatin1(answer));
+        QVERIFY2(waited < 500, qPrintable(QString::number(waited)));
+    }
+
+    void abortDuringARestEndsTheRead()
+    {
+        line->link.CommTimeOut = 60;
+        QTimer::singleShot(5, [this] { line->link.AbortRequest = true; });
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(line->link.ReadPort(43), QString());
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!line->link.AbortRequest);
+    }
+
+    void hangUpDuringARestIsReported()
+    {
+        line->link.CommTimeOut = 30;
+        QTimer::singleShot(5, [this] { line->pty.hangUp(); });
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_THROWS_EXCEPTION(KelvraError, line->link.ReadPort(43));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!line->port.isOpen());
     }
 
     void clearBufferEmptiesTheReceiveSide()

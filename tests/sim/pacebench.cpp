@@ -2,6 +2,7 @@
 // Run by hand: build/tests/pacebench
 
 #include "link/hexformat.h"
+#include "platform/linesettings.h"
 #include "tests/support/simulatedpart.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double characterTime = 10.0 / 19200;
+const double characterTime = LineSettings::parse(ispLineSettings)->characterSeconds();
 
 // Sends `text`, waits for `answerLength` characters, and prints the time
 // against the line time of the characters that had to cross the line.

@@ -20,20 +20,29 @@ struct CliRun
     QString err;
 };
 
-// kelvra-cli with no terminal on any side, as a script runs it: stdin is
-// closed, so no question is asked. A run that does not finish within a minute
-// gives exit status -1.
-inline CliRun runCli(const QStringList &arguments,
-                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+// A program run with no terminal on any side, as a script runs it: stdin
+// gives input and ends, so no question is asked. A run that does not finish
+// within a minute gives exit status -1.
+inline CliRun runProgram(const QString &program, const QStringList &arguments,
+                         const QProcessEnvironment &environment, const QByteArray &input = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
+    process.start(program, arguments);
+    process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60'000))
         return {-1, {}, QStringLiteral("did not finish")};
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// kelvra-cli, run as runProgram runs it.
+inline CliRun runCli(const QStringList &arguments,
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                     const QByteArray &input = {})
+{
+    return runProgram(builtProgram(QStringLiteral("kelvra-cli")), arguments, environment, input);
 }
 
 // A kelvra-sim process, for runs that share one part, need a fault or reach

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray fileContents(const QString &path)
@@ -30,12 +34,20 @@ private:
     {
         return {"--port", simulator.portName(), "--osc", "11.0592", "--part", "KX64-A"};
     }
-    // An Intel HEX file of value over first..last, written as the Save command writes.
+    // The bytes value + address over first..last.
+    static QByteArray pattern(int first, int last, quint8 value)
+    {
+        QByteArray bytes;
+        for (int address = first; address <= last; ++address)
+            bytes.append(char(value + address));
+        return bytes;
+    }
+    // An Intel HEX file of pattern(), written as the Save command writes.
     QString hexFile(const QString &name, int first, int last, quint8 value)
     {
         DataBuffer buffer;
-        for (int address = first; address <= last; ++address)
-            buffer[address] = quint8(value + address);
+        const QByteArray bytes = pattern(first, last, value);
+        std::copy(bytes.begin(), bytes.end(), buffer.bytes.begin() + first);
         RecordingFeedback feedback;
         const QString path = dir.filePath(name);
         if (!SaveFile(path, buffer, {first, last}, feedback))
@@ -52,6 +64,10 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void quietVerifyNamesTheDifference();
+    void inputOfEveryKind_data();
+    void inputOfEveryKind();
+    void outputOfEveryKind_data();
+    void outputOfEveryKind();
 };
 
 void CliTransferTest::programReadBackAndBlankCheck()
@@ -117,11 +133,17 @@ void CliTransferTest::refused_data()
     QTest::addColumn<QString>("stderrHas");
 
     const QString empty = QStringLiteral("empty.hex");
-    const QString nothing =
-        QStringLiteral("Nothing to Program: Start Address FFFFh is above End Address 0000h.\n");
-    QTest::newRow("empty file") << QStringList{"program", empty} << true << 1 << nothing;
+    const QString nothing = QStringLiteral("empty.hex: the file is empty\n");
+    QTest::newRow("empty file") << QStringList{"program", empty} << true << 3 << nothing;
     QTest::newRow("empty file, nothing erased")
-        << QStringList{"program", empty, "--erase"} << true << 1 << nothing;
+        << QStringList{"program", empty, "--erase"} << true << 3 << nothing;
+    // With a range of its own, an empty input would verify an erased part.
+    QTest::newRow("empty stdin, range given")
+        << QStringList{"verify", "-", "--start", "0000", "--end", "00FF"} << true << 3
+        << "Cannot read standard input: the file is empty\n";
+    QTest::newRow("output that cannot be written")
+        << QStringList{"read", "-o", "nowhere/out.hex"} << true << 3
+        << "nowhere/out.hex: No such file or directory\n";
     QTest::newRow("bad checksum")
         << QStringList{"verify", "bad.hex"} << true << 3 << "CheckSum Error\n";
     QTest::newRow("missing file") << QStringList{"verify", "none.hex"} << true << 3 << "none.hex";
@@ -170,6 +192,93 @@ void CliTransferTest::quietVerifyNamesTheDifference()
     const CliRun run = runCli(options(simulator) + QStringList{"-q", "verify", image});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("Failed at: 0200h   Buffer=55h   FLASH=FFh\n"));
+}
+
+void CliTransferTest::inputOfEveryKind_data()
+{
+    QTest::addColumn<QString>("script"); // bash, with $CLI the program and its options
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrEnd");
+
+    const QString verified = QStringLiteral("Flash Verified OK.\n");
+    QTest::newRow("- from a pipe") << "cat \"$IMAGE\" | $CLI program -" << 0 << verified;
+    QTest::newRow("/dev/stdin from a pipe") << "cat \"$IMAGE\" | $CLI program /dev/stdin" << 0
+                                            << verified;
+    QTest::newRow("FIFO") << "mkfifo \"$DIR/fifo\" && { cat \"$IMAGE\" > \"$DIR/fifo\" & "
+                             "$CLI program \"$DIR/fifo\"; }"
+                          << 0 << verified;
+    // Read whole, the file's data differs from the erased part.
+    QTest::newRow("process substitution, range given")
+        << "$CLI verify --start 0000 --end 0123 <(cat \"$IMAGE\")" << 1
+        << "Failed at: 0000h   Buffer=30h   FLASH=FFh\n";
+    QTest::newRow("nothing from a pipe") << "true | $CLI program -" << 3
+                                         << "Cannot read standard input: the file is empty\n";
+    QTest::newRow("random bytes") << "$CLI verify /dev/urandom" << 3 << "";
+}
+
+void CliTransferTest::inputOfEveryKind()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrEnd);
+
+    Simulator simulator;
+    const QString image = hexFile(QStringLiteral("image.hex"), 0x0000, 0x0123, 0x30);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CLI", (QStringList{builtProgram("kelvra-cli")} + options(simulator)).join(' '));
+    environment.insert("IMAGE", image);
+    environment.insert("DIR", dir.path());
+    QFile::remove(dir.filePath(QStringLiteral("fifo")));
+
+    const CliRun run = runProgram("bash", {"-c", script}, environment);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.endsWith(stderrEnd), qPrintable(run.err));
+    if (exitCode == 0)
+        QCOMPARE(simulator.flash().left(0x124), pattern(0x0000, 0x0123, 0x30));
+    if (exitCode == 3)
+        QCOMPARE(simulator.receivedCommands(), QStringList{});
+}
+
+void CliTransferTest::outputOfEveryKind_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrEnd");
+
+    // As root, a copy of the node: a read that replaced it must not replace the system's.
+    const QString devices = ::geteuid() == 0 ? dir.path() : QStringLiteral("/dev");
+    QTest::newRow("null device") << devices + "/null" << 0 << "Buffer Saved OK.\n";
+    QTest::newRow("full device") << devices + "/full" << 3
+                                 << "ERROR:Cannot write " + devices
+                                        + "/full: No space left on device\n";
+    QTest::newRow("stdout") << "-" << 0 << "Buffer Saved OK.\n";
+}
+
+void CliTransferTest::outputOfEveryKind()
+{
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrEnd);
+
+    const QByteArray node = QFile::encodeName(output);
+    if (output.startsWith(dir.path())) {
+        ::unlink(node.constData());
+        QCOMPARE(::mknod(node.constData(), S_IFCHR | 0666,
+                         makedev(1, output.endsWith("null") ? 3 : 7)),
+                 0);
+    }
+    Simulator simulator;
+    simulator.setFlash(0x0000, "\x12\x34");
+
+    const CliRun run = runCli(options(simulator) + QStringList{"read", "--end", "0001", "-o", output});
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.endsWith(stderrEnd), qPrintable(run.err));
+    QCOMPARE(run.out, output == "-" ? QStringLiteral(":020000001234B8\r\n:00000001FF\r\n") : "");
+    if (output != "-") {
+        struct stat status = {};
+        QCOMPARE(::stat(node.constData(), &status), 0);
+        QVERIFY(S_ISCHR(status.st_mode));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliTransferTest)

@@ -51,7 +51,7 @@ private Q_SLOTS:
 };
 
 // A range they cannot carry out is refused before the part hears anything of
-// it (an empty file leaves the boxes inverted).
+// it (a file of address records only leaves the boxes inverted).
 void TransferRangeTest::refused_data()
 {
     QTest::addColumn<Transfer>("transfer");

@@ -1,0 +1,73 @@
+#include "bench/benchreport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString rowName(const BenchRow &row)
+{
+    const QString size = row.kilobytes ? QStringLiteral(" %1 KB").arg(row.kilobytes) : QString();
+    return row.operation + size;
+}
+
+} // namespace
+
+QString benchTable(const QList<BenchRow> &rows)
+{
+    QString table = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+                        .arg(QStringLiteral("operation"), -22)
+                        .arg(QStringLiteral("part"), -20)
+                        .arg(QStringLiteral("elapsed s"), 10)
+                        .arg(QStringLiteral("line s"), 9)
+                        .arg(QStringLiteral("ratio"), 6)
+                        .arg(QStringLiteral("CPU s"), 7)
+                        .arg(QStringLiteral("core %"), 7)
+                        .arg(QStringLiteral("wakes/s"), 8)
+                        .arg(QStringLiteral("turnaround median/worst us"), 27);
+    for (const BenchRow &row : rows) {
+        const Measurement &m = row.measured;
+        table += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9%10\n")
+                     .arg(rowName(row), -22)
+                     .arg(row.part, -20)
+                     .arg(m.seconds, 10, 'f', 2)
+                     .arg(m.lineSeconds, 9, 'f', 2)
+                     .arg(m.lineRatio(), 6, 'f', 3)
+                     .arg(m.cpuSeconds, 7, 'f', 2)
+                     .arg(100 * m.coreShare(), 7, 'f', 2)
+                     .arg(m.wakeUpsPerSecond(), 8, 'f', 0)
+                     .arg(QStringLiteral("%1 / %2")
+                              .arg(m.medianTurnaround * 1e6, 0, 'f', 0)
+                              .arg(m.worstTurnaround * 1e6, 0, 'f', 0),
+                          27)
+                     .arg(m.succeeded ? QString() : QStringLiteral("  FAILED"));
+    }
+    return table;
+}
+
+QByteArray benchJson(const QList<BenchRow> &rows)
+{
+    QJsonArray array;
+    for (const BenchRow &row : rows) {
+        const Measurement &m = row.measured;
+        array.append(QJsonObject{
+            {QStringLiteral("operation"), row.operation},
+            {QStringLiteral("kilobytes"), row.kilobytes},
+            {QStringLiteral("part"), row.part},
+            {QStringLiteral("succeeded"), m.succeeded},
+            {QStringLiteral("elapsed"), m.seconds},
+            {QStringLiteral("charactersSent"), m.sent},
+            {QStringLiteral("charactersReceived"), m.received},
+            {QStringLiteral("lineTime"), m.lineSeconds},
+            {QStringLiteral("lineRatio"), m.lineRatio()},
+            {QStringLiteral("cpu"), m.cpuSeconds},
+            {QStringLiteral("coreShare"), m.coreShare()},
+            {QStringLiteral("wakeUpsPerSecond"), m.wakeUpsPerSecond()},
+            {QStringLiteral("exchanges"), m.exchanges},
+            {QStringLiteral("medianTurnaround"), m.medianTurnaround},
+            {QStringLiteral("worstTurnaround"), m.worstTurnaround},
+        });
+    }
+    return QJsonDocument(array).toJson();
+}

@@ -1,0 +1,47 @@
+// kelvra-bench: how close each operation comes to the line's own time, and
+// what the host spends meanwhile, against the built-in simulated part.
+
+#include "bench/benchreport.h"
+#include "bench/benchruns.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvra-bench"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs program, verify and read of 8 KB and 64 KB, a blank check and a protection read "
+        "against the simulated part at 19200 baud, then the 8 KB cases unpaced."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption quick(QStringLiteral("quick"), QStringLiteral("Only the 8 KB cases."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures as JSON to FILE."),
+                                  QStringLiteral("FILE"));
+    parser.addOptions({quick, json});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << "kelvra-bench takes no arguments. Try 'kelvra-bench --help'.\n";
+        return 2;
+    }
+
+    const QList<BenchRow> rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});
+    QTextStream(stdout) << benchTable(rows);
+
+    if (parser.isSet(json)) {
+        QSaveFile file(parser.value(json));
+        if (!file.open(QIODevice::WriteOnly) || file.write(benchJson(rows)) < 0 || !file.commit()) {
+            QTextStream(stderr) << "Cannot write " << parser.value(json) << ": " << file.errorString() << '\n';
+            return 3;
+        }
+    }
+    const bool allSucceeded = std::all_of(rows.begin(), rows.end(),
+                                          [](const BenchRow &row) { return row.measured.succeeded; });
+    return allSucceeded ? 0 : 1;
+}

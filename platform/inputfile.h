@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// A file read from its start to its end, whatever kind it is: a regular file,
+// a pipe, a FIFO, a device, or standard input (FileName::standardStream). The
+// end is where a read gives nothing more; the size, where there is one, only
+// serves for progress.
+class InputFile
+{
+public:
+    explicit InputFile(const QString &name);
+    ~InputFile();
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    // False with errorString() when the file cannot be opened.
+    bool open();
+    // Up to maxSize bytes; 0 at the end; -1 with errorString() on a failure.
+    qint64 read(char *data, qint64 maxSize);
+    // The size of a regular file; 0 when it is not known before the end (a pipe).
+    qint64 knownSize() const { return m_knownSize; }
+    QString errorString() const { return m_error; }
+    // The name as messages show it.
+    QString shownName() const;
+
+private:
+    QString m_name;
+    int m_fd = -1;
+    bool m_ownsFd = false;
+    qint64 m_knownSize = 0;
+    QString m_error;
+};
