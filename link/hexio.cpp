@@ -25,9 +25,10 @@ QString HEXIO(SerialLink &link, int RT, int ff, int ss, int dd, QString &rr)
 
         if (!rr.isEmpty()) {
             rr = link.ReadPort(2);
-            // A data byte that never came fails the read, even when a "."
-            // arrives in its place: it would otherwise read as 00h.
-            if (rr.isEmpty())
+            // The data byte comes as two hex digits. Anything else (nothing, a
+            // "." in its place, a line end) is no byte, and must not pass for
+            // 00h and its "." be taken as the read's success.
+            if (rr.size() != 2 || hexDigitValue(rr.at(0)) < 0 || hexDigitValue(rr.at(1)) < 0)
                 return QStringLiteral("Function Failed.");
         }
         if (link.ReadPort(1) != QLatin1String("."))

@@ -164,7 +164,8 @@ OperationResult runExchange(Run &run, Exchange exchange)
             context.feedback.status(answer);
             return OperationResult::Failed;
         }
-        require(!wantsData || rr.size() == 2, "a read that succeeded brought its two characters", rr);
+        static const QRegularExpression byte(QStringLiteral("^[0-9A-Fa-f]{2}$"));
+        require(!wantsData || byte.match(rr).hasMatch(), "a read that succeeded brought a byte", rr);
         return OperationResult::Succeeded;
     }
     case Program: {
@@ -201,8 +202,9 @@ OperationResult runExchange(Run &run, Exchange exchange)
         const IdentificationRead read = readIdentification(context);
         if (read.result == OperationResult::Succeeded) {
             static const QRegularExpression shape(
-                QStringLiteral("^Manufacturer ID: ..( \\(Vantrel\\))?\nDevice ID1: ..\nDevice ID2: ..\n$"));
-            require(shape.match(read.text).hasMatch(), "each identification has its two characters",
+                QStringLiteral("^Manufacturer ID: [0-9A-Fa-f]{2}( \\(Vantrel\\))?\n"
+                               "Device ID1: [0-9A-Fa-f]{2}\nDevice ID2: [0-9A-Fa-f]{2}\n$"));
+            require(shape.match(read.text).hasMatch(), "each identification is two hex digits",
                     read.text);
         }
         return read.result;
