@@ -4,6 +4,7 @@
 #include "platform/shape.h"
 #include "platform/windowgeometry.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -152,6 +153,16 @@ void AboutBox::mouseReleaseEvent(QMouseEvent *event)
     m_pressedOnBackground = false;
     if (click)
         accept();
+}
+
+// Only a click on the background closes the box; a dialog's Esc would too.
+void AboutBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool AboutBox::eventFilter(QObject *watched, QEvent *event)

@@ -7,8 +7,8 @@
 class QLabel;
 
 // frmAbout: title, version, the maker's lines and the disclaimer. The main
-// window creates it once; a click on the background hides it, so the next
-// opening shows it again as it was.
+// window creates it once; a click on the background hides it (Esc does not),
+// so the next opening shows it again as it was.
 class AboutBox : public QDialog
 {
     Q_OBJECT
@@ -20,6 +20,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

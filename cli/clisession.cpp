@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "image/rangecheck.h"
 #include "link/hexformat.h"
 #include "link/portmap.h"
@@ -61,13 +62,13 @@ const PartsTable &CliSession::parts() const
 
 std::optional<ChipRecord> CliSession::part() const
 {
-    if (!m_parser.isSet(QStringLiteral("part")))
+    const std::optional<QString> number = defaultedOption(QStringLiteral("part"));
+    if (!number)
         return std::nullopt;
-    const QString number = m_parser.value(QStringLiteral("part"));
-    if (const int slot = parts().find(number))
+    if (const int slot = parts().find(*number))
         return parts().ReadChipArray(slot);
     throw CliError(CliExit::usage,
-                   QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(number));
+                   QStringLiteral("Unknown part '%1'; 'kelvra-cli parts' lists them.").arg(*number));
 }
 
 ChipRecord CliSession::requirePart() const
@@ -101,6 +102,16 @@ AddressRange CliSession::range(const AddressRange &fallback) const
     return *readRange(boxes.start, boxes.end);
 }
 
+std::optional<QString> CliSession::defaultedOption(const QString &option) const
+{
+    if (m_parser.isSet(option))
+        return m_parser.value(option);
+    const QString fromEnvironment = qEnvironmentVariable(qPrintable(defaultVariable(option)));
+    if (fromEnvironment.isEmpty())
+        return std::nullopt;
+    return fromEnvironment;
+}
+
 QString CliSession::addressOption(const QString &option) const
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
@@ -112,17 +123,23 @@ QString CliSession::addressOption(const QString &option) const
     return text;
 }
 
+QString CliSession::devicePath(const QString &port) const
+{
+    const int com = PortMap::comNumber(port);
+    return com ? PortMap::devicePath(m_settings, com) : port;
+}
+
 DeviceContext &CliSession::device()
 {
     if (m_connection)
         return *m_connection->context;
 
     const bool simulated = m_parser.isSet(QStringLiteral("sim"));
-    if (!m_parser.isSet(QStringLiteral("osc")) && !simulated)
+    const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
+    if (!oscOption && !simulated)
         throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
     const std::optional<ChipRecord> selected = part();
-    const QString oscText =
-        m_parser.isSet(QStringLiteral("osc")) ? m_parser.value(QStringLiteral("osc")) : simulatedOscillator;
+    const QString oscText = oscOption.value_or(simulatedOscillator);
     const OscillatorCheck osc =
         CalcFosc(oscText, selected ? selected->MaxFreq : maxFreqWithoutPart);
     if (!osc.accepted)
@@ -135,10 +152,8 @@ DeviceContext &CliSession::device()
         options.flashSize = selected ? selected->Size : 65536;
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
-    } else if (m_parser.isSet(QStringLiteral("port"))) {
-        device = m_parser.value(QStringLiteral("port"));
-        if (const int com = PortMap::comNumber(device))
-            device = PortMap::devicePath(m_settings, com);
+    } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
+        device = devicePath(*port);
     } else {
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }

@@ -63,12 +63,18 @@ public:
     // --start and --end laid over the given range, checked as the range boxes check them.
     AddressRange range(const AddressRange &fallback) const;
 
+    // The device path of a --port value: Com1..Com4 through the settings, any other as given.
+    QString devicePath(const QString &port) const;
+
     // The link to the part through --port or --sim, with the oscillator of --osc.
     DeviceContext &device();
 
 private:
     struct Connection;
 
+    // The value of --port, --part or --osc, or else of its environment
+    // default (KELVRA_PORT, ...); none when neither is given.
+    std::optional<QString> defaultedOption(const QString &option) const;
     // The text of --start or --end: one to four hex digits, or the command ends.
     QString addressOption(const QString &option) const;
 

@@ -1,10 +1,31 @@
 #pragma once
 
 #include <QCommandLineOption>
+#include <QFlags>
 #include <QList>
 #include <QString>
 
 class CliSession;
+
+// The options several commands share, by what they serve. A command takes
+// only those it reads; -q, --help and --version every command takes.
+enum class CliShared {
+    Part = 0x1,      // --part
+    Port = 0x2,      // --port
+    Link = 0x4,      // --sim, --osc and -v: the talk to a part
+    Range = 0x8,     // --start and --end
+    Questions = 0x10, // --yes
+    Format = 0x20     // --format: the image files' format
+};
+Q_DECLARE_FLAGS(CliSharedOptions, CliShared)
+Q_DECLARE_OPERATORS_FOR_FLAGS(CliSharedOptions)
+
+// What every command that works on a part takes.
+inline constexpr CliSharedOptions cliDeviceOptions =
+    CliSharedOptions(CliShared::Part) | CliShared::Port | CliShared::Link;
+
+// Any number of arguments after the command's name.
+inline constexpr int cliAnyArguments = -1;
 
 // One command of kelvra-cli. Each command lives in its own cli/command_*.cpp
 // and registers itself with a static CliCommandRegistration.
@@ -15,6 +36,8 @@ struct CliCommand
     QString summary;                    // one line for --help
     QList<QCommandLineOption> options;  // options only this command reads
     int (*run)(CliSession &session) = nullptr; // the exit status
+    CliSharedOptions shared;            // the shared options it reads
+    int maxArguments = 0;               // after its name, or cliAnyArguments
 };
 
 // Exit statuses shared by every command.

@@ -7,8 +7,6 @@ namespace {
 int runBlank(CliSession &session)
 {
     session.requirePart();
-    if (!session.arguments().isEmpty())
-        throw CliError(CliExit::usage, QStringLiteral("blank takes no arguments."));
     const AddressRange range = session.range({0, session.chipEnd()});
     return blankCheck(session.device(), range) == BlankCheckResult::Blank ? CliExit::ok
                                                                           : CliExit::failed;
@@ -20,6 +18,8 @@ const CliCommandRegistration blank({
     QStringLiteral("Check that the part is erased from 0000 to its end (or --start/--end)."),
     {},
     runBlank,
+    cliDeviceOptions | CliShared::Range,
+    0,
 });
 
 } // namespace

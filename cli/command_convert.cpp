@@ -1,8 +1,8 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/imageformat.h"
 #include "cli/loadedimage.h"
 #include "image/hexfiletexts.h"
-#include "image/hexwriter.h"
 #include "link/hexformat.h"
 #include "platform/filename.h"
 
@@ -26,7 +26,7 @@ int runConvert(CliSession &session)
         << Qt::flush;
 
     const AddressRange range = rangeOverLoaded(session, *loaded);
-    if (!SaveFile(files.at(1), session.buffer(), range, session.feedback()))
+    if (!saveImage(session, files.at(1), range))
         return fileFailure(session);
     session.feedback().status(HexFileTexts::saved);
     return CliExit::ok;
@@ -34,11 +34,14 @@ int runConvert(CliSession &session)
 
 const CliCommandRegistration convert({
     QStringLiteral("convert"),
-    QStringLiteral("convert IN OUT [--part NUMBER] [--start HHHH] [--end HHHH]"),
-    QStringLiteral("Load the Intel HEX file IN into an erased buffer and save the loaded range "
-                   "(or --start/--end) to OUT as 16-byte records; - is stdin or stdout."),
+    QStringLiteral("convert IN OUT [--part NUMBER] [--start HHHH] [--end HHHH] [--format hex|bin]"),
+    QStringLiteral("Load the image file IN into an erased buffer and save the loaded range "
+                   "(or --start/--end) to OUT, each in the format of its name or --format; "
+                   "Intel HEX as 16-byte records; - is stdin or stdout."),
     {},
     runConvert,
+    CliShared::Part | CliShared::Range | CliShared::Format,
+    2,
 });
 
 } // namespace

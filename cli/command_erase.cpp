@@ -57,6 +57,8 @@ const CliCommandRegistration erase({
     QStringLiteral("Erase every block of --part, or the blocks given (0 to 4); Ctrl-C gives up."),
     {},
     runErase,
+    cliDeviceOptions,
+    cliAnyArguments,
 });
 
 } // namespace

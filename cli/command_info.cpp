@@ -19,6 +19,8 @@ const CliCommandRegistration info({
     QStringLiteral("Read the part's manufacturer and device identifications."),
     {},
     runInfo,
+    cliDeviceOptions,
+    0,
 });
 
 } // namespace

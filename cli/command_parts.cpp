@@ -50,6 +50,8 @@ const CliCommandRegistration parts({
     QStringLiteral("List the supported parts (the settings' parts table, or the built-in one)."),
     {},
     runParts,
+    {},
+    0,
 });
 
 } // namespace

@@ -10,6 +10,7 @@ namespace {
 
 const QString eraseOption = QStringLiteral("erase");
 const QString noVerifyOption = QStringLiteral("no-verify");
+const QString skipBlankOption = QStringLiteral("skip-blank");
 
 int runProgram(CliSession &session)
 {
@@ -31,7 +32,9 @@ int runProgram(CliSession &session)
         if (runEraseSequence(device, blocks) != OperationResult::Succeeded)
             return CliExit::failed;
     }
-    if (programFlash(device, session.buffer(), *range) != OperationResult::Succeeded)
+    const ErasedRecords erasedRecords =
+        session.parser().isSet(skipBlankOption) ? ErasedRecords::Skip : ErasedRecords::Send;
+    if (programFlash(device, session.buffer(), *range, erasedRecords) != OperationResult::Succeeded)
         return CliExit::failed;
     if (session.parser().isSet(noVerifyOption))
         return CliExit::ok;
@@ -42,14 +45,20 @@ int runProgram(CliSession &session)
 
 const CliCommandRegistration program({
     QStringLiteral("program"),
-    QStringLiteral("program FILE [--erase] [--no-verify]"),
-    QStringLiteral("Program the Intel HEX FILE (- for stdin) over its range (or --start/--end), "
-                   "then verify it."),
+    QStringLiteral("program FILE [--erase] [--no-verify] [--skip-blank]"),
+    QStringLiteral("Program the image FILE (Intel HEX, or binary from --start; - for stdin) over its "
+                   "range (or --start/--end), then verify it."),
     {
         {eraseOption, QStringLiteral("program: first erase the blocks the range touches.")},
         {noVerifyOption, QStringLiteral("program: leave out the verify.")},
+        {skipBlankOption,
+         QStringLiteral("program: leave out the 16-byte records whose bytes are all FFh. Right only "
+                        "on an erased part, as after --erase (the usual pairing: --erase --skip-blank); "
+                        "the verify still checks every byte.")},
     },
     runProgram,
+    cliDeviceOptions | CliShared::Range | CliShared::Format,
+    1,
 });
 
 } // namespace

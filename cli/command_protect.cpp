@@ -80,10 +80,6 @@ int writeSettings(CliSession &session)
 
 int runProtect(CliSession &session)
 {
-    if (!session.arguments().isEmpty())
-        throw CliError(CliExit::usage,
-                       QStringLiteral("protect takes no arguments, not '%1'.")
-                           .arg(session.arguments().join(QLatin1Char(' '))));
     if (session.parser().isSet(writeOption))
         return writeSettings(session);
     for (const QString &option : {statusOption, vectorOption, bitsOption}) {
@@ -106,6 +102,8 @@ const CliCommandRegistration protect({
          QStringLiteral("LIST")},
     },
     runProtect,
+    cliDeviceOptions | CliShared::Questions,
+    0,
 });
 
 } // namespace

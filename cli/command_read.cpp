@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/imageformat.h"
 #include "cli/loadedimage.h"
 #include "image/hexwriter.h"
 #include "link/readflash.h"
@@ -14,20 +15,18 @@ int runRead(CliSession &session)
     session.requirePart();
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
-    if (!session.arguments().isEmpty())
-        throw CliError(CliExit::usage,
-                       QStringLiteral("read takes no arguments; give the file with -o."));
     const AddressRange range = session.range({0, session.chipEnd()});
     DeviceContext &device = session.device();
 
     // Before the first command, so that an output that cannot be written
     // costs no read of the part.
-    OutputFile output(session.parser().value(outputOption));
+    const QString outputName = session.parser().value(outputOption);
+    OutputFile output(outputName);
     if (!openForSaving(output, session.feedback()))
         return fileFailure(session);
     if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
-    if (!SaveFile(output, session.buffer(), range, session.feedback()))
+    if (!saveImage(session, outputName, output, range))
         return fileFailure(session);
     return CliExit::ok;
 }
@@ -35,13 +34,15 @@ int runRead(CliSession &session)
 const CliCommandRegistration read({
     QStringLiteral("read"),
     QStringLiteral("read -o FILE"),
-    QStringLiteral("Read the part (0000 to its end, or --start/--end) into the Intel HEX FILE "
-                   "(- for stdout)."),
+    QStringLiteral("Read the part (0000 to its end, or --start/--end) into FILE (- for stdout): "
+                   "Intel HEX, or the range's bytes with --format bin or a .bin name."),
     {
-        {{QStringLiteral("o"), outputOption}, QStringLiteral("read: the Intel HEX file to write."),
+        {{QStringLiteral("o"), outputOption}, QStringLiteral("read: the image file to write."),
          QStringLiteral("FILE")},
     },
     runRead,
+    cliDeviceOptions | CliShared::Range | CliShared::Format,
+    0,
 });
 
 } // namespace

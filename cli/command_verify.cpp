@@ -22,10 +22,12 @@ int runVerify(CliSession &session)
 const CliCommandRegistration verify({
     QStringLiteral("verify"),
     QStringLiteral("verify FILE"),
-    QStringLiteral("Compare the part with the Intel HEX FILE (- for stdin) over its range (or "
-                   "--start/--end)."),
+    QStringLiteral("Compare the part with the image FILE (Intel HEX, or binary from --start; - for "
+                   "stdin) over its range (or --start/--end)."),
     {},
     runVerify,
+    cliDeviceOptions | CliShared::Range | CliShared::Format,
+    1,
 });
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/imageformat.h"
 #include "image/hexfiletexts.h"
-#include "image/hexreader.h"
 
 QString fileArgument(const CliSession &session, const QString &command)
 {
@@ -15,7 +15,7 @@ QString fileArgument(const CliSession &session, const QString &command)
 std::optional<AddressRange> loadFileSpan(CliSession &session, const QString &file)
 {
     AddressRange loaded;
-    if (!LoadFile(file, session.buffer(), session.chipEnd(), session.feedback(), loaded))
+    if (!loadImage(session, file, loaded))
         return std::nullopt;
     session.feedback().status(HexFileTexts::loaded);
     return loaded;

@@ -11,8 +11,8 @@ class CliSession;
 // The one FILE argument of a command ("program FILE"); a usage error otherwise.
 QString fileArgument(const CliSession &session, const QString &command);
 
-// Loads FILE into the session's buffer as the Load command does and returns
-// the span it filled. Nothing when the load failed; its reason is on the
+// Loads FILE into the session's buffer as the Load command does (a binary
+// one from --start) and returns the span it filled. Nothing when the load failed; its reason is on the
 // status line.
 std::optional<AddressRange> loadFileSpan(CliSession &session, const QString &file);
 

@@ -26,13 +26,17 @@ bool rangeCanBeSaved(AddressRange range, Feedback &feedback)
     Q_ASSERT(range.start >= 0 && range.end <= 0xFFFF);
     if (range.start <= range.end + 1)
         return true;
-    feedback.status(QStringLiteral("ERROR:Start Address %1 is above End Address %2; nothing "
-                                   "was saved.")
-                        .arg(Dec4Hex(range.start), Dec4Hex(range.end)));
+    feedback.status(unsavableRangeText(range));
     return false;
 }
 
 } // namespace
+
+QString unsavableRangeText(AddressRange range)
+{
+    return QStringLiteral("ERROR:Start Address %1 is above End Address %2; nothing was saved.")
+        .arg(Dec4Hex(range.start), Dec4Hex(range.end));
+}
 
 bool openForSaving(OutputFile &output, Feedback &feedback)
 {
@@ -72,7 +76,11 @@ bool SaveFile(OutputFile &output, const DataBuffer &buffer, AddressRange range, 
         content += buildRecord(dataType, address, bytes).toLatin1() + "\r\n";
     }
     content += endOfFileRecord;
+    return commitImage(output, content, feedback);
+}
 
+bool commitImage(OutputFile &output, const QByteArray &content, Feedback &feedback)
+{
     if (!output.commit(content)) {
         feedback.status(cannotWrite(output));
         return false;

@@ -22,3 +22,9 @@ bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range,
 bool openForSaving(OutputFile &output, Feedback &feedback);
 // SaveFile into an output that openForSaving opened.
 bool SaveFile(OutputFile &output, const DataBuffer &buffer, AddressRange range, Feedback &feedback);
+
+// What a save of a range with nothing in it says: "ERROR:Start Address ...".
+QString unsavableRangeText(AddressRange range);
+// The last half of any image save: writes content as the whole output and
+// reports "Buffer Saved OK." and beeps, or "ERROR:" and why.
+bool commitImage(OutputFile &output, const QByteArray &content, Feedback &feedback);

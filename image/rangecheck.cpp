@@ -15,6 +15,12 @@ std::optional<int> boxAddress(const QString &text)
     return int(*value & 0xFFFF);
 }
 
+// What a refused box shows until its message has been answered.
+QString refusedText(const QString &text, std::optional<int> address)
+{
+    return address ? Dec4Hex(*address) : text;
+}
+
 } // namespace
 
 std::optional<quint32> readRangeBox(const QString &text)
@@ -42,6 +48,7 @@ RangeCheck checkStart(const RangeBoxes &boxes, int ChipEnd)
         return {{QStringLiteral("0000"), boxes.end},
                 QStringLiteral("Start Address is Out of Range of Chip. Must be between 0000 and ")
                     + Dec4Hex(ChipEnd) + QLatin1Char('.'),
+                refusedText(boxes.start, start),
                 RangeCheck::Focus::Start};
     }
     const QString startText = Dec4Hex(*start);
@@ -59,6 +66,7 @@ RangeCheck checkEnd(const RangeBoxes &boxes, int ChipEnd)
         return {{boxes.start, Dec4Hex(ChipEnd)},
                 QStringLiteral("End Address is Out of Range of Chip. It must be between ")
                     + boxes.start + QStringLiteral(" and ") + Dec4Hex(ChipEnd) + QLatin1Char('.'),
+                refusedText(boxes.end, end),
                 RangeCheck::Focus::End};
     }
     return {{boxes.start, Dec4Hex(*end)}};

@@ -33,6 +33,9 @@ struct RangeCheck
 
     RangeBoxes boxes;
     QString message; // empty when the value was accepted
+    // The checked box while the message is open: the typed address in four
+    // digits, or the text as typed when it holds no address.
+    QString refusedText;
     Focus focusBack = Focus::Stay;
 
     static inline const QString title = QStringLiteral("Out Range Error");

@@ -31,4 +31,7 @@ public:
     virtual void progress(qint64 done, qint64 total) { Q_UNUSED(done) Q_UNUSED(total) }
     // DisableCmds (false) and EnableCmds (true) of the main window.
     virtual void setCommandsEnabled(bool enabled) { Q_UNUSED(enabled) }
+    // The oscillator frequency has to be entered before the part can be reached:
+    // the main window puts the caret in its oscillator box.
+    virtual void oscillatorNeeded() {}
 };

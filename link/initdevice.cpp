@@ -59,6 +59,7 @@ bool InitDevice(SerialLink &link, Feedback &feedback, const Oscillator &oscillat
     try {
         if (oscillator.text.isEmpty()) {
             feedback.status(QStringLiteral("ERROR: Osc is Not Set!"));
+            feedback.oscillatorNeeded();
             return false;
         }
         if (!link.port().isOpen()) {

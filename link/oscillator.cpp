@@ -19,12 +19,13 @@ OscillatorCheck CalcFosc(const QString &text, int maxFreq)
 {
     OscillatorCheck check;
     const double value = leadingNumber(text);
+    check.readBack = QString::number(value, 'g', 15);
     if (value < 1 || value > maxFreq) {
         check.error = QStringLiteral("Fosc Frequency is Out of Range. Must be between 1 MHz and ")
             + QString::number(maxFreq) + QStringLiteral(" Mhz.");
         return check;
     }
-    check.text = QString::number(value, 'g', 15);
+    check.text = check.readBack;
     check.accepted = true;
     check.fosc = quint8(int(value));
     return check;

@@ -7,6 +7,7 @@
 struct OscillatorCheck
 {
     QString text;     // what the box shows afterwards ("" when refused)
+    QString readBack; // the number as read ("0" without one), shown while a refusal is on screen
     bool accepted = false;
     quint8 fosc = 0;  // whole megahertz, the fraction dropped; valid when accepted
     QString error;    // the message box text when refused

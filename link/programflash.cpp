@@ -42,7 +42,14 @@ bool programRecord(DeviceContext &context, const DataBuffer &buffer, int address
     return true;
 }
 
-bool programRange(DeviceContext &context, const DataBuffer &buffer, const AddressRange &range)
+bool isErased(const DataBuffer &buffer, int address, int count)
+{
+    const auto first = buffer.bytes.begin() + address;
+    return std::all_of(first, first + count, [](quint8 byte) { return byte == 0xFF; });
+}
+
+bool programRange(DeviceContext &context, const DataBuffer &buffer, const AddressRange &range,
+                  ErasedRecords erasedRecords)
 {
     const int limit = range.end + 1;
     const qint64 total = limit - range.start;
@@ -52,7 +59,8 @@ bool programRange(DeviceContext &context, const DataBuffer &buffer, const Addres
         // One dot per 256 bytes reached, none at 0000h.
         context.feedback.status(ProgressTexts::programming
                                 + QString(address / 256, QLatin1Char('.')));
-        if (!programRecord(context, buffer, address, count))
+        const bool skipped = erasedRecords == ErasedRecords::Skip && isErased(buffer, address, count);
+        if (!skipped && !programRecord(context, buffer, address, count))
             return false;
         address += count;
         context.feedback.progress(address - range.start, total);
@@ -64,12 +72,12 @@ bool programRange(DeviceContext &context, const DataBuffer &buffer, const Addres
 } // namespace
 
 OperationResult programFlash(DeviceContext &context, const DataBuffer &buffer,
-                             const AddressRange &range)
+                             const AddressRange &range, ErasedRecords erasedRecords)
 {
     if (!acceptTransferRange(context.feedback, range, QStringLiteral("Program")))
         return OperationResult::Failed;
     const OperationResult result = runDeviceOperation(
-        context, ErrorText::Prefixed, [&] { return programRange(context, buffer, range); });
+        context, ErrorText::Prefixed, [&] { return programRange(context, buffer, range, erasedRecords); });
     if (result != OperationResult::Failed)
         context.feedback.beep();
     return result;

@@ -20,12 +20,15 @@ QString SerialLink::ReadPort(int Count)
         }
         // What has arrived is taken even when the wait ran late: a modal box
         // opened meanwhile holds this loop up, not the part.
-        if (m_port.bytesWaiting() >= needed)
+        const int waiting = m_port.bytesWaiting();
+        if (waiting >= needed)
             break;
         const double elapsed = m_clock.seconds() - start;
         if (elapsed >= CommTimeOut)
             return {};
-        if (!restWhileArriving(needed - m_port.bytesWaiting(), CommTimeOut - elapsed))
+        // Until the first character is in, the answer's pace is unknown: a
+        // part (or a pty) may deliver it all at once.
+        if (waiting == 0 || !restWhileArriving(needed - waiting, CommTimeOut - elapsed))
             m_clock.waitForEvents(CommTimeOut - elapsed);
     }
     if (Count == 0)

@@ -10,12 +10,14 @@ struct Parser
     {
         parser.setApplicationDescription(QStringLiteral(
             "Kelvra, the in-system programmer for the KX flash microcontrollers."));
-        parser.addOptions({help, simulate, simPart, simPace});
+        parser.addOptions({help, version, simulate, simPart, simPace});
     }
 
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Shows these options and ends.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QStringLiteral("Shows the version and ends.")};
     QCommandLineOption simulate{QStringLiteral("simulate"),
                                 QStringLiteral("Com1 opens a simulated part for this run, so "
                                                "every command can be tried without hardware.")};
@@ -44,6 +46,7 @@ KelvraOptions parseCommandLine(const QStringList &arguments)
         return options;
     }
     options.help = p.parser.isSet(p.help);
+    options.version = p.parser.isSet(p.version);
     options.simPart = p.parser.value(p.simPart);
     options.simPace = p.parser.isSet(p.simPace);
     options.simulate = p.parser.isSet(p.simulate) || p.parser.isSet(p.simPart) || options.simPace;
@@ -54,4 +57,17 @@ QString commandLineHelp()
 {
     Parser p;
     return p.parser.helpText();
+}
+
+QString versionText()
+{
+    return QStringLiteral("kelvra %1\n").arg(QStringLiteral(KELVRA_VERSION));
+}
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
 }

@@ -10,12 +10,18 @@ struct KelvraOptions
     QString simPart;       // the simulated part's number; empty for a 64 KB part
     bool simPace = false;  // the simulated part answers at the line's own speed
     bool help = false;
+    bool version = false;
 
     QString error; // set when the command line cannot be followed
 };
 
-// Reads the program's arguments (the first one is the program itself).
+// Reads the program's arguments (the first one is the program itself). It
+// needs no application object, so --help and --version work without a display.
 KelvraOptions parseCommandLine(const QStringList &arguments);
 
-// The text that --help prints.
+// The program's arguments as main() receives them.
+QStringList argumentList(int argc, char *argv[]);
+
+// The texts that --help and --version print.
 QString commandLineHelp();
+QString versionText();

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,12 +28,6 @@ namespace {
 // The client area: 9348 x 5868 twips.
 constexpr int clientWidth = 9348;
 constexpr int clientHeight = 5868;
-
-// Selects the whole of a short entry box so that typing replaces it.
-void SelAll(QLineEdit *WhichB)
-{
-    WhichB->setSelection(0, 20);
-}
 
 bool isEnterKey(const QEvent *event)
 {
@@ -59,7 +54,7 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
       m_settings(settings), m_portOverrides(portOverrides), ui(buildFrmProgControls(this)),
-      m_feedback(this, ui.txtStatus, [this](bool enabled) { enabled ? EnableCmds() : DisableCmds(); }),
+      m_feedback(this, ui.txtStatus, ui.txtFreq, [this](bool enabled) { enabled ? EnableCmds() : DisableCmds(); }),
       m_link(m_port), m_viewer(std::make_unique<BufferViewer>(ui, m_buffer))
 {
     setObjectName(QStringLiteral("frmProg"));
@@ -69,10 +64,15 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
     setColour(this, QPalette::Window, KelvraColour::blue);
     setAutoFillBackground(true);
 
-    const QList<QWidget *> watched = {ui.imgVANT,  ui.imgLets,   ui.txtFreq,  ui.txtStart,
-                                      ui.txtEnd,   ui.txtStByte, ui.txtVector};
-    for (QWidget *control : watched)
-        control->installEventFilter(this);
+    const QList<QLineEdit *> entryBoxes = {ui.txtFreq, ui.txtStart, ui.txtEnd, ui.txtStByte,
+                                           ui.txtVector};
+    for (QLineEdit *box : entryBoxes) {
+        m_selectOnEntry.watch(box);
+        box->installEventFilter(this);
+    }
+    ui.imgVANT->installEventFilter(this);
+    ui.imgLets->installEventFilter(this);
+    ui.cmbCommPort->installEventFilter(this);
     QMetaObject::connectSlotsByName(this);
     // A click on any security bit describes the three together.
     for (QCheckBox *bit : {ui.chkBit1, ui.chkBit2, ui.chkBit3})
@@ -156,7 +156,8 @@ QString FrmProg::portPath(int number) const
     return m_portOverrides.value(number, PortMap::devicePath(m_settings, number));
 }
 
-// Each entry tells which device it opens.
+// Each entry tells which device it opens and whether that device is there:
+// told again whenever the tooltips or the list are about to show.
 void FrmProg::fillPortBox()
 {
     PortMap::ensureDefaults(m_settings);
@@ -164,8 +165,10 @@ void FrmProg::fillPortBox()
     for (int i = 0; i < ui.cmbCommPort->count(); ++i) {
         const int number = ui.cmbCommPort->itemData(i).toInt();
         const QString path = portPath(number);
-        ui.cmbCommPort->setItemData(i, path, Qt::ToolTipRole);
-        devices.append(ui.cmbCommPort->itemText(i) + QStringLiteral(" = ") + path);
+        const QString device = path
+            + (QFileInfo::exists(path) ? QStringLiteral(" (present)") : QStringLiteral(" (not present)"));
+        ui.cmbCommPort->setItemData(i, device, Qt::ToolTipRole);
+        devices.append(ui.cmbCommPort->itemText(i) + QStringLiteral(" = ") + device);
     }
     ui.cmbCommPort->setToolTip(devices.join(QLatin1Char('\n')));
 }
@@ -196,19 +199,34 @@ void FrmProg::on_cmbCommPort_activated(int index)
 void FrmProg::on_txtFreq_textChanged()
 {
     setInputColour(ui.txtFreq, KelvraColour::yellow);
+    m_emptyFreqReported = false;
 }
 
+// The number as read stays in the box while a refusal is on screen; then the
+// box is emptied and keeps the focus.
 void FrmProg::CalcFosc()
 {
     const OscillatorCheck check = ::CalcFosc(ui.txtFreq->text(), MaxFreq);
-    ui.txtFreq->setText(check.text);
+    ui.txtFreq->setText(check.readBack);
     if (!check.accepted) {
         m_feedback.notice(QStringLiteral("Error"), check.error, Feedback::Icon::Exclamation);
+        ui.txtFreq->setText(check.text);
+        m_emptyFreqReported = true;
         ui.txtFreq->setFocus();
         return;
     }
     fosc = check.fosc;
     setInputColour(ui.txtFreq, KelvraColour::white);
+}
+
+// Leaving an empty box that has just been refused moves on without a second
+// refusal: otherwise every click elsewhere would bring the box back, and an
+// operation started without a frequency says "ERROR: Osc is Not Set!" anyway.
+void FrmProg::leaveFreqBox()
+{
+    if (ui.txtFreq->text().isEmpty() && m_emptyFreqReported)
+        return;
+    CalcFosc();
 }
 
 // Shown without a nested event loop, so that an operation waiting for the part
@@ -238,13 +256,12 @@ bool FrmProg::eventFilter(QObject *watched, QEvent *event)
         toggleLogo(false);
         return true;
     }
+    if (watched == ui.cmbCommPort
+        && (event->type() == QEvent::ToolTip || event->type() == QEvent::MouseButtonPress))
+        fillPortBox();
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (!box)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn) {
-        SelAll(box);
-        return false;
-    }
     // Each box is checked as it is left; the oscillator box also on Enter.
     if (box == ui.txtFreq && isEnterKey(event)) {
         CalcFosc();
@@ -256,7 +273,7 @@ bool FrmProg::eventFilter(QObject *watched, QEvent *event)
         else if (box == ui.txtStart || box == ui.txtEnd)
             checkRangeBox(box);
         else if (box == ui.txtFreq)
-            CalcFosc();
+            leaveFreqBox();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "link/seriallink.h"
 #include "mainwindow/ctrltracker.h"
 #include "mainwindow/frmprogcontrols.h"
+#include "mainwindow/selectonentry.h"
 #include "mainwindow/windowfeedback.h"
 #include "platform/serialport.h"
 
@@ -66,7 +67,10 @@ private:
     QString portPath(int number) const;
     void fillPortBox();
     void CalcFosc();
+    void leaveFreqBox();
     void cmdSave();
+    // The save dialog's path, once the user agreed to a new file; empty when cancelled.
+    QString askSavePath();
     void checkRangeBox(QLineEdit *box);
     // The Start and End boxes as a range; nothing (and the reason on the
     // status line) when either holds no address.
@@ -84,6 +88,7 @@ private:
     FrmProgControls ui;
     WindowFeedback m_feedback;
     CtrlTracker m_ctrl;
+    SelectOnEntry m_selectOnEntry;
     SerialPort m_port;
     SerialLink m_link;
     DataBuffer m_buffer;
@@ -96,5 +101,7 @@ private:
 
     quint8 fosc = 0;
     int MaxFreq = 0;
+    // The oscillator box is empty after a refusal, and that has been said.
+    bool m_emptyFreqReported = false;
     bool m_ending = false;
 };

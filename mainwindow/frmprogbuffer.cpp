@@ -48,10 +48,25 @@ void FrmProg::on_cmdLoad_clicked()
     m_feedback.status(HexFileTexts::loaded);
 }
 
+// Qt's dialog asks before replacing a file but has no question before
+// creating one, so that question follows the dialog; No goes back to it.
+QString FrmProg::askSavePath()
+{
+    QString path = m_fileFolder;
+    for (;;) {
+        path = QFileDialog::getSaveFileName(this, HexFileTexts::saveTitle, path, HexFileTexts::filter);
+        if (path.isEmpty() || QFileInfo::exists(path))
+            return path;
+        const QString question = QStringLiteral("%1 does not exist. Do you want to create it?")
+                                     .arg(QFileInfo(path).fileName());
+        if (m_feedback.confirm(HexFileTexts::saveTitle, question))
+            return path;
+    }
+}
+
 void FrmProg::cmdSave()
 {
-    const QString path = QFileDialog::getSaveFileName(this, HexFileTexts::saveTitle, m_fileFolder,
-                                                      HexFileTexts::filter);
+    const QString path = askSavePath();
     if (path.isEmpty())
         return;
     m_fileFolder = QFileInfo(path).absolutePath();
@@ -93,17 +108,19 @@ void FrmProg::on_cmdReset_clicked()
     ui.txtEnd->setText(boxes.end);
 }
 
-// Leaving txtStart or txtEnd: both boxes take the check's texts; a refused
-// value is explained and its box takes the focus back.
+// Leaving txtStart or txtEnd: both boxes take the check's texts. A refused
+// value stays in its box while the message explains it; then the box is reset
+// and takes the focus back.
 void FrmProg::checkRangeBox(QLineEdit *box)
 {
     const RangeBoxes boxes{ui.txtStart->text(), ui.txtEnd->text()};
     const RangeCheck check = box == ui.txtStart ? checkStart(boxes, ChipEnd) : checkEnd(boxes, ChipEnd);
+    if (!check.message.isEmpty()) {
+        box->setText(check.refusedText);
+        m_feedback.notice(RangeCheck::title, check.message, Feedback::Icon::Exclamation);
+    }
     ui.txtStart->setText(check.boxes.start);
     ui.txtEnd->setText(check.boxes.end);
-    if (check.message.isEmpty())
-        return;
-    m_feedback.notice(RangeCheck::title, check.message, Feedback::Icon::Exclamation);
     if (check.focusBack != RangeCheck::Focus::Stay)
         (check.focusBack == RangeCheck::Focus::Start ? ui.txtStart : ui.txtEnd)->setFocus();
 }

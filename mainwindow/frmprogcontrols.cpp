@@ -233,6 +233,10 @@ void buildBottomRow(QWidget *window, FrmProgControls &c)
 {
     c.cmdAbout = button(window, "cmdAbout", QStringLiteral("&About"), 450, 5175, 1095, 375);
     c.cmdClose = button(window, "cmdClose", QStringLiteral("&Close"), 2025, 5175, 1320, 375);
+    // Reached by Tab, but a click leaves the focus where it is: leaving a box
+    // for Close would run the box's check, and a refusal would keep the
+    // program from ending.
+    c.cmdClose->setFocusPolicy(Qt::TabFocus);
     c.cmdPinouts = button(window, "cmdPinouts", QStringLiteral("Pinou&ts"), 3780, 5175, 1095, 375);
     c.cmdPinouts->setEnabled(false);
     c.Label10 = titleLabel(window, "Label10", QStringLiteral("Kelvra"), KelvraColour::yellow,

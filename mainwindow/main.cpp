@@ -33,10 +33,15 @@ int simulatedFlashSize(SettingsStore &settings, const QString &partNumber, QStri
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const KelvraOptions options = parseCommandLine(QApplication::arguments());
+    // Everything that can end the program is read before the application
+    // object exists: that one needs a display.
+    const KelvraOptions options = parseCommandLine(argumentList(argc, argv));
     if (options.help) {
         QTextStream(stdout) << commandLineHelp();
+        return 0;
+    }
+    if (options.version) {
+        QTextStream(stdout) << versionText();
         return 0;
     }
     SettingsStore settings;
@@ -51,6 +56,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     std::unique_ptr<Simulator> simulator;
     QMap<int, QString> portOverrides;

@@ -21,9 +21,9 @@ QMessageBox::Icon boxIcon(Feedback::Icon icon)
 
 } // namespace
 
-WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine,
+WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine, QLineEdit *oscillatorBox,
                                std::function<void(bool)> setCommandsEnabled)
-    : m_window(window), m_statusLine(statusLine),
+    : m_window(window), m_statusLine(statusLine), m_oscillatorBox(oscillatorBox),
       m_setCommandsEnabled(std::move(setCommandsEnabled))
 {
 }
@@ -62,4 +62,11 @@ bool WindowFeedback::confirm(const QString &title, const QString &text)
 void WindowFeedback::setCommandsEnabled(bool enabled)
 {
     m_setCommandsEnabled(enabled);
+}
+
+// Also from the erase window: the box then takes the caret once the main
+// window is active again.
+void WindowFeedback::oscillatorNeeded()
+{
+    m_oscillatorBox->setFocus(Qt::OtherFocusReason);
 }

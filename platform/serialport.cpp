@@ -3,22 +3,13 @@
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
 #include "platform/lowlatency.h"
+#include "platform/portdiagnosis.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QStringList>
 
 namespace {
-
-QString permissionHint(const QString &deviceName)
-{
-    const QString group = QFileInfo(deviceName).group();
-    if (group.isEmpty())
-        return QStringLiteral("Permission denied for %1.").arg(deviceName);
-    return QStringLiteral("Permission denied for %1: it belongs to the group %2. "
-                          "Join it with 'sudo usermod -aG %2 $USER', then log in again.")
-        .arg(deviceName, group);
-}
 
 bool isLossOfDevice(QSerialPort::SerialPortError error)
 {
@@ -33,24 +24,32 @@ SerialPort::~SerialPort() = default;
 
 void SerialPort::setPortName(const QString &deviceName)
 {
+    m_deviceName = deviceName;
     m_port.setPortName(deviceName);
 }
 
 QString SerialPort::portName() const
 {
-    return m_port.portName();
+    return m_deviceName;
 }
 
 void SerialPort::open()
 {
+    // Qt takes over a lock file whose process runs but is no Qt program, as
+    // minicom's; that process still holds the device.
+    const PortCondition before = currentCondition(m_deviceName);
+    if (before.state == PortCondition::State::InUse
+        && before.holder->pid != QCoreApplication::applicationPid())
+        throw KelvraError(portConditionText(m_deviceName, before, {}, {}));
+
     if (m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
         requestLowLatency(int(m_port.handle()));
         return;
     }
-    const QString reason = m_port.error() == QSerialPort::PermissionError
-        ? permissionHint(m_port.portName())
-        : QStringLiteral("%1: %2").arg(m_port.portName(), m_port.errorString());
+    // Qt calls a busy device a permission error; the system tells which it is.
+    const QString reason = portConditionText(m_deviceName, failedOpenCondition(m_deviceName),
+                                             systemSerialPorts(), m_port.errorString());
     m_port.clearError();
     throw KelvraError(reason);
 }
@@ -148,7 +147,7 @@ void SerialPort::throwIfLost()
     if (!isLossOfDevice(m_port.error()))
         return;
     const QString reason = QStringLiteral("Serial port %1 was lost: %2")
-                               .arg(m_port.portName(), m_port.errorString());
+                               .arg(m_deviceName, m_port.errorString());
     close();
     throw KelvraError(reason);
 }

@@ -20,6 +20,9 @@ public:
     void setPortName(const QString &deviceName);
     QString portName() const;
 
+    // Throws with what is wrong, in the user's terms: a missing device (and
+    // the ports there are), one in use (and by whom), or one not permitted
+    // (and the group that would permit it).
     void open();
     void close();
     bool isOpen() const override;
@@ -52,6 +55,7 @@ private:
     void throwIfLost();
 
     QSerialPort m_port;
+    QString m_deviceName; // as given: QSerialPort keeps only "ttyUSB0" of "/dev/ttyUSB0"
     int m_readLength = 0;
     double m_characterSeconds = 0;
 };

@@ -12,12 +12,20 @@ class TestCli : public QObject
 
 private:
     // Every run reads and writes the settings in this test's own folder.
-    CliRun cli(const QStringList &arguments) { return runCli(arguments, environment()); }
+    // Extra environment entries come as "NAME=value".
+    CliRun cli(const QStringList &arguments, const QStringList &variables = {})
+    {
+        return runCli(arguments, environment(variables));
+    }
 
-    QProcessEnvironment environment() const
+    QProcessEnvironment environment(const QStringList &variables = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        for (const char *name : {"KELVRA_PORT", "KELVRA_PART", "KELVRA_OSC"})
+            env.remove(QLatin1String(name));
+        for (const QString &variable : variables)
+            env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         return env;
     }
 
@@ -44,6 +52,25 @@ private Q_SLOTS:
             << "Fosc Frequency is Out of Range. Must be between 1 MHz and 40 Mhz.";
         QTest::newRow("unknown part") << QStringList{"--sim", "--part", "KX99", "info"} << 2 << ""
                                       << "Unknown part 'KX99'";
+        QTest::newRow("option no command takes")
+            << QStringList{"program", "--bogus", "a.hex"} << 2 << "" << "Unknown option 'bogus'.";
+        QTest::newRow("option of another command")
+            << QStringList{"--sim", "--part", "KX8-A", "read", "--erase", "-o", "x.hex"} << 2 << ""
+            << "read does not take --erase.";
+        QTest::newRow("shared option the command does not use")
+            << QStringList{"parts", "--osc", "12"} << 2 << "" << "parts does not take --osc.";
+        QTest::newRow("short option of another command")
+            << QStringList{"--sim", "verify", "-o", "x.hex", "a.hex"} << 2 << "" << "verify does not take -o.";
+        QTest::newRow("stray argument")
+            << QStringList{"--sim", "info", "extra"} << 2 << "" << "Unexpected argument 'extra' for info.";
+        QTest::newRow("one argument too many")
+            << QStringList{"convert", "a.hex", "b.hex", "c.hex"} << 2 << ""
+            << "Unexpected argument 'c.hex' for convert.";
+        QTest::newRow("simulated part and a port")
+            << QStringList{"--sim", "--port", "/dev/ttyUSB0", "info"} << 2 << ""
+            << "--sim and --port exclude each other";
+        QTest::newRow("help for an unknown command") << QStringList{"help", "flash"} << 2 << ""
+                                                     << "Unknown command 'flash'.";
         QTest::newRow("port that does not open")
             << QStringList{"--port", "/dev/kelvra-no-such-port", "--osc", "12", "info"} << 1 << ""
             << "Error Setting Comm Port:";
@@ -57,6 +84,74 @@ private Q_SLOTS:
         const CliRun run = cli(arguments);
         QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
         QVERIFY2(run.out.contains(stdoutHas), qPrintable(run.out));
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    // "help COMMAND" and "COMMAND --help" print the same usage: the command's
+    // own options and the shared ones it reads, and no other.
+    void commandHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("has");
+        QTest::addColumn<QStringList>("lacks");
+        QTest::newRow("read") << "read" << QStringList{"Usage: kelvra-cli read -o FILE", "--output", "--start", "KELVRA_PORT"}
+                              << QStringList{"--erase", "--yes", "--write"};
+        QTest::newRow("protect") << "protect" << QStringList{"--write", "--yes", "--osc"}
+                                 << QStringList{"--start", "--output"};
+        QTest::newRow("ports lists every port whatever KELVRA_PORT says")
+            << "ports" << QStringList{"--port"} << QStringList{"KELVRA_", "--osc"};
+        QTest::newRow("parts") << "parts" << QStringList{"Usage: kelvra-cli parts", "--quiet"}
+                               << QStringList{"--port", "--part", "KELVRA_"};
+    }
+    void commandHelp()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, has);
+        QFETCH(QStringList, lacks);
+        const CliRun help = cli({QStringLiteral("help"), command});
+        QCOMPARE(help.exitCode, 0);
+        const CliRun option = cli({command, QStringLiteral("--help")});
+        QCOMPARE(option.exitCode, 0);
+        QCOMPARE(option.out, help.out);
+        for (const QString &text : has)
+            QVERIFY2(help.out.contains(text), qPrintable(text + QStringLiteral(" missing in\n") + help.out));
+        for (const QString &text : lacks)
+            QVERIFY2(!help.out.contains(text), qPrintable(text + QStringLiteral(" shown in\n") + help.out));
+    }
+
+    // KELVRA_PORT, KELVRA_PART and KELVRA_OSC stand in for missing options.
+    void environmentDefaults_data()
+    {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("part") << QStringList{"KELVRA_PART=KX99"} << QStringList{"--sim", "info"} << 2
+                              << "Unknown part 'KX99'";
+        QTest::newRow("--part overrides it") << QStringList{"KELVRA_PART=KX99"}
+                                             << QStringList{"--sim", "--part", "KX16-A", "info"} << 0
+                                             << "Part Info Read OK.";
+        QTest::newRow("oscillator") << QStringList{"KELVRA_OSC=41"} << QStringList{"--sim", "info"} << 2
+                                    << "Must be between 1 MHz and 40 Mhz.";
+        QTest::newRow("--osc overrides it") << QStringList{"KELVRA_OSC=41"}
+                                            << QStringList{"--sim", "--osc", "12", "info"} << 0
+                                            << "Part Info Read OK.";
+        QTest::newRow("port") << QStringList{"KELVRA_PORT=/dev/kelvra-env-port", "KELVRA_OSC=12"}
+                              << QStringList{"info"} << 1 << "/dev/kelvra-env-port";
+        QTest::newRow("--sim stands in for it") << QStringList{"KELVRA_PORT=/dev/kelvra-env-port"}
+                                                << QStringList{"--sim", "info"} << 0 << "Part Info Read OK.";
+        QTest::newRow("a command that takes none of them")
+            << QStringList{"KELVRA_PORT=/dev/kelvra-env-port", "KELVRA_PART=KX99", "KELVRA_OSC=99"}
+            << QStringList{"parts"} << 0 << "";
+    }
+    void environmentDefaults()
+    {
+        QFETCH(QStringList, variables);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrHas);
+        const CliRun run = cli(arguments, variables);
+        QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
         QCOMPARE(run.exitCode, exitCode);
     }
 

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void clicks_data();
     void clicks();
     void staysLoadedAcrossOpenings();
+    void escapeLeavesItOpen();
     void bannerBlinksTenTimesAndEndsBlue();
     void aClickDuringABlinkNestsASecondSequence();
     void delayWaitsOnTheGivenClock();
@@ -121,6 +122,19 @@ void TestAboutBox::staysLoadedAcrossOpenings()
     });
     QCOMPARE(box.exec(), int(QDialog::Accepted));
     QCOMPARE(box.findChild<QLabel *>("lblVer")->text(), QStringLiteral("Ver 2.10"));
+}
+
+void TestAboutBox::escapeLeavesItOpen()
+{
+    AboutBox box(QStringLiteral("Ver 2.10"));
+    bool openAfterEscape = false;
+    QTimer::singleShot(0, &box, [&] {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        openAfterEscape = box.isVisible();
+        clickAt(box, QPoint(250, 20));
+    });
+    QCOMPARE(box.exec(), int(QDialog::Accepted));
+    QVERIFY(openAfterEscape);
 }
 
 void TestAboutBox::bannerBlinksTenTimesAndEndsBlue()

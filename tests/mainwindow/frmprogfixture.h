@@ -38,6 +38,14 @@ struct FrmProgFixture
         return found;
     }
 
+    // A window manager activates the window again once a message box has
+    // closed; the offscreen platform leaves no window active.
+    void reactivate() const
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
     QString status() const { return control<QLineEdit>("txtStatus")->text(); }
 
     // Chooses a part in the part box as the user does.

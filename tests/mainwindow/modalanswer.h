@@ -25,6 +25,9 @@ public:
     // Hands the next dialog that is not a message box to act.
     explicit ModalAnswer(std::function<void(QWidget *)> act) : ModalAnswer(false, std::move(act)) {}
 
+    // Runs while the box is open, just before it is answered.
+    std::function<void()> whileOpen;
+
     bool seen = false;
     QString title;
     QString text;
@@ -55,6 +58,8 @@ private:
                 icon = message->icon();
                 buttons = message->standardButtons();
             }
+            if (whileOpen)
+                whileOpen();
             m_act(box);
         });
         m_timer.start();

@@ -55,17 +55,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output"); // part of stdout, or of stderr when refused
         QTest::newRow("help") << QStringList{"--help"} << 0 << "--sim-part <NUMBER>";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "kelvra 2.10\n";
         QTest::newRow("unknown option") << QStringList{"--simulat"} << 2 << "Unknown option 'simulat'.";
         QTest::newRow("unknown part") << QStringList{"--sim-part", "KX99"} << 2 << "Unknown part 'KX99'.";
     }
 
+    // Run without any display: these must end before a window could be made.
     void theProgramEndsWithItsExitStatus()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
 
+        QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            noDisplay.remove(QLatin1String(name));
         QProcess kelvra;
+        kelvra.setProcessEnvironment(noDisplay);
         kelvra.start(qEnvironmentVariable("KELVRA_BIN_DIR") + QStringLiteral("/kelvra"), arguments);
         QVERIFY(kelvra.waitForFinished(20000));
         QCOMPARE(kelvra.exitStatus(), QProcess::NormalExit);

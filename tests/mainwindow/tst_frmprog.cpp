@@ -7,8 +7,10 @@
 #include "mainwindow/inputcolour.h"
 
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <pty.h>
 #include <unistd.h>
@@ -178,8 +180,10 @@ private Q_SLOTS:
         QVERIFY(!pty.path.isEmpty());
         FrmProgFixture f({{1, QStringLiteral("/dev/kelvra-no-such-port")}, {2, pty.path}});
         auto *ports = f.control<QComboBox>("cmbCommPort");
-        QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), pty.path);
-        QVERIFY(ports->toolTip().contains(QStringLiteral("Com2 = ") + pty.path));
+        QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(),
+                 QStringLiteral("/dev/kelvra-no-such-port (not present)"));
+        QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), pty.path + QStringLiteral(" (present)"));
+        QVERIFY(ports->toolTip().contains(QStringLiteral("Com2 = ") + pty.path + QStringLiteral(" (present)")));
 
         {
             ModalAnswer box(QMessageBox::Ok);
@@ -204,10 +208,27 @@ private Q_SLOTS:
     {
         FrmProgFixture f;
         auto *ports = f.control<QComboBox>("cmbCommPort");
-        QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyS0"));
-        QCOMPARE(ports->itemData(3, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyACM0"));
+        QVERIFY(ports->itemData(0, Qt::ToolTipRole).toString().startsWith(QStringLiteral("/dev/ttyS0 (")));
+        QVERIFY(ports->itemData(3, Qt::ToolTipRole).toString().startsWith(QStringLiteral("/dev/ttyACM0 (")));
         QCOMPARE(f.settings.read(QStringLiteral("Kelvra"), QStringLiteral("Ports"), QStringLiteral("Com3")),
                  QStringLiteral("/dev/ttyUSB0"));
+    }
+
+    // An adapter plugged in after the start shows as present the next time
+    // the tooltip shows.
+    void portTooltipTellsWhatIsThereNow()
+    {
+        QTemporaryDir dir;
+        const QString adapter = dir.filePath(QStringLiteral("ttyUSB9"));
+        FrmProgFixture f({{3, adapter}});
+        auto *ports = f.control<QComboBox>("cmbCommPort");
+        QCOMPARE(ports->itemData(2, Qt::ToolTipRole).toString(), adapter + QStringLiteral(" (not present)"));
+
+        QVERIFY(QFile(adapter).open(QIODevice::WriteOnly));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), ports->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(ports, &hover);
+        QCOMPARE(ports->itemData(2, Qt::ToolTipRole).toString(), adapter + QStringLiteral(" (present)"));
+        QVERIFY(ports->toolTip().contains(QStringLiteral("Com3 = ") + adapter + QStringLiteral(" (present)")));
     }
 
     void byteBoxesKeepTwoHexDigits()

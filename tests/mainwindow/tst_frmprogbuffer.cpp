@@ -39,6 +39,14 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+// Ctrl held while clicking "&Load File": Save.
+void clickLoadWithCtrl(const FrmProgFixture &f)
+{
+    QTest::keyPress(f.window.get(), Qt::Key_Control);
+    QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton, Qt::ControlModifier);
+    QTest::keyRelease(f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+}
+
 // Chooses path in the file dialog that the next click opens, or cancels a
 // dialog other than the one expected.
 std::function<void(QWidget *)> choosing(const QString &path, const QString &expectedTitle,
@@ -290,6 +298,56 @@ private Q_SLOTS:
         QCOMPARE(f.control<QLineEdit>("txtEnd")->text(), QStringLiteral("3FFF"));
     }
 
+    void saveAsksBeforeCreatingANewFile_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("new file, No") << false;
+        QTest::newRow("existing file") << true;
+    }
+
+    // A new file is asked about after the dialog, an existing one by the
+    // dialog itself. No goes back to the dialog, offering the same name, and
+    // cancelling it then writes nothing.
+    void saveAsksBeforeCreatingANewFile()
+    {
+        QFETCH(bool, exists);
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        const QString output = f.dir.filePath(QStringLiteral("new.hex"));
+        if (exists)
+            writeFile(output, "old");
+
+        QString title, offered;
+        ModalAnswer save(choosing(output, QStringLiteral("Save Intel Hex File"), &title));
+        ModalAnswer question(exists ? QMessageBox::Yes : QMessageBox::No);
+        std::unique_ptr<ModalAnswer> again;
+        if (!exists) {
+            question.whileOpen = [&] {
+                again = std::make_unique<ModalAnswer>([&](QWidget *box) {
+                    offered = static_cast<QFileDialog *>(box)->selectedFiles().value(0);
+                    static_cast<QDialog *>(box)->reject();
+                });
+            };
+        }
+        clickLoadWithCtrl(f);
+
+        QVERIFY(save.seen);
+        QVERIFY(question.seen);
+        if (exists) {
+            QVERIFY2(question.text.contains(QStringLiteral("already exists")), qPrintable(question.text));
+            QCOMPARE(f.status(), QStringLiteral("File Saved OK"));
+            QFile saved(output);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(saved.readAll().endsWith(":00000001FF\r\n"));
+        } else {
+            QCOMPARE(question.text, QStringLiteral("new.hex does not exist. Do you want to create it?"));
+            QVERIFY(again && again->seen);
+            QCOMPARE(offered, output);
+            QVERIFY(!QFile::exists(output));
+            QCOMPARE(f.status(), QStringLiteral("KX8-A 8K Flash Micro"));
+        }
+    }
+
     void loadAndCtrlLoadSave()
     {
         FrmProgFixture f;
@@ -318,10 +376,13 @@ private Q_SLOTS:
         const QString output = f.dir.filePath(QStringLiteral("saved.hex"));
         {
             ModalAnswer save(choosing(output, QStringLiteral("Save Intel Hex File"), &title));
-            QTest::keyPress(f.window.get(), Qt::Key_Control);
-            QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton, Qt::ControlModifier);
-            QTest::keyRelease(f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+            ModalAnswer create(QMessageBox::Yes);
+            clickLoadWithCtrl(f);
             QVERIFY(save.seen);
+            QVERIFY(create.seen);
+            QCOMPARE(create.title, QStringLiteral("Save Intel Hex File"));
+            QCOMPARE(create.text, QStringLiteral("saved.hex does not exist. Do you want to create it?"));
+            QCOMPARE(create.buttons, QMessageBox::Yes | QMessageBox::No);
         }
         QCOMPARE(title, QStringLiteral("Save Intel Hex File"));
         QCOMPARE(f.status(), QStringLiteral("File Saved OK"));

@@ -148,7 +148,7 @@ void CliTransferTest::refused_data()
         << QStringList{"verify", "bad.hex"} << true << 3 << "CheckSum Error\n";
     QTest::newRow("missing file") << QStringList{"verify", "none.hex"} << true << 3 << "none.hex";
     QTest::newRow("two files")
-        << QStringList{"program", empty, empty} << true << 2 << "program needs one FILE.";
+        << QStringList{"program", empty, empty} << true << 2 << "Unexpected argument";
     QTest::newRow("read without -o") << QStringList{"read"} << true << 2 << "read needs -o FILE.";
     QTest::newRow("no part")
         << QStringList{"blank"} << false << 2 << "This command needs --part NUMBER.";

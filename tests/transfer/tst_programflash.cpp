@@ -1,4 +1,5 @@
 #include "link/programflash.h"
+#include "link/verifyflash.h"
 #include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void recordSplitting();
     void outcomes_data();
     void outcomes();
+    void erasedRecordsLeftOut();
 };
 
 void ProgramFlashTest::wireRecord()
@@ -154,6 +156,30 @@ void ProgramFlashTest::outcomes()
     QCOMPARE(flash.left(bytesProgrammed), QByteArray(bytesProgrammed, '\0'));
     QCOMPARE(flash.mid(bytesProgrammed, 64 - bytesProgrammed),
              QByteArray(64 - bytesProgrammed, char(0xFF)));
+}
+
+// --skip-blank: a record of FFh bytes alone is left out; every other record,
+// a short last one included, is sent. The verify that follows still checks the
+// left-out bytes, so a part that was not erased there is caught.
+void ProgramFlashTest::erasedRecordsLeftOut()
+{
+    SimulatedPart part;
+    DataBuffer buffer;
+    buffer[0x0005] = 0x12;       // record 0000 holds data
+    buffer[0x0020] = 0xFE;       // record 0020 holds data; 0010 and 0030 are all FFh
+    buffer[0x0040] = 0x34;       // the short last record, 0040 to 0042
+    part.simulator.setFlash(0x0031, QByteArray(1, char(0x00))); // not erased there
+
+    QCOMPARE(programFlash(part.context, buffer, {0x0000, 0x0042}, ErasedRecords::Skip),
+             OperationResult::Succeeded);
+    QCOMPARE(programRecords(part.commandsAfterInit()),
+             (QStringList{"0000:10", "0020:10", "0040:03"}));
+    QCOMPARE(part.feedback.progressTotal, 0x43);
+    QCOMPARE(part.feedback.lastProgress, 0x43);
+
+    QCOMPARE(verifyFlash(part.context, buffer, {0x0000, 0x0042}), OperationResult::Failed);
+    QVERIFY2(part.feedback.lastStatus().startsWith(QLatin1String("Failed at: 0031h")),
+             qPrintable(part.feedback.lastStatus()));
 }
 
 QTEST_GUILESS_MAIN(ProgramFlashTest)

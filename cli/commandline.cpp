@@ -1,0 +1,225 @@
+#include "cli/commandline.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString helpCommand = QStringLiteral("help");
+const QString simOption = QStringLiteral("sim");
+const QString portOption = QStringLiteral("port");
+const QString formatOption = QStringLiteral("format");
+const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
+
+constexpr CliSharedOptions everyShared =
+    cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format;
+
+QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
+{
+    QList<QCommandLineOption> options;
+    if (shared & CliShared::Port)
+        options.append({portOption, QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\")."),
+                        QStringLiteral("DEVICE")});
+    if (shared & CliShared::Link) {
+        options.append({simOption, QStringLiteral("Use a built-in simulated part of the size of --part.")});
+        options.append({QStringLiteral("osc"),
+                        QStringLiteral("Target oscillator frequency in MHz (1 to the part's MaxFreq)."),
+                        QStringLiteral("MHZ")});
+    }
+    if (shared & CliShared::Part)
+        options.append({QStringLiteral("part"), QStringLiteral("Part number, as 'parts' lists them."),
+                        QStringLiteral("NUMBER")});
+    if (shared & CliShared::Range) {
+        options.append({QStringLiteral("start"), QStringLiteral("Start address of the range, hex."),
+                        QStringLiteral("HHHH")});
+        options.append({QStringLiteral("end"), QStringLiteral("End address of the range, hex."),
+                        QStringLiteral("HHHH")});
+    }
+    if (shared & CliShared::Format)
+        options.append({formatOption,
+                        QStringLiteral("Image file format: hex (Intel HEX) or bin (raw bytes from "
+                                       "--start). Default: bin for a .bin file, else hex."),
+                        QStringLiteral("hex|bin")});
+    if (shared & CliShared::Questions)
+        options.append({QStringLiteral("yes"), QStringLiteral("Answer Yes to every confirmation question.")});
+    options.append({{QStringLiteral("q"), QStringLiteral("quiet")},
+                    QStringLiteral("Print results only (and the last message of a failure).")});
+    if (shared & CliShared::Link)
+        options.append({{QStringLiteral("v"), QStringLiteral("verbose")},
+                        QStringLiteral("Print every record sent and every reply on stderr.")});
+    options.append({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+    options.append({QStringLiteral("version"), QStringLiteral("Show the version.")});
+    return options;
+}
+
+std::unique_ptr<QCommandLineParser> makeParser(const QList<QCommandLineOption> &options)
+{
+    auto parser = std::make_unique<QCommandLineParser>();
+    parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser->addOptions(options);
+    parser->addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
+    return parser;
+}
+
+// QCommandLineParser's own option list, without its "Usage:" line and the
+// placeholder for the command's name.
+QString optionList(const QList<QCommandLineOption> &options)
+{
+    const QString text = makeParser(options)->helpText();
+    const qsizetype start = text.indexOf(QStringLiteral("Options:"));
+    return text.mid(start, text.indexOf(QStringLiteral("\nArguments:")) - start);
+}
+
+// The environment defaults a command reads, as a help section. KELVRA_PORT
+// stands in for the port of a part only: 'ports' lists every port without --port.
+QString environmentHelp(CliSharedOptions shared)
+{
+    const QList<std::pair<QString, bool>> defaults = {
+        {portOption, (shared & CliShared::Port) && (shared & CliShared::Link)},
+        {QStringLiteral("part"), bool(shared & CliShared::Part)},
+        {QStringLiteral("osc"), bool(shared & CliShared::Link)},
+    };
+    QString text;
+    for (const auto &[option, read] : defaults) {
+        if (read)
+            text += QStringLiteral("  %1 the default for --%2\n")
+                        .arg(defaultVariable(option).leftJustified(12), option);
+    }
+    return text.isEmpty() ? text : QStringLiteral("\nEnvironment (the options override it):\n") + text;
+}
+
+const QString exitStatusHelp = QStringLiteral(
+    "Exit status: 0 success, 1 the operation failed, 2 bad usage, 3 a file could not be read or "
+    "written.\n\n");
+
+QString programHelp(const QList<CliCommand> &commands, const QList<QCommandLineOption> &options)
+{
+    QString text = QStringLiteral("Usage: kelvra-cli [options] COMMAND [arguments]\n\nCommands:\n");
+    for (const CliCommand &command : commands)
+        text += QStringLiteral("  %1\n      %2\n").arg(command.synopsis, command.summary);
+    text += QStringLiteral("  help [COMMAND]\n      Show the usage of one command and the options it "
+                           "takes.\n\n");
+    return text + exitStatusHelp + optionList(options) + environmentHelp(everyShared);
+}
+
+QList<QCommandLineOption> commandOptions(const CliCommand &command)
+{
+    return command.options + sharedOptions(command.shared);
+}
+
+QString commandHelp(const CliCommand &command)
+{
+    const QList<QCommandLineOption> options = commandOptions(command);
+    return QStringLiteral("Usage: kelvra-cli %1 [options]\n\n%2\n\n")
+               .arg(command.synopsis, command.summary)
+        + exitStatusHelp + optionList(options) + environmentHelp(command.shared);
+}
+
+CliRequest print(const QString &text)
+{
+    CliRequest request;
+    request.action = CliRequest::Action::Print;
+    request.text = text;
+    return request;
+}
+
+CliRequest refuse(const QString &text, const QString &helpOn = QString())
+{
+    CliRequest request;
+    request.text = text + QStringLiteral("\nTry 'kelvra-cli %1'.")
+                              .arg(helpOn.isEmpty() ? QStringLiteral("--help") : helpCommand + ' ' + helpOn);
+    return request;
+}
+
+QString versionText()
+{
+    return QStringLiteral("kelvra-cli %1\n").arg(QStringLiteral(KELVRA_VERSION));
+}
+
+const CliCommand *findCommand(const QList<CliCommand> &commands, const QString &name)
+{
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const CliCommand &c) { return c.name == name; });
+    return found == commands.end() ? nullptr : &*found;
+}
+
+QString dashed(const QString &option)
+{
+    return (option.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + option;
+}
+
+// "help" and "help COMMAND".
+CliRequest helpRequest(const QStringList &arguments, const QList<CliCommand> &commands,
+                       const QList<QCommandLineOption> &options)
+{
+    if (arguments.size() > 2)
+        return refuse(QStringLiteral("Unexpected argument '%1' for help.").arg(arguments.at(2)));
+    if (arguments.size() == 1)
+        return print(programHelp(commands, options));
+    if (const CliCommand *command = findCommand(commands, arguments.at(1)))
+        return print(commandHelp(*command));
+    return refuse(QStringLiteral("Unknown command '%1'.").arg(arguments.at(1)));
+}
+
+} // namespace
+
+QString defaultVariable(const QString &option)
+{
+    return QStringLiteral("KELVRA_") + option.toUpper();
+}
+
+CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands)
+{
+    // First with every option any command takes, to find the command's name
+    // and to tell an option that exists nowhere from one this command lacks.
+    QList<QCommandLineOption> allOptions = sharedOptions(everyShared);
+    for (const CliCommand &command : commands)
+        allOptions += command.options;
+    const auto any = makeParser(allOptions);
+    if (!any->parse(arguments))
+        return refuse(any->errorText());
+
+    const QStringList positional = any->positionalArguments();
+    if (positional.isEmpty()) {
+        if (any->isSet(QStringLiteral("help")))
+            return print(programHelp(commands, allOptions));
+        if (any->isSet(QStringLiteral("version")))
+            return print(versionText());
+        return refuse(QStringLiteral("No command given."));
+    }
+    if (positional.first() == helpCommand)
+        return helpRequest(positional, commands, allOptions);
+    const CliCommand *command = findCommand(commands, positional.first());
+    if (!command)
+        return refuse(QStringLiteral("Unknown command '%1'.").arg(positional.first()));
+
+    auto parser = makeParser(commandOptions(*command));
+    if (!parser->parse(arguments)) {
+        const QStringList unknown = parser->unknownOptionNames();
+        if (unknown.isEmpty())
+            return refuse(parser->errorText(), command->name);
+        return refuse(QStringLiteral("%1 does not take %2.").arg(command->name, dashed(unknown.first())),
+                      command->name);
+    }
+    if (parser->isSet(QStringLiteral("help")))
+        return print(commandHelp(*command));
+    if (parser->isSet(QStringLiteral("version")))
+        return print(versionText());
+
+    CliRequest request;
+    request.arguments = parser->positionalArguments().mid(1);
+    if (command->maxArguments != cliAnyArguments && request.arguments.size() > command->maxArguments)
+        return refuse(QStringLiteral("Unexpected argument '%1' for %2.")
+                          .arg(request.arguments.at(command->maxArguments), command->name),
+                      command->name);
+    if ((command->shared & CliShared::Format) && parser->isSet(formatOption)
+        && !imageFormats.contains(parser->value(formatOption)))
+        return refuse(QStringLiteral("--format takes hex or bin, not '%1'.").arg(parser->value(formatOption)),
+                      command->name);
+    if ((command->shared & CliShared::Link) && parser->isSet(simOption) && parser->isSet(portOption))
+        return refuse(QStringLiteral("--sim and --port exclude each other; give one of them."),
+                      command->name);
+    request.action = CliRequest::Action::Run;
+    request.command = command;
+    request.parser = std::move(parser);
+    return request;
+}

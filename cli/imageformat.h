@@ -1,0 +1,26 @@
+#pragma once
+
+#include "image/databuffer.h"
+
+#include <QString>
+
+class CliSession;
+class OutputFile;
+
+// The image files of program, verify, read and convert: Intel HEX, or raw
+// binary with --format bin or a .bin name.
+enum class ImageFormat { Hex, Binary };
+
+// --format when given, else the file's extension: .bin is binary, any other
+// Intel HEX.
+ImageFormat imageFormat(const CliSession &session, const QString &file);
+
+// Loads FILE in its format into the session's buffer and gives the span it
+// filled. A binary file's first byte goes to --start (default 0000). False
+// with the reason on the status line.
+bool loadImage(CliSession &session, const QString &file, AddressRange &loaded);
+
+// Saves range of the session's buffer to FILE in its format.
+bool saveImage(CliSession &session, const QString &file, AddressRange range);
+// The same into an output that openForSaving opened, named file.
+bool saveImage(CliSession &session, const QString &file, OutputFile &output, AddressRange range);
