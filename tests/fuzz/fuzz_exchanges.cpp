@@ -61,7 +61,7 @@ struct Run
     DeviceContext context;
 };
 
-// The records of one type and first data byte, in the order sent.
+// The records of one type, in the order sent.
 QList<ScriptedPart::Record> recordsOf(const ScriptedPart &part, int type)
 {
     QList<ScriptedPart::Record> found;
