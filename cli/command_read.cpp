@@ -16,6 +16,7 @@ int runRead(CliSession &session)
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
     const AddressRange range = session.range({0, session.chipEnd()});
+    session.noteRange(range);
     DeviceContext &device = session.device();
 
     // Before the first command, so that an output that cannot be written

@@ -5,6 +5,8 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/jobrecord.h"
+#include "cli/productionlog.h"
 #include "link/portmap.h"
 #include "platform/filename.h"
 #include "platform/settingsstore.h"
@@ -12,12 +14,47 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <memory>
+
 namespace {
 
 int fail(int exitCode, const QString &message)
 {
     QTextStream(stderr) << message << '\n';
     return exitCode;
+}
+
+// Runs the command with its session; the port is closed again when it
+// returns. With a record, the session notes the job in it.
+int runCommand(const CliRequest &request, CliFeedback &feedback, SettingsStore &settings,
+               JobRecord *record)
+{
+    CliSession session(*request.parser, request.arguments, feedback, settings);
+    if (record)
+        session.keepRecord(*record);
+    try {
+        const int status = request.command->run(session);
+        session.out().flush();
+        if (status == CliExit::failed)
+            feedback.reportFailure();
+        if (record)
+            record->result = feedback.lastStatus();
+        return status;
+    } catch (const CliError &error) {
+        session.out().flush();
+        if (record)
+            record->result = error.message;
+        return fail(error.exitCode, error.message);
+    }
+}
+
+// The log of --log FILE, not yet opened; none without the option.
+std::unique_ptr<ProductionLog> requestedLog(const CliRequest &request)
+{
+    const QString option = QStringLiteral("log");
+    if (!(request.command->shared & CliShared::Log) || !request.parser->isSet(option))
+        return nullptr;
+    return std::make_unique<ProductionLog>(request.parser->value(option));
 }
 
 } // namespace
@@ -46,15 +83,16 @@ int main(int argc, char *argv[])
     CliFeedback feedback(parser.isSet(QStringLiteral("quiet")) ? CliFeedback::Verbosity::Quiet
                                                                : CliFeedback::Verbosity::Normal,
                          assumeYes);
-    CliSession session(parser, request.arguments, feedback, settings);
-    try {
-        const int status = request.command->run(session);
-        session.out().flush();
-        if (status == CliExit::failed)
-            feedback.reportFailure();
+    // Before the job starts, so that a log that cannot be written costs no job.
+    const std::unique_ptr<ProductionLog> log = requestedLog(request);
+    if (log && !log->open())
+        return fail(CliExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
+                                            .arg(log->shownName(), log->errorString()));
+    JobRecord record(request.command->name);
+    const int status = runCommand(request, feedback, settings, log ? &record : nullptr);
+    // A job that never reached a board has nothing to record.
+    if (!log || !record.boardReached)
         return status;
-    } catch (const CliError &error) {
-        session.out().flush();
-        return fail(error.exitCode, error.message);
-    }
+    record.finish(status);
+    return logJob(*log, record);
 }
