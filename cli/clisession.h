@@ -75,6 +75,8 @@ public:
     // read right after it (a part that does not answer ends the job as failed,
     // before it starts), and the image and the range the commands note.
     void keepRecord(JobRecord &record) { m_record = &record; }
+    // The image file, as messages show its name, and the hash of its bytes:
+    // those loaded for program and verify, those written by read.
     void noteImage(const QString &file, const QByteArray &sha256);
     void noteRange(const AddressRange &range);
 

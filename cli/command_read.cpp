@@ -4,6 +4,7 @@
 #include "cli/loadedimage.h"
 #include "image/hexwriter.h"
 #include "link/readflash.h"
+#include "platform/filename.h"
 #include "platform/outputfile.h"
 
 namespace {
@@ -29,6 +30,7 @@ int runRead(CliSession &session)
         return CliExit::failed;
     if (!saveImage(session, outputName, output, range))
         return fileFailure(session);
+    session.noteImage(FileName::shown(outputName), output.sha256());
     return CliExit::ok;
 }
 

@@ -26,7 +26,7 @@ struct JobRecord
     std::optional<PartIdentification> identification;
     QString job;                     // the command's name: "program"
     QString file;                    // the image's name as messages show it
-    QByteArray sha256;               // of the bytes the image was loaded from
+    QByteArray sha256;               // of the image's bytes: those read, or written by read
     std::optional<AddressRange> range;
     QString result;                  // the last status text, or the error that ended the job
     int exitStatus = 0;

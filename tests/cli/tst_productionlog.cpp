@@ -259,6 +259,20 @@ private Q_SLOTS:
         QCOMPARE(lines.first().value("sha256").toString(), sha256Of(content));
         QCOMPARE(lines.first().value("range").toObject().value("end").toString(), rangeEnd);
     }
+
+    void readLogsTheFileItWrote()
+    {
+        const QString output = path(QStringLiteral("read.hex"));
+        const QString log = path(QStringLiteral("read.log"));
+        const CliRun run = cli({"--sim", "--part", "KX8-A", "read", "--end", "00FF", "-o", output, "--log", log});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+        const QList<QJsonObject> lines = logLines(log);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value("file").toString(), output);
+        QCOMPARE(lines.first().value("sha256").toString(), sha256Of(contentOf(output)));
+        QCOMPARE(lines.first().value("range").toObject().value("end").toString(), QStringLiteral("00FF"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProductionLog)
