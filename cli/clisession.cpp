@@ -1,9 +1,9 @@
 #include "cli/clisession.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "cli/jobrecord.h"
 #include "device/partinfo.h"
-#include "cli/commandline.h"
 #include "image/rangecheck.h"
 #include "link/hexformat.h"
 #include "link/portmap.h"
