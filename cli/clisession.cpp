@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/interruption.h"
 #include "cli/jobrecord.h"
 #include "device/partinfo.h"
 #include "image/rangecheck.h"
@@ -39,13 +40,17 @@ struct CliSession::Connection
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, SettingsStore &settings)
+                       CliFeedback &feedback, SettingsStore &settings,
+                       const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(settings), m_out(stdout)
+      m_settings(settings), m_interruption(interruption), m_out(stdout)
 {
 }
 
-CliSession::~CliSession() = default;
+CliSession::~CliSession()
+{
+    QObject::disconnect(m_stopOnSignal);
+}
 
 const PartsTable &CliSession::parts() const
 {
@@ -131,6 +136,8 @@ QString CliSession::devicePath(const QString &port) const
 
 DeviceContext &CliSession::device()
 {
+    if (m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
     if (m_connection)
         return *m_connection->context;
 
@@ -180,6 +187,7 @@ DeviceContext &CliSession::device()
     connection->context = std::make_unique<DeviceContext>(
         DeviceContext{*connection->link, m_feedback, Oscillator{osc.text, osc.fosc}});
     m_connection = std::move(connection);
+    m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, [this] { stopOperation(); });
     if (m_record)
         identifyPart();
     return *m_connection->context;
@@ -188,6 +196,8 @@ DeviceContext &CliSession::device()
 void CliSession::identifyPart()
 {
     const IdentificationRead read = readIdentification(*m_connection->context);
+    if (read.result != OperationResult::Succeeded && m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
     if (read.result != OperationResult::Succeeded)
         throw CliError(CliExit::failed,
                        QStringLiteral("The part could not be identified (%1); the job did not start.")
@@ -207,4 +217,12 @@ void CliSession::noteRange(const AddressRange &range)
 {
     if (m_record)
         m_record->range = range;
+}
+
+void CliSession::stopOperation()
+{
+    SerialLink &link = *m_connection->link;
+    link.AbortRequest = true;
+    if (!link.abortsHeldFor().isEmpty())
+        m_feedback.note(link.abortsHeldFor());
 }

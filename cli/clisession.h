@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+class Interruption;
 class SettingsStore;
 struct JobRecord;
 
@@ -30,17 +31,25 @@ public:
     QString message;
 };
 
+// Thrown where a command would start on the part after a signal asked
+// kelvra-cli to stop; the program then ends as interrupted.
+struct CliInterrupted
+{
+};
+
 // Ends the command with a usage error unless the part has the block-erase
 // command (family F1).
 void requireBlockErase(const ChipRecord &part);
 
 // What a command works with: its arguments and options, the feedback, the
-// data buffer, the selected part, and the link to the part, opened on first use.
+// data buffer, the selected part, and the link to the part, opened on first
+// use. A signal caught while the link is open asks the operation under way to
+// stop (AbortRequest).
 class CliSession
 {
 public:
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
-               SettingsStore &settings);
+               SettingsStore &settings, const Interruption &interruption);
     ~CliSession();
 
     const QCommandLineParser &parser() const { return m_parser; }
@@ -68,6 +77,9 @@ public:
     QString devicePath(const QString &port) const;
 
     // The link to the part through --port or --sim, with the oscillator of --osc.
+    // Every operation asks for it as it starts: once a signal has asked
+    // kelvra-cli to stop, it throws CliInterrupted instead, so nothing more is
+    // sent to the part.
     DeviceContext &device();
 
     // With a record kept (--log), the session notes in it what the job works
@@ -90,11 +102,15 @@ private:
     QString addressOption(const QString &option) const;
     // Reads the identification into the record; throws when the part does not answer.
     void identifyPart();
+    // A signal arrived: the pending read gives up, or the held steps say what they finish.
+    void stopOperation();
 
     const QCommandLineParser &m_parser;
     QStringList m_arguments;
     CliFeedback &m_feedback;
     SettingsStore &m_settings;
+    const Interruption &m_interruption;
+    QMetaObject::Connection m_stopOnSignal;
     QTextStream m_out;
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;

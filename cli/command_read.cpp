@@ -18,7 +18,7 @@ int runRead(CliSession &session)
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
     const AddressRange range = session.range({0, session.chipEnd()});
     session.noteRange(range);
-    DeviceContext &device = session.device();
+    session.device(); // the port and the oscillator are checked before the output is opened
 
     // Before the first command, so that an output that cannot be written
     // costs no read of the part.
@@ -26,7 +26,7 @@ int runRead(CliSession &session)
     OutputFile output(outputName);
     if (!openForSaving(output, session.feedback()))
         return fileFailure(session);
-    if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
+    if (readFlash(session.device(), session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
     if (!saveImage(session, outputName, output, range))
         return fileFailure(session);

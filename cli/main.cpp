@@ -5,6 +5,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/interruption.h"
 #include "cli/jobrecord.h"
 #include "cli/productionlog.h"
 #include "link/portmap.h"
@@ -27,9 +28,9 @@ int fail(int exitCode, const QString &message)
 // Runs the command with its session; the port is closed again when it
 // returns. With a record, the session notes the job in it.
 int runCommand(const CliRequest &request, CliFeedback &feedback, SettingsStore &settings,
-               JobRecord *record)
+               const Interruption &interruption, JobRecord *record)
 {
-    CliSession session(*request.parser, request.arguments, feedback, settings);
+    CliSession session(*request.parser, request.arguments, feedback, settings, interruption);
     if (record)
         session.keepRecord(*record);
     try {
@@ -45,6 +46,12 @@ int runCommand(const CliRequest &request, CliFeedback &feedback, SettingsStore &
         if (record)
             record->result = error.message;
         return fail(error.exitCode, error.message);
+    } catch (const CliInterrupted &) {
+        // Stopped between steps: nothing failed, and main says why it ended.
+        session.out().flush();
+        if (record)
+            record->result = feedback.lastStatus();
+        return CliExit::failed;
     }
 }
 
@@ -64,6 +71,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
+    // From here on SIGINT, SIGTERM and SIGHUP end the run through its own way out.
+    const Interruption interruption;
 
     const QList<CliCommand> commands = cliCommands();
     // The arguments as given: a file name need not be UTF-8.
@@ -80,16 +89,24 @@ int main(int argc, char *argv[])
     PortMap::ensureDefaults(settings);
     const bool assumeYes = (request.command->shared & CliShared::Questions)
         && parser.isSet(QStringLiteral("yes"));
-    CliFeedback feedback(parser.isSet(QStringLiteral("quiet")) ? CliFeedback::Verbosity::Quiet
-                                                               : CliFeedback::Verbosity::Normal,
-                         assumeYes);
+    const bool quiet = parser.isSet(QStringLiteral("quiet"));
+    const bool verbose = (request.command->shared & CliShared::Link)
+        && parser.isSet(QStringLiteral("verbose"));
+    CliFeedback feedback(quiet     ? CliFeedback::Verbosity::Quiet
+                         : verbose ? CliFeedback::Verbosity::Verbose
+                                   : CliFeedback::Verbosity::Normal,
+                         assumeYes, interruption);
     // Before the job starts, so that a log that cannot be written costs no job.
     const std::unique_ptr<ProductionLog> log = requestedLog(request);
     if (log && !log->open())
         return fail(CliExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
                                             .arg(log->shownName(), log->errorString()));
     JobRecord record(request.command->name);
-    const int status = runCommand(request, feedback, settings, log ? &record : nullptr);
+    int status = runCommand(request, feedback, settings, interruption, log ? &record : nullptr);
+    if (interruption.signalNumber() != 0) {
+        feedback.note(QStringLiteral("Interrupted."));
+        status = interruption.exitStatus();
+    }
     // A job that never reached a board has nothing to record.
     if (!log || !record.boardReached)
         return status;

@@ -14,7 +14,7 @@ QString SerialLink::ReadPort(int Count)
     const double start = std::round(m_clock.seconds());
     letEventsRun();
     for (;;) {
-        if (AbortRequest)
+        if (abortDue())
             return {};
         // What has arrived is taken even when the wait ran late: a modal box
         // opened meanwhile holds this loop up, not the part.
@@ -53,7 +53,7 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     const double restUntil = m_clock.seconds() + rest;
     m_port.setReadNotification(false);
     // Timers, keys and Esc still run; only the port's wake-ups wait.
-    for (double now = m_clock.seconds(); now < restUntil && !AbortRequest; now = m_clock.seconds())
+    for (double now = m_clock.seconds(); now < restUntil && !abortDue(); now = m_clock.seconds())
         m_clock.waitForEvents(restUntil - now);
     m_port.setReadNotification(true);
     // What arrived meanwhile is taken into the port's buffer before it is counted.
