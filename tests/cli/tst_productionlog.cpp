@@ -1,4 +1,6 @@
+#include "image/hexwriter.h"
 #include "tests/support/cliprocess.h"
+#include "tests/support/recordingfeedback.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 // kelvra-cli --log FILE: one JSON line per job, appended, as a production
@@ -258,6 +261,48 @@ private Q_SLOTS:
         QCOMPARE(lines.first().value("file").toString(), file);
         QCOMPARE(lines.first().value("sha256").toString(), sha256Of(content));
         QCOMPARE(lines.first().value("range").toObject().value("end").toString(), rangeEnd);
+    }
+
+    // A job that a signal ends is logged with the exit status it ends with.
+    void interruptedJobIsLogged_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("SIGINT") << SIGINT << 130;
+        QTest::newRow("SIGTERM") << SIGTERM << 143;
+    }
+    void interruptedJobIsLogged()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, exitCode);
+        // A paced part takes seconds for 4 KB, so the signal comes while it programs.
+        const SimProcess paced({"--part", "KX8-A", "--pace"});
+        const QString file = path(QStringLiteral("4k.hex"));
+        RecordingFeedback feedback;
+        QVERIFY(SaveFile(file, DataBuffer(), {0, 0x0FFF}, feedback));
+        const QString log = path(QStringLiteral("interrupted-%1.log").arg(QTest::currentDataTag()));
+
+        QProcess run;
+        run.setProcessEnvironment(environment());
+        run.setReadChannel(QProcess::StandardError);
+        run.start(builtProgram(QStringLiteral("kelvra-cli")),
+                  {"--port", paced.port(), "--osc", "11.0592", "--part", "KX8-A", "program", file, "--log", log});
+        QString err;
+        while (!err.contains(QStringLiteral("Programming Flash")) && run.waitForReadyRead(10'000))
+            err += QString::fromLocal8Bit(run.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Programming Flash")), qPrintable(err));
+        ::kill(pid_t(run.processId()), signal);
+        QVERIFY(run.waitForFinished(20'000));
+        QCOMPARE(run.exitCode(), exitCode);
+
+        const QList<QJsonObject> lines = logLines(log);
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject line = lines.first();
+        QCOMPARE(line.value("exit_status").toInt(-1), exitCode);
+        QCOMPARE(line.value("job").toString(), QStringLiteral("program"));
+        QVERIFY(!line.value("manufacturer_id").isNull());
+        const QString result = line.value("result").toString();
+        QVERIFY2(!result.isEmpty() && !result.contains(QStringLiteral("OK")), qPrintable(result));
     }
 
     void readLogsTheFileItWrote()
