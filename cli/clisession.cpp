@@ -3,6 +3,8 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "cli/jobrecord.h"
+#include "device/partinfo.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"
 #include "link/hexformat.h"
@@ -163,6 +165,11 @@ DeviceContext &CliSession::device()
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
+    if (m_record) {
+        m_record->boardReached = true;
+        m_record->port = simulated ? QStringLiteral("sim") : device;
+        m_record->part = selected ? selected->Number : QString();
+    }
     connection->port.setPortName(device);
     try {
         connection->port.open();
@@ -181,7 +188,35 @@ DeviceContext &CliSession::device()
         DeviceContext{*connection->link, m_feedback, Oscillator{osc.text, osc.fosc}});
     m_connection = std::move(connection);
     m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, [this] { stopOperation(); });
+    if (m_record)
+        identifyPart();
     return *m_connection->context;
+}
+
+void CliSession::identifyPart()
+{
+    const IdentificationRead read = readIdentification(*m_connection->context);
+    if (read.result != OperationResult::Succeeded && m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
+    if (read.result != OperationResult::Succeeded)
+        throw CliError(CliExit::failed,
+                       QStringLiteral("The part could not be identified (%1); the job did not start.")
+                           .arg(m_feedback.lastStatus()));
+    m_record->identification = read.identification;
+}
+
+void CliSession::noteImage(const QString &file, const QByteArray &sha256)
+{
+    if (!m_record)
+        return;
+    m_record->file = file;
+    m_record->sha256 = sha256;
+}
+
+void CliSession::noteRange(const AddressRange &range)
+{
+    if (m_record)
+        m_record->range = range;
 }
 
 void CliSession::stopOperation()
