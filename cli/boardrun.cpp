@@ -5,6 +5,9 @@
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/interruption.h"
+#include "cli/jobrecord.h"
+#include "cli/productionlog.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -72,22 +75,42 @@ void requireBoardFiles(const CliCommand &command, const CliSession &mainSession)
                                       "-o FILE, not -o -."));
 }
 
-int runBoard(const CliCommand &command, CliSession &session)
+// The board's exit status; the record gets the result text.
+int runBoard(const CliCommand &command, CliSession &session, JobRecord &record)
 {
     CliFeedback &feedback = session.feedback();
     try {
         const int status = command.run(session);
         if (status == CliExit::failed)
             feedback.reportFailure();
+        record.result = feedback.lastStatus();
         return status;
     } catch (const CliError &error) {
         feedback.status(QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         feedback.reportFailure();
+        record.result = error.message;
         return error.exitCode;
     } catch (const CliInterrupted &) {
         // Stopped between steps; the last status says how far it got.
+        record.result = feedback.lastStatus();
         return CliExit::failed;
     }
+}
+
+// One board's job, on the board's own thread: its status, after its log line.
+int runBoardJob(const CliCommand &command, CliSession &session, const ProductionLog *log)
+{
+    JobRecord record(command.name);
+    if (log)
+        session.keepRecord(record);
+    int status = runBoard(command, session, record);
+    // As a single board's job: one that a signal stopped ends as the signal ended it.
+    if (session.interruption().signalNumber() != 0 && status != CliExit::ok)
+        status = session.interruption().exitStatus();
+    if (!log || !record.boardReached)
+        return status;
+    record.finish(status);
+    return logJob(*log, record);
 }
 
 // Each line of a board's results with the board's name in front.
@@ -108,7 +131,7 @@ bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser)
 }
 
 int runOnBoards(const CliCommand &command, CliSession &mainSession,
-                const CliFeedbackFactory &makeFeedback)
+                const CliFeedbackFactory &makeFeedback, const ProductionLog *log)
 {
     const QList<CliBoard> boards = boardsOf(mainSession);
     mainSession.oscillator(); // checks --part as well
@@ -122,13 +145,13 @@ int runOnBoards(const CliCommand &command, CliSession &mainSession,
         BoardResult &result = results[i];
         result.board = boards.at(i).name;
         QString &output = boardOutput[i];
-        jobs.append([&command, &mainSession, &makeFeedback, &parts, &result, &output,
+        jobs.append([&command, &mainSession, &makeFeedback, &parts, log, &result, &output,
                      board = boards.at(i)] {
             const std::unique_ptr<CliFeedback> feedback = makeFeedback();
             feedback->setBoardName(board.name);
             CliSession session(mainSession.parser(), mainSession.arguments(), *feedback, parts, board,
                                mainSession.interruption());
-            const int status = runBoard(command, session);
+            const int status = runBoardJob(command, session, log);
             result.text = feedback->lastStatus();
             output = session.results();
             return status;

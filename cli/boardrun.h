@@ -9,6 +9,7 @@
 class CliFeedback;
 class CliSession;
 class Interruption;
+class ProductionLog;
 class QCommandLineParser;
 struct CliCommand;
 
@@ -37,8 +38,10 @@ bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser);
 // succeeded, else the worst among them. A usage error before the start throws
 // CliError. A signal stops every board's operation, each in its own thread;
 // every board is still reported.
+// With a log (--log), each board appends its own job's line from its thread;
+// a board whose line cannot be written ends as a file error.
 int runOnBoards(const CliCommand &command, CliSession &mainSession,
-                const CliFeedbackFactory &makeFeedback);
+                const CliFeedbackFactory &makeFeedback, const ProductionLog *log);
 
 // 0 when every board succeeded, else the highest status among them: a file
 // or usage error (3, 2) outweighs a failed operation (1).

@@ -3,6 +3,8 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "cli/jobrecord.h"
+#include "device/partinfo.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"
 #include "link/hexformat.h"
@@ -180,10 +182,10 @@ DeviceContext &CliSession::device()
         return *m_connection->context;
 
     const Oscillator osc = oscillator();
+    const std::optional<ChipRecord> selected = part();
     auto connection = std::make_unique<Connection>();
     QString device;
     if (simulated()) {
-        const std::optional<ChipRecord> selected = part();
         SimulatorOptions options;
         options.flashSize = selected ? selected->Size : 65536;
         connection->simulator = std::make_unique<Simulator>(options);
@@ -196,6 +198,12 @@ DeviceContext &CliSession::device()
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
+    if (m_record) {
+        m_record->boardReached = true;
+        // A simulated board of several goes by its name, sim1..simN.
+        m_record->port = !simulated() ? device : m_board ? m_board->name : QStringLiteral("sim");
+        m_record->part = selected ? selected->Number : QString();
+    }
     connection->port.setPortName(device);
     try {
         connection->port.open();
@@ -218,7 +226,35 @@ DeviceContext &CliSession::device()
     // link is only ever touched by the board's own thread.
     m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, &m_stopContext,
                                       [this] { stopOperation(); });
+    if (m_record)
+        identifyPart();
     return *m_connection->context;
+}
+
+void CliSession::identifyPart()
+{
+    const IdentificationRead read = readIdentification(*m_connection->context);
+    if (read.result != OperationResult::Succeeded && m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
+    if (read.result != OperationResult::Succeeded)
+        throw CliError(CliExit::failed,
+                       QStringLiteral("The part could not be identified (%1); the job did not start.")
+                           .arg(m_feedback.lastStatus()));
+    m_record->identification = read.identification;
+}
+
+void CliSession::noteImage(const QString &file, const QByteArray &sha256)
+{
+    if (!m_record)
+        return;
+    m_record->file = file;
+    m_record->sha256 = sha256;
+}
+
+void CliSession::noteRange(const AddressRange &range)
+{
+    if (m_record)
+        m_record->range = range;
 }
 
 void CliSession::stopOperation()

@@ -17,6 +17,7 @@
 
 class Interruption;
 class SettingsStore;
+struct JobRecord;
 
 // A failure of the command line itself (bad arguments, a port that does not
 // open) with the exit status it ends the program with.
@@ -97,6 +98,16 @@ public:
     // sent to the part.
     DeviceContext &device();
 
+    // With a record kept (--log), the session notes in it what the job works
+    // on: the port and the part as the link opens, the part's identification
+    // read right after it (a part that does not answer ends the job as failed,
+    // before it starts), and the image and the range the commands note.
+    void keepRecord(JobRecord &record) { m_record = &record; }
+    // The image file, as messages show its name, and the hash of its bytes:
+    // those loaded for program and verify, those written by read.
+    void noteImage(const QString &file, const QByteArray &sha256);
+    void noteRange(const AddressRange &range);
+
 private:
     struct Connection;
 
@@ -107,6 +118,8 @@ private:
     std::optional<QString> defaultedOption(const QString &option) const;
     // The text of --start or --end: one to four hex digits, or the command ends.
     QString addressOption(const QString &option) const;
+    // Reads the identification into the record; throws when the part does not answer.
+    void identifyPart();
     // A signal arrived: the pending read gives up, or the held steps say what they finish.
     void stopOperation();
 
@@ -125,4 +138,5 @@ private:
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;
     std::unique_ptr<Connection> m_connection;
+    JobRecord *m_record = nullptr;
 };

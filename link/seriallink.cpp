@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-SerialLink::SerialLink(SerialPort &port, Clock &clock) : m_port(port), m_clock(clock) {}
+SerialLink::SerialLink(Port &port, Clock &clock) : m_port(port), m_clock(clock) {}
 
 QString SerialLink::ReadPort(int Count)
 {

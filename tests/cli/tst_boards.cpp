@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,21 @@ SummaryRow summaryRow(const QString &out, const QString &board)
             return {found.captured(2), found.captured(3).toDouble()};
     }
     return {};
+}
+
+// The production log's lines by their port.
+QMap<QString, QJsonObject> logLines(const QString &path)
+{
+    QMap<QString, QJsonObject> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (!object.isEmpty())
+            lines.insert(object.value(QStringLiteral("port")).toString(), object);
+    }
+    return lines;
 }
 
 } // namespace
@@ -161,7 +179,9 @@ private Q_SLOTS:
         QDir(work.path()).mkdir(QStringLiteral("out"));
         const QStringList ports = startParts({{}, {}});
         const QString output = work.filePath(QStringLiteral("out/back.hex"));
-        const CliRun run = cli(ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"),
+        const QString log = work.filePath(QStringLiteral("read.log"));
+        const CliRun run = cli(ports + QStringList{QStringLiteral("--log"), log, QStringLiteral("--osc"),
+                                                   QStringLiteral("11.0592"),
                                                    QStringLiteral("--part"), QStringLiteral("KX8-A"),
                                                    QStringLiteral("--end"), QStringLiteral("1F"),
                                                    QStringLiteral("read"), QStringLiteral("-o"), output});
@@ -171,12 +191,21 @@ private Q_SLOTS:
         QFile file(work.filePath(QStringLiteral("out/back-board2.hex")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().startsWith(":10000000FFFFFFFF"));
+        // Each board's log line names its own file.
+        const QMap<QString, QJsonObject> lines = logLines(log);
+        QCOMPARE(lines.size(), 2);
+        for (const QString board : {"board1", "board2"}) {
+            const QString logged = lines.value(work.filePath(board)).value(QStringLiteral("file")).toString();
+            QVERIFY2(logged.endsWith(QStringLiteral("back-%1.hex").arg(board)), qPrintable(logged));
+        }
     }
 
     void oneFailingBoardAmongSeveral()
     {
         const QStringList ports = startParts({{}, {QStringLiteral("fail-at=4")}, {}});
-        const CliRun run = cli(ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"),
+        const QString log = work.filePath(QStringLiteral("program.log"));
+        const CliRun run = cli(ports + QStringList{QStringLiteral("--log"), log, QStringLiteral("--osc"),
+                                                   QStringLiteral("11.0592"),
                                                    QStringLiteral("--part"), QStringLiteral("KX8-A"),
                                                    QStringLiteral("program"), image()});
         QCOMPARE(run.exitCode, 1);
@@ -186,6 +215,13 @@ private Q_SLOTS:
         QVERIFY2(failed.seconds >= 0 && failed.text != QStringLiteral("Flash Verified OK."), qPrintable(run.out));
         // Its failure is told on its own lines, and the summary says the same.
         QVERIFY2(run.err.contains(QStringLiteral("board2: ") + failed.text), qPrintable(run.err));
+        // A line per board in the log, each with its own result.
+        const QMap<QString, QJsonObject> lines = logLines(log);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.value(work.filePath(QStringLiteral("board2"))).value(QStringLiteral("exit_status")).toInt(), 1);
+        QCOMPARE(lines.value(work.filePath(QStringLiteral("board2"))).value(QStringLiteral("result")).toString(),
+                 failed.text);
+        QCOMPARE(lines.value(work.filePath(QStringLiteral("board3"))).value(QStringLiteral("exit_status")).toInt(), 0);
     }
 
     void aHungBoardHoldsUpOnlyItself()
