@@ -3,10 +3,10 @@
 #include "device/blankcheck.h"
 #include "device/partinfo.h"
 #include "link/deviceoperation.h"
-#include "link/feedback.h"
 #include "link/programflash.h"
 #include "link/readflash.h"
 #include "link/seriallink.h"
+#include "link/silentfeedback.h"
 #include "link/verifyflash.h"
 #include "platform/linesettings.h"
 #include "platform/serialport.h"
@@ -17,16 +17,6 @@
 #include <functional>
 
 namespace {
-
-// The benchmark measures; nobody reads the status line.
-class SilentFeedback : public Feedback
-{
-public:
-    void status(const QString &) override {}
-    void beep() override {}
-    void notice(const QString &, const QString &, Icon) override {}
-    bool confirm(const QString &, const QString &) override { return false; }
-};
 
 // A simulated part of the given size behind a real serial port.
 struct BenchPart
