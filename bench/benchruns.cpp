@@ -1,14 +1,13 @@
 #include "bench/benchruns.h"
 
 #include "cli/boardthreads.h"
-
 #include "device/blankcheck.h"
 #include "device/partinfo.h"
 #include "link/deviceoperation.h"
-#include "link/feedback.h"
 #include "link/programflash.h"
 #include "link/readflash.h"
 #include "link/seriallink.h"
+#include "link/silentfeedback.h"
 #include "link/verifyflash.h"
 #include "platform/linesettings.h"
 #include "platform/serialport.h"
@@ -25,16 +24,6 @@
 #include <vector>
 
 namespace {
-
-// The benchmark measures; nobody reads the status line.
-class SilentFeedback : public Feedback
-{
-public:
-    void status(const QString &) override {}
-    void beep() override {}
-    void notice(const QString &, const QString &, Icon) override {}
-    bool confirm(const QString &, const QString &) override { return false; }
-};
 
 // The link to a part on the named pty, through a real serial port.
 struct PartLink
