@@ -56,7 +56,9 @@ KelvraOptions parseCommandLine(const QStringList &arguments)
 QString commandLineHelp()
 {
     Parser p;
-    return p.parser.helpText();
+    // The help is printed before the application object exists, so the
+    // parser cannot know the program's name from it.
+    return p.parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("kelvra"));
 }
 
 QString versionText()

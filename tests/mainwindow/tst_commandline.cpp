@@ -54,7 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output"); // part of stdout, or of stderr when refused
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--sim-part <NUMBER>";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: kelvra [options]";
+        QTest::newRow("help lists the options") << QStringList{"--help"} << 0 << "--sim-part <NUMBER>";
         QTest::newRow("version") << QStringList{"--version"} << 0 << "kelvra 2.10\n";
         QTest::newRow("unknown option") << QStringList{"--simulat"} << 2 << "Unknown option 'simulat'.";
         QTest::newRow("unknown part") << QStringList{"--sim-part", "KX99"} << 2 << "Unknown part 'KX99'.";
