@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/baudoption.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "image/rangecheck.h"
@@ -144,12 +145,14 @@ DeviceContext &CliSession::device()
         CalcFosc(oscText, selected ? selected->MaxFreq : maxFreqWithoutPart);
     if (!osc.accepted)
         throw CliError(CliExit::usage, osc.error);
+    const QList<int> rates = BaudOption::ratesToTry(m_parser.value(BaudOption::name));
 
     auto connection = std::make_unique<Connection>();
     QString device;
     if (simulated) {
         SimulatorOptions options;
         options.flashSize = selected ? selected->Size : 65536;
+        // Its oscillator times every rate --baud offers, at every "U".
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
     } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
@@ -161,7 +164,7 @@ DeviceContext &CliSession::device()
     connection->port.setPortName(device);
     try {
         connection->port.open();
-        connection->port.applyLineSettings(ispLineSettings);
+        connection->port.applyLineSettings(ispLineSettingsAt(rates.first()));
     } catch (const KelvraError &error) {
         throw CliError(CliExit::failed,
                        QStringLiteral("Error Setting Comm Port:\n") + error.message());
@@ -171,6 +174,11 @@ DeviceContext &CliSession::device()
         connection->link->setTrace([](const QString &direction, const QString &text) {
             QTextStream(stderr) << direction << ' ' << printable(text) << '\n' << Qt::flush;
         });
+    }
+    try {
+        BaudOption::settle(*connection->link, m_feedback, rates);
+    } catch (const KelvraError &error) {
+        throw CliError(CliExit::failed, error.message());
     }
     connection->context = std::make_unique<DeviceContext>(
         DeviceContext{*connection->link, m_feedback, Oscillator{osc.text, osc.fosc}});

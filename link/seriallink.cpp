@@ -1,7 +1,16 @@
 #include "link/seriallink.h"
 
+#include "platform/linesettings.h"
+
 #include <algorithm>
 #include <cmath>
+
+QString ispLineSettingsAt(int baud)
+{
+    LineSettings line = *LineSettings::parse(ispLineSettings);
+    line.baud = baud;
+    return line.text();
+}
 
 SerialLink::SerialLink(SerialPort &port, Clock &clock) : m_port(port), m_clock(clock) {}
 
@@ -63,9 +72,10 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
 void SerialLink::waitForQuietLine()
 {
     // On a real line an answer trickles in a character at a time: it is whole
-    // once the line has been quiet for a few character times, as a UART's
+    // once the line has been quiet for some character times, as a UART's
     // receive time-out judges it. CommTimeOut bounds a line that never rests.
-    constexpr double quietSeconds = 0.01; // about 20 characters at 19200 baud
+    constexpr int quietCharacters = 20;
+    const double quietSeconds = quietCharacters * m_port.characterSeconds();
     qint64 waiting = m_port.bytesWaiting();
     const double start = m_clock.seconds();
     double quietSince = start;

@@ -9,6 +9,9 @@
 
 // The boot loader's line: 19200 baud, no parity, 8 data bits, 1 stop bit.
 inline const QString ispLineSettings = QStringLiteral("19200,n,8,1");
+// The same line at another rate. The boot loader measures the rate from the
+// "U" it is sent, so any rate its oscillator can time serves.
+QString ispLineSettingsAt(int baud);
 
 // The one link to the part: the port, the read time-out and the abort flag,
 // shared by every window and operation.
@@ -27,7 +30,7 @@ public:
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
     QString ReadPort(int Count);
-    // Waits until the part has sent nothing for a few character times: the
+    // Waits until the part has sent nothing for some character times: the
     // rest of an answer that trickles in, or of a transfer the host gave up.
     void waitForQuietLine();
     // Empties the receive side.
