@@ -7,5 +7,9 @@
 
 // The rows as a table for a person to read.
 QString benchTable(const QList<BenchRow> &rows);
+// Each row at another rate against the same row at baseBaud: the share of
+// its time that the faster line takes, beside the share the line time alone
+// would give.
+QString benchRateComparison(const QList<BenchRow> &rows, int baseBaud);
 // The same figures as JSON, one object per row, times in seconds.
 QByteArray benchJson(const QList<BenchRow> &rows);

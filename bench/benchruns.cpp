@@ -31,13 +31,13 @@ public:
 // A simulated part of the given size behind a real serial port.
 struct BenchPart
 {
-    explicit BenchPart(const SimulatorOptions &options)
+    BenchPart(const SimulatorOptions &options, int baud)
         : simulator(options), link(port),
           context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
     {
         port.setPortName(simulator.portName());
         port.open();
-        port.applyLineSettings(ispLineSettings);
+        port.applyLineSettings(ispLineSettingsAt(baud));
     }
 
     Simulator simulator;
@@ -47,11 +47,13 @@ struct BenchPart
     DeviceContext context;
 };
 
-const double characterSeconds = LineSettings::parse(ispLineSettings)->characterSeconds();
+const int ispBaud = LineSettings::parse(ispLineSettings)->baud;
+// The faster rates an 11.0592 MHz board times exactly.
+const QList<int> fasterRates = {57600, 115200};
 
 Measurement measure(BenchPart &part, const std::function<bool()> &operation)
 {
-    ExchangeMeter meter(part.link, characterSeconds);
+    ExchangeMeter meter(part.link, part.port.characterSeconds());
     const bool succeeded = operation();
     return meter.finish(succeeded);
 }
@@ -80,21 +82,25 @@ SimulatorOptions simulatorOptions(const PartKind &kind, int kilobytes)
     return {.flashSize = kilobytes * 1024, .pace = kind.paced, .burstSeconds = kind.burstSeconds};
 }
 
-void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
+enum class Verify { Run, Leave };
+
+void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind, int baud = ispBaud,
+                  Verify verify = Verify::Run)
 {
     const int size = kilobytes * 1024;
     const AddressRange range{0, size - 1};
     const DataBuffer image = randomImage(size);
-    BenchPart part(simulatorOptions(kind, kilobytes));
+    BenchPart part(simulatorOptions(kind, kilobytes), baud);
     const auto row = [&](const QString &operation, const std::function<bool()> &run) {
-        rows.append({operation, kilobytes, kind.name, measure(part, run)});
+        rows.append({operation, kilobytes, kind.name, baud, measure(part, run)});
     };
     row(QStringLiteral("program"), [&] {
         return programFlash(part.context, image, range) == OperationResult::Succeeded;
     });
-    row(QStringLiteral("verify"), [&] {
-        return verifyFlash(part.context, image, range) == OperationResult::Succeeded;
-    });
+    if (verify == Verify::Run)
+        row(QStringLiteral("verify"), [&] {
+            return verifyFlash(part.context, image, range) == OperationResult::Succeeded;
+        });
     row(QStringLiteral("read"), [&] {
         DataBuffer back;
         return readFlash(part.context, back, range) == OperationResult::Succeeded
@@ -104,11 +110,11 @@ void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 
 void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 {
-    BenchPart part(simulatorOptions(kind, kilobytes));
-    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, measure(part, [&] {
+    BenchPart part(simulatorOptions(kind, kilobytes), ispBaud);
+    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, ispBaud, measure(part, [&] {
         return blankCheck(part.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
     })});
-    rows.append({QStringLiteral("protection read"), 0, kind.name, measure(part, [&] {
+    rows.append({QStringLiteral("protection read"), 0, kind.name, ispBaud, measure(part, [&] {
         return readProtection(part.context, {}).result == OperationResult::Succeeded;
     })});
 }
@@ -121,6 +127,8 @@ QList<BenchRow> runBenchmark(const QList<int> &kilobytes)
     for (const int size : kilobytes)
         runTransfers(rows, size, paced);
     runShortOperations(rows, kilobytes.last(), paced);
+    for (const int baud : fasterRates)
+        runTransfers(rows, kilobytes.last(), paced, baud, Verify::Leave);
     runTransfers(rows, kilobytes.first(), pacedInBursts);
     runTransfers(rows, kilobytes.first(), unpaced);
     runShortOperations(rows, kilobytes.first(), unpaced);

@@ -3,6 +3,8 @@
 
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
+#include "link/seriallink.h"
+#include "platform/linesettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,10 +20,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs program, verify and read of 8 KB and 64 KB, a blank check and a protection read "
-        "against the simulated part at 19200 baud, then the 8 KB cases unpaced."));
+        "against the simulated part at 19200 baud, program and read of 64 KB at 57600 and "
+        "115200 baud, then the 8 KB transfers in bursts and the 8 KB cases unpaced."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption quick(QStringLiteral("quick"), QStringLiteral("Only the 8 KB cases."));
+    const QCommandLineOption quick(QStringLiteral("quick"),
+                                   QStringLiteral("Only the 8 KB cases (the faster rates too)."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures as JSON to FILE."),
                                   QStringLiteral("FILE"));
     parser.addOptions({quick, json});
@@ -32,7 +36,8 @@ int main(int argc, char *argv[])
     }
 
     const QList<BenchRow> rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});
-    QTextStream(stdout) << benchTable(rows);
+    QTextStream(stdout) << benchTable(rows) << '\n'
+                        << benchRateComparison(rows, LineSettings::parse(ispLineSettings)->baud);
 
     if (parser.isSet(json)) {
         QSaveFile file(parser.value(json));

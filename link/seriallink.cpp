@@ -53,9 +53,14 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     // The characters still missing arrive one per character time. Waking for
     // each would cost a wake-up per character; resting through all but the
     // last lets that one end the wait the moment it comes. A rest is kept
-    // short, so a hang-up or an abort is still seen promptly.
+    // short, so a hang-up or an abort is still seen promptly. The event loop's
+    // timers round a wait up to the next millisecond: the rest is a
+    // millisecond short of the last character, so that it never runs past it,
+    // which at the faster rates would cost more than the characters themselves.
     constexpr double longestRest = 0.025;
-    const double rest = std::min({(missing - 1) * m_port.characterSeconds(), longestRest, secondsLeft});
+    constexpr double timerRounding = 0.001;
+    const double rest = std::min(
+        {(missing - 1) * m_port.characterSeconds() - timerRounding, longestRest, secondsLeft});
     if (rest < 2 * m_port.characterSeconds() || rest <= 0)
         return false;
     const double restUntil = m_clock.seconds() + rest;
