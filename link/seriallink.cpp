@@ -53,21 +53,26 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     // The characters still missing arrive one per character time. Waking for
     // each would cost a wake-up per character; resting through all but the
     // last lets that one end the wait the moment it comes. A rest is kept
-    // short, so a hang-up or an abort is still seen promptly. The event loop's
-    // timers round a wait up to the next millisecond: the rest is a
-    // millisecond short of the last character, so that it never runs past it,
-    // which at the faster rates would cost more than the characters themselves.
+    // short, so a hang-up or an abort is still seen promptly.
     constexpr double longestRest = 0.025;
-    constexpr double timerRounding = 0.001;
-    const double rest = std::min(
-        {(missing - 1) * m_port.characterSeconds() - timerRounding, longestRest, secondsLeft});
-    if (rest < 2 * m_port.characterSeconds() || rest <= 0)
+    const double characterSeconds = m_port.characterSeconds();
+    const double rest = std::min({(missing - 1) * characterSeconds, longestRest, secondsLeft});
+    if (rest < 2 * characterSeconds || rest <= 0)
         return false;
     const double restUntil = m_clock.seconds() + rest;
     m_port.setReadNotification(false);
-    // Timers, keys and Esc still run; only the port's wake-ups wait.
-    for (double now = m_clock.seconds(); now < restUntil && !AbortRequest; now = m_clock.seconds())
-        m_clock.waitForEvents(restUntil - now);
+    // Timers, keys and Esc still run; only the port's wake-ups wait. The
+    // timers count whole milliseconds and round a wait up, which at the
+    // faster rates would overrun many characters: they take the whole
+    // milliseconds, a short pause the rest.
+    constexpr double timerTick = 0.001;
+    for (double left = rest; left > 0 && !AbortRequest; left = restUntil - m_clock.seconds()) {
+        if (left < timerTick) {
+            m_clock.pause(left);
+            break;
+        }
+        m_clock.waitForEvents(std::floor(left / timerTick) * timerTick);
+    }
     m_port.setReadNotification(true);
     // What arrived meanwhile is taken into the port's buffer before it is counted.
     letEventsRun();

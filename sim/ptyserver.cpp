@@ -6,6 +6,7 @@
 #include "sim/bootloader.h"
 #include "sim/ptyline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -111,6 +113,9 @@ void PtyServer::closeWakePipe()
 
 void PtyServer::serve()
 {
+    // The default slack of 50 us on every timed wake-up would add to each
+    // character's time: at 115200 baud that is more than half a character.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     const auto origin = std::chrono::steady_clock::now();
     while (!m_stopping) {
         const double now = secondsSince(origin);
@@ -189,9 +194,15 @@ void PtyServer::sendPaced(double now)
     const bool roomAhead = m_unwritten.isEmpty() || holdingBurst(now);
     if (!m_sending && roomAhead && !replies.isEmpty() && replies.nextTime() <= now) {
         readHostLine();
+        // An answer starts the moment it is due (an echo when the stop bit of
+        // what it echoes is in), not when this thread woke to it; but never
+        // more than a character back, so that output held up for room in the
+        // pty does not come out faster than the line.
+        const double start = justSent ? m_sentAt
+                                      : std::max({replies.nextTime(), m_sentAt, now - m_characterTime});
         m_outgoing = replies.take(now, 1).at(0);
         m_sending = true;
-        m_sentAt = (justSent ? m_sentAt : now) + m_characterTime;
+        m_sentAt = start + m_characterTime;
     }
 }
 
