@@ -8,7 +8,6 @@
 #include "link/readflash.h"
 #include "link/seriallink.h"
 #include "link/verifyflash.h"
-#include "platform/linesettings.h"
 #include "platform/serialport.h"
 #include "sim/simulator.h"
 
@@ -47,7 +46,7 @@ struct BenchPart
     DeviceContext context;
 };
 
-const int ispBaud = LineSettings::parse(ispLineSettings)->baud;
+const int ispBaud = ispBaudRate();
 // The faster rates an 11.0592 MHz board times exactly.
 const QList<int> fasterRates = {57600, 115200};
 

@@ -4,7 +4,6 @@
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
 #include "link/seriallink.h"
-#include "platform/linesettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,7 +36,7 @@ int main(int argc, char *argv[])
 
     const QList<BenchRow> rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});
     QTextStream(stdout) << benchTable(rows) << '\n'
-                        << benchRateComparison(rows, LineSettings::parse(ispLineSettings)->baud);
+                        << benchRateComparison(rows, ispBaudRate());
 
     if (parser.isSet(json)) {
         QSaveFile file(parser.value(json));

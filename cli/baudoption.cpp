@@ -11,7 +11,7 @@
 
 namespace {
 
-const int ispBaud = LineSettings::parse(ispLineSettings)->baud;
+const int ispBaud = ispBaudRate();
 // Three times the part's own rate: an 11.0592 MHz board times it exactly, and
 // common adapters and cables carry it.
 constexpr int automaticFirst = 57600;

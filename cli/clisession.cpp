@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "image/rangecheck.h"
+#include "link/devicetext.h"
 #include "link/hexformat.h"
 #include "link/portmap.h"
 #include "link/seriallink.h"
@@ -19,12 +20,6 @@ constexpr int maxFreqWithoutPart = 40;
 // The simulated part has no crystal of its own; without --osc it runs as on
 // the most common board.
 const QString simulatedOscillator = QStringLiteral("11.0592");
-
-QString printable(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
-        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
-}
 
 } // namespace
 
@@ -126,6 +121,9 @@ QString CliSession::addressOption(const QString &option) const
 
 QString CliSession::devicePath(const QString &port) const
 {
+    // An empty name would open the device folder itself.
+    if (port.isEmpty())
+        throw CliError(CliExit::usage, QStringLiteral("--port needs a DEVICE: a path, or Com1..Com4."));
     const int com = PortMap::comNumber(port);
     return com ? PortMap::devicePath(m_settings, com) : port;
 }
@@ -172,7 +170,7 @@ DeviceContext &CliSession::device()
     connection->link = std::make_unique<SerialLink>(connection->port);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
         connection->link->setTrace([](const QString &direction, const QString &text) {
-            QTextStream(stderr) << direction << ' ' << printable(text) << '\n' << Qt::flush;
+            QTextStream(stderr) << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
     try {

@@ -1,5 +1,6 @@
 #include "device/blankcheck.h"
 
+#include "link/devicetext.h"
 #include "link/displayblocks.h"
 #include "link/feedback.h"
 #include "link/seriallink.h"
@@ -35,7 +36,8 @@ BlankCheckResult blankCheck(DeviceContext &context, const AddressRange &range)
         }
         blank = answer.startsWith(QLatin1Char('.'));
         context.feedback.status(blank ? QStringLiteral("The Selected Range is Blank.")
-                                      : QStringLiteral("Part Not Erased at ") + answer.left(4)
+                                      : QStringLiteral("Part Not Erased at ")
+                                          + escapedDeviceText(answer.left(4))
                                           + QStringLiteral("h"));
         return true;
     });

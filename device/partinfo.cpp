@@ -1,5 +1,6 @@
 #include "device/partinfo.h"
 
+#include "link/devicetext.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
 #include "link/hexio.h"
@@ -47,11 +48,11 @@ QString boxText(int value)
 QString identificationText(const QString &manufacturer, const QString &deviceId1,
                            const QString &deviceId2)
 {
-    QString text = QStringLiteral("Manufacturer ID: ") + manufacturer;
+    QString text = QStringLiteral("Manufacturer ID: ") + escapedDeviceText(manufacturer);
     if (manufacturer == QLatin1String("15"))
         text += QStringLiteral(" (Vantrel)");
-    text += QStringLiteral("\nDevice ID1: ") + deviceId1;
-    text += QStringLiteral("\nDevice ID2: ") + deviceId2 + QLatin1Char('\n');
+    text += QStringLiteral("\nDevice ID1: ") + escapedDeviceText(deviceId1);
+    text += QStringLiteral("\nDevice ID2: ") + escapedDeviceText(deviceId2) + QLatin1Char('\n');
     return text;
 }
 

@@ -18,6 +18,7 @@ struct ProtectionSettings
 
 // The three lines of the "Part Information" box, each ending in "\n", from the
 // characters the part sent for each identification.
+// Those characters are shown escaped.
 QString identificationText(const QString &manufacturer, const QString &deviceId1,
                            const QString &deviceId2);
 

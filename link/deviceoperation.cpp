@@ -19,6 +19,8 @@ struct OperationEnding
 void endDeviceOperation(DeviceContext &context)
 {
     context.link.CommTimeOut = 1;
+    // An interruption ends the operation it came in; the next one starts afresh.
+    context.link.AbortRequest = false;
     try {
         context.link.ClearBuffer();
     } catch (const KelvraError &) {

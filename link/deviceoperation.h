@@ -25,12 +25,13 @@ enum class ErrorText {
 };
 
 // The frame of every device operation: DisableCmds, InitDevice, "Init OK",
-// the work, and on every way out CommTimeOut back to 1, ClearBuffer and
-// EnableCmds. A KelvraError thrown by the work is written to the status line.
+// the work, and on every way out CommTimeOut back to 1, AbortRequest
+// cleared, ClearBuffer and EnableCmds. A KelvraError thrown by the work is written to the status line.
 // work returns true when it succeeded; it writes its own result messages.
 OperationResult runDeviceOperation(DeviceContext &context, ErrorText errorText,
                                    const std::function<bool()> &work);
 
 // The ending on its own, for a run that stops before it reaches the part:
-// CommTimeOut back to 1, ClearBuffer (a lost port is ignored), EnableCmds.
+// CommTimeOut back to 1, AbortRequest cleared, ClearBuffer (a lost port is
+// ignored), EnableCmds.
 void endDeviceOperation(DeviceContext &context);

@@ -1,9 +1,11 @@
 #include "link/displayblocks.h"
 
+#include "link/devicetext.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
 #include "link/seriallink.h"
 #include "platform/clock.h"
+#include "platform/kelvraerror.h"
 
 #include <algorithm>
 
@@ -29,26 +31,21 @@ bool requestBlock(DeviceContext &context, int first, int last)
     return false;
 }
 
-} // namespace
-
-QString rangeRecord(int first, int last, RangeFunction function)
+// Ends a display transfer that did not run to its end (a bad or missing
+// line, a lost echo, an interruption, a byte that stopped it). "X" makes the
+// part drop the lines it has not begun; the line it is in, or a whole block
+// from a part that missed the "X", is let go before the operation ends, so
+// that none of it meets the next command.
+void abandonTransfer(SerialLink &link)
 {
-    return buildRecord(0x04, 0, {(first >> 8) & 0xFF, first & 0xFF, (last >> 8) & 0xFF,
-                                 last & 0xFF, int(function)});
+    if (!link.port().isOpen())
+        return; // a lost port has nothing more to say
+    link.write(QStringLiteral("X"));
+    link.letLineGoQuiet();
 }
 
-bool awaitAnyEcho(SerialLink &link, int length)
-{
-    constexpr int tries = 3;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        if (!link.ReadPort(length).isEmpty())
-            return true;
-    }
-    return false;
-}
-
-bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
-                       const DisplayTexts &texts, const DisplayByteHandler &handleByte)
+bool readBlocks(DeviceContext &context, const AddressRange &range, const DisplayTexts &texts,
+                const DisplayByteHandler &handleByte)
 {
     const qint64 total = qint64(range.end) - range.start + 1;
     context.feedback.progress(0, total);
@@ -71,7 +68,8 @@ bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
                 return false;
             }
             if (text.at(firstDigit - 1) != QLatin1Char('=')) {
-                context.feedback.status(QStringLiteral("Error Reading Flash.") + text);
+                context.feedback.status(QStringLiteral("Error Reading Flash.")
+                                        + escapedDeviceText(text));
                 return false;
             }
             // Bytes are placed by counting; the line's own address is not read.
@@ -84,4 +82,41 @@ bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
         }
     }
     return true;
+}
+
+} // namespace
+
+QString rangeRecord(int first, int last, RangeFunction function)
+{
+    return buildRecord(0x04, 0, {(first >> 8) & 0xFF, first & 0xFF, (last >> 8) & 0xFF,
+                                 last & 0xFF, int(function)});
+}
+
+bool awaitAnyEcho(SerialLink &link, int length)
+{
+    constexpr int tries = 3;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (!link.ReadPort(length).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
+                       const DisplayTexts &texts, const DisplayByteHandler &handleByte)
+{
+    bool complete = false;
+    try {
+        complete = readBlocks(context, range, texts, handleByte);
+    } catch (const KelvraError &) {
+        try {
+            abandonTransfer(context.link);
+        } catch (const KelvraError &) {
+            // The failure that stopped the transfer is the one to report.
+        }
+        throw;
+    }
+    if (!complete)
+        abandonTransfer(context.link);
+    return complete;
 }

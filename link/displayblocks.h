@@ -35,6 +35,8 @@ using DisplayByteHandler = std::function<bool(int address, const QString &digits
 // Reads range from the part in 1 KB display blocks counted from its start,
 // each answered by 64 lines of 16 bytes. Every byte up to range.end goes to
 // handleByte; the bytes beyond it are read and dropped. True when every block
-// arrived whole and handleByte never stopped. Runs inside a device operation.
+// arrived whole and handleByte never stopped. A transfer that stops early
+// sends "X" and lets the line go quiet before it returns or throws. Runs
+// inside a device operation.
 bool readDisplayBlocks(DeviceContext &context, const AddressRange &range,
                        const DisplayTexts &texts, const DisplayByteHandler &handleByte);

@@ -1,5 +1,6 @@
 #include "link/hexio.h"
 
+#include "link/devicetext.h"
 #include "link/hexformat.h"
 #include "link/seriallink.h"
 #include "platform/kelvraerror.h"
@@ -21,7 +22,7 @@ QString HEXIO(SerialLink &link, int RT, int ff, int ss, int dd, QString &rr)
         if (echo.isEmpty())
             return QStringLiteral("Comm Timeout. No Echo from Part.");
         if (echo != record)
-            return QStringLiteral("Invalid Echo->") + echo;
+            return QStringLiteral("Invalid Echo->") + escapedDeviceText(echo);
 
         if (!rr.isEmpty())
             rr = link.ReadPort(2); // judged by the status character that follows

@@ -1,5 +1,6 @@
 #include "link/initdevice.h"
 
+#include "link/devicetext.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
 #include "link/seriallink.h"
@@ -20,7 +21,7 @@ bool lockBaudRate(SerialLink &link, Feedback &feedback)
         if (answer == QLatin1String("U"))
             return true;
     }
-    feedback.status(QStringLiteral("Invalid Response to 'U'.-->") + answer);
+    feedback.status(QStringLiteral("Invalid Response to 'U'.-->") + escapedDeviceText(answer));
     return false;
 }
 
@@ -38,7 +39,7 @@ bool sendTiming(SerialLink &link, Feedback &feedback, quint8 fosc)
         return false;
     }
     if (echo != record) {
-        feedback.status(QStringLiteral("Invalid Echo(1)->") + echo);
+        feedback.status(QStringLiteral("Invalid Echo(1)->") + escapedDeviceText(echo));
         return false;
     }
     if (link.ReadPort(1) != QLatin1String(".")) {
@@ -65,6 +66,10 @@ bool InitDevice(SerialLink &link, Feedback &feedback, const Oscillator &oscillat
             feedback.status(QStringLiteral("ERROR: Comm Port not Available!"));
             return false;
         }
+        // The part may still be talking: the rest of a display block that an
+        // earlier operation gave up, from a part that missed its "X". A "U"
+        // sent into that is answered by the wrong characters.
+        link.letLineGoQuiet();
         link.ClearBuffer();
         feedback.status(QStringLiteral("Initializing Device..."));
         return lockBaudRate(link, feedback) && sendTiming(link, feedback, oscillator.fosc);

@@ -1,5 +1,6 @@
 #include "link/programflash.h"
 
+#include "link/devicetext.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
 #include "link/progresstexts.h"
@@ -31,7 +32,7 @@ bool programRecord(DeviceContext &context, const DataBuffer &buffer, int address
         return false;
     }
     if (echo != record) {
-        context.feedback.status(QStringLiteral("ERROR:Invalid Echo(2)->") + echo);
+        context.feedback.status(QStringLiteral("ERROR:Invalid Echo(2)->") + escapedDeviceText(echo));
         return false;
     }
     if (link.ReadPort(1) != QLatin1String(".")) {

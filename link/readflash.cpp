@@ -1,5 +1,6 @@
 #include "link/readflash.h"
 
+#include "link/devicetext.h"
 #include "link/displayblocks.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
@@ -16,7 +17,7 @@ quint8 byteFromDigits(const QString &digits, int address)
     const int low = hexDigitValue(digits.at(1));
     if (high < 0 || low < 0)
         throw KelvraError(QStringLiteral("Invalid Hex Digits '%1' from Part at %2h")
-                              .arg(digits, Dec4Hex(address)));
+                              .arg(escapedDeviceText(digits), Dec4Hex(address)));
     return quint8(high * 16 + low);
 }
 

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+int ispBaudRate()
+{
+    return LineSettings::parse(ispLineSettings)->baud;
+}
+
 QString ispLineSettingsAt(int baud)
 {
     LineSettings line = *LineSettings::parse(ispLineSettings);
@@ -23,10 +28,8 @@ QString SerialLink::ReadPort(int Count)
     const double start = std::round(m_clock.seconds());
     letEventsRun();
     for (;;) {
-        if (AbortRequest) {
-            AbortRequest = false;
+        if (AbortRequest)
             return {};
-        }
         // What has arrived is taken even when the wait ran late: a modal box
         // opened meanwhile holds this loop up, not the part.
         const int waiting = m_port.bytesWaiting();
@@ -40,8 +43,12 @@ QString SerialLink::ReadPort(int Count)
         if (waiting == 0 || !restWhileArriving(needed - waiting, CommTimeOut - elapsed))
             m_clock.waitForEvents(CommTimeOut - elapsed);
     }
+    // On a real line an answer trickles in a character at a time: it is whole
+    // once the line has been quiet for some character times, as a UART's
+    // receive time-out judges it.
+    constexpr int quietCharacters = 20;
     if (Count == 0)
-        waitForQuietLine();
+        waitForQuietLine(quietCharacters * m_port.characterSeconds());
     const QString text = QString::fromLatin1(m_port.read());
     if (m_trace)
         m_trace(QStringLiteral("<"), text);
@@ -79,13 +86,16 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     return true;
 }
 
-void SerialLink::waitForQuietLine()
+void SerialLink::letLineGoQuiet()
 {
-    // On a real line an answer trickles in a character at a time: it is whole
-    // once the line has been quiet for some character times, as a UART's
-    // receive time-out judges it. CommTimeOut bounds a line that never rests.
-    constexpr int quietCharacters = 20;
-    const double quietSeconds = quietCharacters * m_port.characterSeconds();
+    // A USB adapter passes on what it received every 16 ms or so; a rest of
+    // three such times is the part's, not the adapter's.
+    waitForQuietLine(0.05);
+}
+
+void SerialLink::waitForQuietLine(double quietSeconds)
+{
+    // CommTimeOut bounds a line that never rests.
     qint64 waiting = m_port.bytesWaiting();
     const double start = m_clock.seconds();
     double quietSince = start;

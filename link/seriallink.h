@@ -9,6 +9,8 @@
 
 // The boot loader's line: 19200 baud, no parity, 8 data bits, 1 stop bit.
 inline const QString ispLineSettings = QStringLiteral("19200,n,8,1");
+// Its rate.
+int ispBaudRate();
 // The same line at another rate. The boot loader measures the rate from the
 // "U" it is sent, so any rate its oscillator can time serves.
 QString ispLineSettingsAt(int baud);
@@ -22,7 +24,10 @@ public:
 
     // Seconds every ReadPort waits; 1 except while a slow command is pending.
     int CommTimeOut = 1;
-    // Set by Esc in the erase window; the pending (or next) read gives up.
+    // Set by Esc in the erase window (and Ctrl-C on the command line): the
+    // pending or next read gives up, and so does every read after it until
+    // the operation ends, so that an interruption is never lost in a read
+    // whose answer is ignored. The end of every device operation clears it.
     bool AbortRequest = false;
 
     SerialPort &port() { return m_port; }
@@ -30,9 +35,11 @@ public:
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
     QString ReadPort(int Count);
-    // Waits until the part has sent nothing for some character times: the
-    // rest of an answer that trickles in, or of a transfer the host gave up.
-    void waitForQuietLine();
+    // Waits until a part that may still be talking (the rest of a transfer
+    // the host gave up) has stopped: the line has rested for 50 ms, longer
+    // than a USB adapter holds characters back, and at most CommTimeOut
+    // seconds in all. What arrived meanwhile stays queued.
+    void letLineGoQuiet();
     // Empties the receive side.
     void ClearBuffer();
     // Sends text as it stands (no terminator is added).
@@ -43,6 +50,8 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
+    // Returns once nothing has arrived for quietSeconds, or after CommTimeOut.
+    void waitForQuietLine(double quietSeconds);
     // Rests through the line time of all but the last of `missing` characters
     // without waking for each; false when that is too short to be worth it.
     bool restWhileArriving(int missing, double secondsLeft);

@@ -1,10 +1,10 @@
 #include "link/verifyflash.h"
 
+#include "link/devicetext.h"
 #include "link/displayblocks.h"
 #include "link/feedback.h"
 #include "link/hexformat.h"
 #include "link/progresstexts.h"
-#include "link/seriallink.h"
 #include "link/transferrange.h"
 
 OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
@@ -21,13 +21,9 @@ OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,
                     return true;
                 context.feedback.status(QStringLiteral("Failed at: ") + Dec4Hex(address)
                                         + QStringLiteral("h   Buffer=") + Dec2Hex(buffer[address])
-                                        + QStringLiteral("h   FLASH=") + digits
-                                        + QStringLiteral("h"));
-                // The part ends the line it is in before it heeds the "X"; that
-                // rest must not meet the next command.
-                context.link.write(QStringLiteral("X"));
-                context.link.waitForQuietLine();
-                return false;
+                                        + QStringLiteral("h   FLASH=")
+                                        + escapedDeviceText(digits) + QStringLiteral("h"));
+                return false; // the transfer sends its "X"
             });
         if (!equal)
             return false;

@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KELVRA_DESKTOP_ID));
     std::unique_ptr<Simulator> simulator;
     QMap<int, QString> portOverrides;
     if (options.simulate) {

@@ -1,5 +1,7 @@
 #include "mainwindow/windowfeedback.h"
 
+#include "link/devicetext.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,11 +32,13 @@ WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine, QLineEdit
 
 void WindowFeedback::status(const QString &text)
 {
+    // One line: the line end of an answer that a text carries is not shown.
+    const QString shown = withoutEscapedLineEnd(text);
     // A transfer repeats its text for every line; repainting the same text
     // would cost a wake-up of the window for nothing.
-    if (m_statusLine->text() == text)
+    if (m_statusLine->text() == shown)
         return;
-    m_statusLine->setText(text);
+    m_statusLine->setText(shown);
     m_statusLine->setCursorPosition(0);
 }
 

@@ -30,16 +30,16 @@ public:
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
-    void pause(double seconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    }
-
 private:
     QElapsedTimer m_elapsed;
 };
 
 } // namespace
+
+void Clock::pause(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 Clock &systemClock()
 {

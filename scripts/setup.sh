@@ -9,6 +9,8 @@ packages=(
   fonts-liberation          # Arial and Courier New stand-ins for the window layout
   srecord python3-intelhex  # independent Intel HEX tools the file tests cross-check against
   xvfb xauth                # a display for the desktop program on a machine without one
+  desktop-file-utils appstream man-db groff-base  # the install test's validators and man
+  dpkg-dev                  # dpkg-shlibdeps, for the Debian package's dependencies
 )
 missing=()
 for package in "${packages[@]}"; do

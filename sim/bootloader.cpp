@@ -90,6 +90,7 @@ void BootLoader::setFaults(const SimFaults &faults)
     m_faults = faults;
     m_recordCount = 0;
     m_answeredU = false;
+    m_silenced = false;
 }
 
 void BootLoader::receive(char c, double time, int baud)
@@ -180,17 +181,22 @@ void BootLoader::act()
     const Record record(m_record);
     if (!m_heldEcho.isEmpty()) {
         const bool display = record.valid && record.is(0x04, 5) && record.data.at(4) == 0x00;
-        m_replies.send(m_now + (display ? m_faults.displayDelay : 0), m_heldEcho);
+        if (!isMute())
+            m_replies.send(m_now + (display ? m_faults.displayDelay : 0), m_heldEcho);
         m_heldEcho.clear();
     }
     answer(record);
     if (m_faults.hangUpAfter > 0 && m_recordCount >= m_faults.hangUpAfter)
         m_hangUpDue = true;
+    if (m_faults.silentAfter > 0 && m_recordCount >= m_faults.silentAfter)
+        m_silenced = true;
 }
 
 void BootLoader::answer(const Record &record)
 {
-    if (m_faults.silent || m_recordCount == m_faults.muteAt)
+    // A record whose echo was cut short or lost in noise never arrived whole.
+    if (isMute() || isRecord(m_faults.muteAt) || isRecord(m_faults.halfEchoAt)
+        || isRecord(m_faults.noiseAt))
         return;
     if (!record.valid || m_faults.failStatus || m_recordCount == m_faults.failAt) {
         refuse();
@@ -356,10 +362,25 @@ bool BootLoader::measureRate(int baud)
     return *m_lockedBaud != 0 && *m_lockedBaud == baud;
 }
 
+bool BootLoader::isRecord(int n) const
+{
+    // The count goes up when a record is complete: until then the one being
+    // received is the next.
+    const int current = m_state == State::InRecord ? m_recordCount + 1 : m_recordCount;
+    return n > 0 && current == n;
+}
+
 void BootLoader::echo(char c)
 {
-    if (m_faults.lowercaseEcho && c >= 'A' && c <= 'F')
+    if (isRecord(m_faults.halfEchoAt) && m_recordLength > 0 && m_record.size() > m_recordLength / 2)
+        return;
+    if (isRecord(m_faults.noiseAt)) {
+        // A line end and an escape sequence among them, as a miswired line gives.
+        static const QByteArray noise = "\x1B[2J\x07\xFF#\r\n";
+        c = noise.at((m_record.size() - 1) % noise.size());
+    } else if (m_faults.lowercaseEcho && c >= 'A' && c <= 'F') {
         c = char(c - 'A' + 'a');
+    }
     if (m_faults.displayDelay > 0)
         m_heldEcho += c; // let go when the record is complete
     else
@@ -373,7 +394,7 @@ void BootLoader::sendStatus(char status)
 
 void BootLoader::send(const QByteArray &bytes)
 {
-    if (!m_faults.silent)
+    if (!isMute())
         m_replies.send(m_now, bytes);
 }
 

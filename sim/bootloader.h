@@ -57,7 +57,12 @@ private:
     // Measures the rate from a "U" sent at `baud`; true when the part answers
     // at that same rate, so that the host can read the answer.
     bool measureRate(int baud);
+    // Whether the part sends nothing at all any more.
+    bool isMute() const { return m_faults.silent || m_silenced; }
     void echo(char c);
+    // Whether the record being received (or just complete) is the Nth since
+    // the faults were set.
+    bool isRecord(int n) const;
     void sendStatus(char status);
     void refuse() { sendStatus('X'); }
     void send(const QByteArray &bytes);
@@ -78,4 +83,5 @@ private:
     int m_recordCount = 0;      // complete records since the faults were set
     bool m_answeredU = false;   // the first "U" since the faults were set is past
     bool m_hangUpDue = false;
+    bool m_silenced = false;    // the records a silence waits for have been answered
 };

@@ -14,6 +14,9 @@ struct SimFaults
     bool failStatus = false;       // "X" instead of "." for every record
     int failAt = 0;                // "X" instead of "." for the Nth record
     int muteAt = 0;                // echoes the Nth record, then nothing more for it
+    int halfEchoAt = 0;            // echoes the first half of the Nth record, then nothing more for it
+    int noiseAt = 0;               // noise in place of the Nth record's echo; the record is ignored
+    int silentAfter = 0;           // answers N records, then sends nothing at all
     bool noLineEnd = false;        // no "\r\n" after a status character
     int hangUpAfter = 0;           // closes the pty after N complete records
     bool noise = false;            // a stray character before every record's echo

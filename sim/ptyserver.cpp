@@ -87,7 +87,7 @@ void PtyServer::openPty()
     if (m_slave < 0)
         throw systemError("open pty");
     // The line starts as the boot loader's; the host sets its own rate on opening it.
-    setRawTerminal(m_slave, LineSettings::parse(ispLineSettings)->baud);
+    setRawTerminal(m_slave, ispBaudRate());
     readHostLine();
 }
 

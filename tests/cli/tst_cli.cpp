@@ -47,6 +47,8 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{"--bogus", "info"} << 2 << "" << "bogus";
         QTest::newRow("no port") << QStringList{"--osc", "12", "info"} << 2 << ""
                                  << "Give --port DEVICE or --sim.";
+        QTest::newRow("empty port name") << QStringList{"--port", "", "--osc", "12", "info"} << 2 << ""
+                                         << "--port needs a DEVICE";
         QTest::newRow("oscillator above the part's limit")
             << QStringList{"--sim", "--osc", "41", "info"} << 2 << ""
             << "Fosc Frequency is Out of Range. Must be between 1 MHz and 40 Mhz.";

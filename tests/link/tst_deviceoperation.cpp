@@ -1,4 +1,5 @@
 #include "link/deviceoperation.h"
+#include "link/hexio.h"
 #include "platform/kelvraerror.h"
 #include "tests/support/simulatedpart.h"
 
@@ -68,6 +69,34 @@ private Q_SLOTS:
         QCOMPARE(feedback.commandStates, (QList<bool>{false, true}));
         QCOMPARE(link.CommTimeOut, 1);
         QCOMPARE(part.port.bytesWaiting(), 0);
+    }
+
+    void interruptionInAnIgnoredReadStillEndsTheOperation()
+    {
+        // Esc or Ctrl-C comes while the line end after a status character is
+        // awaited, a read whose answer counts for nothing.
+        SerialLink link(part.port);
+        RecordingFeedback feedback;
+        DeviceContext context{link, feedback, Oscillator{QStringLiteral("12"), 12}};
+        QStringList answers;
+        const OperationResult outcome = runDeviceOperation(context, ErrorText::Prefixed, [&] {
+            // Past InitDevice: the first status character of the work.
+            link.setTrace([&](const QString &direction, const QString &text) {
+                if (direction == QLatin1String("<") && text == QLatin1String("."))
+                    link.AbortRequest = true;
+            });
+            for (int id = 0; id < 3; ++id) {
+                QString rr = QStringLiteral("R");
+                answers.append(HEXIO(link, 0x05, 0x00, id, -1, rr));
+                if (answers.last() != QLatin1String("OK"))
+                    return false;
+            }
+            return true;
+        });
+
+        QCOMPARE(outcome, OperationResult::Failed);
+        QCOMPARE(answers, (QStringList{"OK", "Comm Timeout. No Echo from Part."}));
+        QVERIFY(!link.AbortRequest); // the next operation starts afresh
     }
 };
 

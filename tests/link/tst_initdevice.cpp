@@ -1,3 +1,4 @@
+#include "link/displayblocks.h"
 #include "link/initdevice.h"
 #include "tests/support/simulatedpart.h"
 
@@ -75,6 +76,22 @@ private Q_SLOTS:
         QVERIFY(!InitDevice(part->link, feedback, Oscillator{QStringLiteral("12"), 12}));
         QCOMPARE(feedback.lastStatus(), QStringLiteral("ERROR: Comm Port not Available!"));
         QVERIFY(part->simulator.receivedCommands().isEmpty());
+    }
+
+    void talkingPartIsLetFinishFirst()
+    {
+        // At line speed the part is still sending half a display block (about
+        // 0.65 s) when the next operation starts.
+        SimulatorOptions options;
+        options.pace = true;
+        part = std::make_unique<SimulatedPart>(options);
+        part->link.write(rangeRecord(0x0000, 0x01FF, RangeFunction::Display) + QLatin1Char('\r'));
+        QTRY_VERIFY(part->port.bytesWaiting() > 0);
+
+        RecordingFeedback feedback;
+        QVERIFY(InitDevice(part->link, feedback, Oscillator{QStringLiteral("11.0592"), 11}));
+        QCOMPARE(feedback.lastStatus(), QStringLiteral("Timing Parameters OK."));
+        QCOMPARE(part->simulator.receivedCommands().count(QStringLiteral("U")), 1);
     }
 
     void timingByteIsTheWholeMegahertz()

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(line->link.ReadPort(1), QStringLiteral("U"));
     }
 
-    void abortEndsThePendingReadOnce()
+    void abortEndsThePendingReadAndEveryLaterOne()
     {
         line->link.CommTimeOut = 60;
         QTimer::singleShot(50, [this] { line->link.AbortRequest = true; });
@@ -83,14 +83,39 @@ private Q_SLOTS:
         timer.start();
         QCOMPARE(line->link.ReadPort(1), QString());
         QVERIFY(timer.elapsed() < 5000);
-        QVERIFY(!line->link.AbortRequest);
 
-        // An abort set while no read is pending ends the next read at its first turn.
-        line->link.AbortRequest = true;
+        // The answer that arrives next is not taken either: an abort that a
+        // read with an ignored answer met must still end the operation.
         line->pty.send("U");
         settle();
         QCOMPARE(line->link.ReadPort(1), QString());
+        QVERIFY(line->link.AbortRequest);
+        line->link.AbortRequest = false; // as the end of the operation does
         QCOMPARE(line->link.ReadPort(1), QStringLiteral("U"));
+    }
+
+    void talkingLineIsLetGoQuiet()
+    {
+        // A part that goes on talking for 300 ms, a character every 10 ms.
+        QTimer talker;
+        int sent = 0;
+        QObject::connect(&talker, &QTimer::timeout, [&] {
+            if (sent++ < 30)
+                line->pty.send("F");
+        });
+        talker.start(10);
+        QElapsedTimer timer;
+        timer.start();
+        line->link.letLineGoQuiet();
+        QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(line->port.bytesWaiting(), 30); // what came stays queued
+
+        // One that never rests is let go after the time-out.
+        sent = -1'000'000;
+        timer.restart();
+        line->link.letLineGoQuiet();
+        QVERIFY2(timer.elapsed() >= 950 && timer.elapsed() < 1500,
+                 qPrintable(QString::number(timer.elapsed())));
     }
 
     // A wait for many characters rests through their line time instead of
@@ -121,7 +146,6 @@ private Q_SLOTS:
         timer.start();
         QCOMPARE(line->link.ReadPort(43), QString());
         QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(!line->link.AbortRequest);
     }
 
     void hangUpDuringARestIsReported()

@@ -109,6 +109,21 @@ private Q_SLOTS:
         QCOMPARE(w.f.status(), QStringLiteral("Part Not Erased at 1A00h"));
     }
 
+    void partsAnswerShowsEscapedWithoutItsLineEnd()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        w.simulator.setFaults({QStringLiteral("bad-display-line")});
+        w.setRange("0000", "03FF");
+        w.click("cmdRead");
+        QCOMPARE(w.f.status(), "Error Reading Flash.0000?" + QString(32, QLatin1Char('F')));
+
+
+        // A line end inside the text stays; only the one that ends it goes.
+        w.simulator.setFaults({QStringLiteral("noise-at=1")});
+        w.click("cmdRead");
+        QCOMPARE(w.f.status(), QStringLiteral("Invalid Echo(1)->\\x1B[2J\\x07\\xFF#\\r\\n\\x1B[2J"));
+    }
+
     // A part of another family has no block erase, until an operation's end
     // enables every command again.
     void eraseButtonFollowsTheFamily()

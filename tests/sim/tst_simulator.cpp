@@ -275,6 +275,12 @@ private Q_SLOTS:
         QTest::newRow("fail-at") << "fail-at=2" << timing + timing + timing
                                  << timing + ".\r\n" + timing + "X\r\n" + timing + ".\r\n";
         QTest::newRow("mute-at") << "mute-at=1" << timing + timing << timing + timing + ".\r\n";
+        QTest::newRow("half-echo-at") << "half-echo-at=1" << timing + timing
+                                      << timing.left(6) + timing + ".\r\n";
+        QTest::newRow("noise-at") << "noise-at=1" << timing + timing
+                                  << QString::fromLatin1("\x1B[2J\x07\xFF#\r\n\x1B[2J") + timing
+                + ".\r\n";
+        QTest::newRow("silent-after") << "silent-after=1" << timing + "U" + timing << timing + ".\r\n";
         QTest::newRow("no-line-end") << "no-line-end" << timing << timing + ".";
         QTest::newRow("noise") << "noise" << timing << "#" + timing + ".\r\n";
         QTest::newRow("lowercase-display") << "lowercase-display" << displayRecord(0, 0) + "\r"

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void quietVerifyNamesTheDifference();
+    void partsBytesArePrintedEscaped_data();
+    void partsBytesArePrintedEscaped();
     void inputOfEveryKind_data();
     void inputOfEveryKind();
     void outputOfEveryKind_data();
@@ -192,6 +194,40 @@ void CliTransferTest::quietVerifyNamesTheDifference()
     const CliRun run = runCli(options(simulator) + QStringList{"-q", "verify", image});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("Failed at: 0200h   Buffer=55h   FLASH=FFh\n"));
+}
+
+void CliTransferTest::partsBytesArePrintedEscaped_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("lastLine");
+
+    QTest::newRow("display line") << "bad-display-line" << QStringList{"read", "-o", "unread.hex"}
+                                  << "Error Reading Flash.0000?" + QString(32, QLatin1Char('F'))
+            + "\\r\\n";
+    QTest::newRow("noise for an echo")
+        << "noise-at=1" << QStringList{"info"}
+        << QStringLiteral("Invalid Echo(1)->\\x1B[2J\\x07\\xFF#\\r\\n\\x1B[2J");
+}
+
+void CliTransferTest::partsBytesArePrintedEscaped()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, command);
+    QFETCH(QString, lastLine);
+
+    // A part that sends line ends and escape sequences cannot drive the terminal.
+    Simulator simulator({.faults = {fault}});
+    const QString output = dir.filePath(QStringLiteral("unread.hex"));
+    command.replaceInStrings(QStringLiteral("unread.hex"), output);
+    const CliRun run = runCli(options(simulator) + command);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.endsWith(lastLine + QLatin1Char('\n')), qPrintable(run.err));
+    const bool onlyPrintable = std::all_of(run.err.begin(), run.err.end(), [](QChar c) {
+        return c == QLatin1Char('\n') || (c >= QLatin1Char(' ') && c <= QLatin1Char('~'));
+    });
+    QVERIFY2(onlyPrintable, qPrintable(run.err));
+    QVERIFY(!QFile::exists(output)); // a failed read writes nothing
 }
 
 void CliTransferTest::inputOfEveryKind_data()

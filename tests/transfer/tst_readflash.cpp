@@ -50,6 +50,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void hangUpMidRead();
+    void stoppedReadLeavesTheLineQuiet_data();
+    void stoppedReadLeavesTheLineQuiet();
 };
 
 void ReadFlashTest::wireRecord()
@@ -135,7 +137,7 @@ void ReadFlashTest::failures_data()
 
     QTest::newRow("line without =")
         << QStringList{"bad-display-line"}
-        << "Error Reading Flash.0000?" + QString(32, QLatin1Char('F')) + "\r\n";
+        << "Error Reading Flash.0000?" + QString(32, QLatin1Char('F')) + "\\r\\n";
     QTest::newRow("silent after the echo")
         << QStringList{"mute-at=2"} << "Timeout Receiving Echo.";
     QTest::newRow("initialisation fails")
@@ -173,6 +175,48 @@ void ReadFlashTest::hangUpMidRead()
     QCOMPARE(part.feedback.commandStates.last(), true);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer.bytes.data()), 0x400),
              flashPattern().left(0x400)); // the first block stays read
+}
+
+void ReadFlashTest::stoppedReadLeavesTheLineQuiet_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("interruptAfterReads"); // 0: not interrupted
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("bad display line") << QStringList{"bad-display-line"} << 0
+                                      << "Error Reading Flash.0000?" + QString(32, QLatin1Char('F'))
+            + "\\r\\n";
+    // The timing answer, its line end, the echo, then 20 of the block's lines.
+    QTest::newRow("interrupted half-way") << QStringList() << 4 + 20 << "Timeout Reading Flash";
+}
+
+void ReadFlashTest::stoppedReadLeavesTheLineQuiet()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(int, interruptAfterReads);
+    QFETCH(QString, status);
+
+    // At line speed the part is still sending the rest of its block when the
+    // read gives up; the next operation must not take that for its answers.
+    SimulatorOptions options;
+    options.pace = true;
+    options.faults = faults;
+    SimulatedPart part(options);
+    int reads = 0;
+    part.link.setTrace([&](const QString &direction, const QString &) {
+        if (direction == QLatin1String("<") && ++reads == interruptAfterReads)
+            part.link.AbortRequest = true; // as Esc or Ctrl-C
+    });
+    DataBuffer buffer;
+
+    QCOMPARE(readFlash(part.context, buffer, {0x0000, 0x03FF}), OperationResult::Failed);
+    QCOMPARE(part.feedback.lastStatus(), status);
+    QTRY_COMPARE(part.simulator.receivedCommands().last(), QStringLiteral("X"));
+
+    part.simulator.setFaults({});
+    part.link.setTrace({});
+    QCOMPARE(readFlash(part.context, buffer, {0x0000, 0x000F}), OperationResult::Succeeded);
+    QCOMPARE(part.simulator.receivedCommands().count(QStringLiteral("U")), 2);
 }
 
 QTEST_GUILESS_MAIN(ReadFlashTest)

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, as `cmake --install` would for a user,
+# and checks what a user and the desktop get from it: programs that start from the
+# prefix with and without a display, a valid desktop entry and metainfo, man pages
+# that render without warnings, and a bash completion that completes.
+#
+# install_test.sh BUILD_DIR DESKTOP_ID VERSION
+set -uo pipefail
+build=$1 id=$2 version=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "FAIL: cmake --install"
+    exit 1
+fi
+share=$prefix/share
+
+# --- The programs ----------------------------------------------------------------
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+with_display() { env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM xvfb-run -a "$@"; }
+
+# expect_run DISPLAY_MODE STATUS OUTPUT_PATTERN PROGRAM ARGS...
+expect_run() {
+    local mode=$1 status=$2 pattern=$3
+    shift 3
+    local output code
+    output=$("$mode" "$@" 2>&1)
+    code=$?
+    if [[ $code != "$status" ]]; then
+        fail "$mode $* exited $code, not $status: $output"
+    elif ! grep -qE -- "$pattern" <<<"$output"; then
+        fail "$mode $* printed no '$pattern': $output"
+    fi
+}
+
+programs=(kelvra kelvra-cli kelvra-sim kelvra-bench)
+command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/setup.sh installs xvfb)"
+for program in "${programs[@]}"; do
+    [[ -x $prefix/bin/$program ]] || { fail "$program is not installed in bin/"; continue; }
+    for mode in no_display with_display; do
+        expect_run "$mode" 0 "^$program $version\$" "$prefix/bin/$program" --version
+        expect_run "$mode" 0 "--help" "$prefix/bin/$program" --help
+    done
+done
+# A bad option is a usage error, also where no window could open.
+expect_run no_display 2 "bogus" "$prefix/bin/kelvra" --bogus
+# The installed command line works beyond its help: it has the built-in parts.
+expect_run no_display 0 "^KX8-A " "$prefix/bin/kelvra-cli" parts
+
+# --- The desktop entry, its icons and the metainfo ---------------------------------
+desktop=$share/applications/$id.desktop
+metainfo=$share/metainfo/$id.metainfo.xml
+desktop-file-validate "$desktop" >"$work/validate.log" 2>&1 ||
+    fail "desktop-file-validate $desktop: $(cat "$work/validate.log")"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
+grep -qx "Exec=kelvra" "$desktop" || fail "the desktop entry does not start kelvra"
+appstreamcli validate --no-net "$metainfo" >"$work/validate.log" 2>&1 ||
+    fail "appstreamcli validate --no-net $metainfo: $(cat "$work/validate.log")"
+grep -q "<release version=\"$version\"" "$metainfo" ||
+    fail "the metainfo has no release $version: add it to packaging/kelvra.metainfo.xml.in"
+
+[[ -s $share/icons/hicolor/scalable/apps/$id.svg ]] || fail "no scalable icon"
+png=$share/icons/hicolor/256x256/apps/$id.png
+# A PNG's size is in its header: width and height, four bytes each, from byte 16.
+size=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+[[ $size == 256x256 ]] || fail "the PNG icon is ${size:-missing}, not 256x256"
+
+# --- The man pages ------------------------------------------------------------------
+for page in "${programs[@]}"; do
+    file=$share/man/man1/$page.1.gz
+    [[ -s $file ]] || { fail "no man page $page.1.gz"; continue; }
+    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$file" 2>"$work/man.err")
+    [[ $? == 0 && ! -s $work/man.err ]] || fail "man -l $page.1.gz: $(cat "$work/man.err")"
+    grep -q "^NAME" <<<"$rendered" || fail "man -l $page.1.gz rendered no NAME section"
+    grep -q "Kelvra $version" <<<"$rendered" || fail "the man page $page.1 does not give version $version"
+    warnings=$(zcat "$file" | groff -man -Tutf8 -ww -z 2>&1)
+    [[ -z $warnings ]] || fail "groff warns on $page.1: $warnings"
+done
+
+# --- The documentation folder --------------------------------------------------------
+doc=$share/doc/kelvra
+for file in copyright changelog.gz 70-kelvra-serial.rules; do
+    [[ -s $doc/$file ]] || fail "no $file in share/doc/kelvra"
+done
+changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -SVersion 2>&1)
+[[ $changelog_version == "$version" ]] ||
+    fail "the changelog's latest entry is '$changelog_version', not $version: add one to packaging/debian/changelog"
+grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$doc/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
+
+# --- The bash completion ---------------------------------------------------------------
+completion=$share/bash-completion/completions/kelvra-cli
+# complete_words WORD... : what the completion offers for the last word, on one line.
+complete_words() {
+    PATH=$prefix/bin:$PATH bash -c '
+        source "$1"; shift
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+        _kelvra_cli
+        echo "${COMPREPLY[*]}"' complete "$completion" kelvra-cli "$@"
+}
+# expect_completion EXPECTED WORD... : the completion offers exactly EXPECTED.
+expect_completion() {
+    local expected=$1 offered
+    shift
+    offered=$(complete_words "$@")
+    [[ $offered == "$expected" ]] || fail "completing 'kelvra-cli $*' offers '$offered', not '$expected'"
+}
+expect_completion "program protect" pr
+expect_completion "--part --port" --p
+expect_completion "KX16-A KX16-B" --part KX16
+expect_completion "KX32-A KX32-B" --port Com1 --part = KX32
+expect_completion "all 0 1 2 3 4" --part KX8-A erase ""
+expect_completion "--no-verify" --sim --part KX8-A program --no
+# Each command offers its own options: read writes a file, program does not.
+expect_completion "--osc --output" read --o
+expect_completion "--osc" program --o
+expect_completion "parts ports program protect" help p
+expect_completion "hex bin" --format ""
+[[ $(complete_words "") == *"program"* ]] || fail "completing a command offers no program"
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "The installed tree is complete."

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the build, as scripts/package.sh does, and checks its
+# contents with dpkg-deb: everything under /usr, dependencies found by dpkg-shlibdeps,
+# stripped programs that start, and the documents Debian asks for, compressed.
+#
+# package_test.sh BUILD_DIR DESKTOP_ID VERSION
+set -uo pipefail
+build=$1 id=$2 version=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAIL: cpack -G DEB"
+    exit 1
+fi
+deb=$work/out/kelvra_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || { ls "$work/out"; echo "FAIL: no $deb"; exit 1; }
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == kelvra ]] || fail "the package is called '$(field Package)'"
+[[ $(field Version) == "$version" ]] || fail "the package's version is '$(field Version)'"
+depends=$(field Depends)
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libc6; do
+    [[ $depends == *"$library "* ]] || fail "Depends lacks $library (dpkg-shlibdeps): $depends"
+done
+[[ -n $(field Maintainer) && -n $(field Description) ]] || fail "no Maintainer or Description"
+
+dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/files"
+outside=$(grep -v -e '^/$' -e '^/usr/' "$work/files")
+[[ -z $outside ]] || fail "files outside /usr: $outside"
+programs=(kelvra kelvra-cli kelvra-sim kelvra-bench)
+expected=()
+for program in "${programs[@]}"; do
+    expected+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz")
+done
+for file in "${expected[@]}" \
+    /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/icons/hicolor/256x256/apps/$id.png \
+    /usr/share/doc/kelvra/copyright /usr/share/doc/kelvra/changelog.gz \
+    /usr/share/doc/kelvra/70-kelvra-serial.rules /usr/share/bash-completion/completions/kelvra-cli; do
+    grep -qx "$file" "$work/files" || fail "the package lacks $file"
+done
+
+dpkg-deb --extract "$deb" "$work/root"
+for file in "$work"/root/usr/share/man/man1/*.gz "$work/root/usr/share/doc/kelvra/changelog.gz"; do
+    gzip -t "$file" 2>/dev/null || fail "${file#"$work/root"} is not gzip-compressed"
+done
+for program in "${programs[@]}"; do
+    binary=$work/root/usr/bin/$program
+    readelf -S "$binary" | grep -q '\.debug_info' && fail "$program is not stripped"
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" --version 2>&1)
+    [[ $output == "$program $version" ]] || fail "the packaged $program --version printed: $output"
+done
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "$(basename "$deb") is complete."
