@@ -1,23 +1,16 @@
 #include "cli/clifeedback.h"
 
+#include "cli/terminalanswer.h"
 #include "image/hexfiletexts.h"
 #include "link/progresstexts.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-// "Programming Flash...." and "Programming Flash" share the base text; on a
-// terminal the bar stands for the dots.
-QString withoutProgressDots(const QString &text)
-{
-    static const QRegularExpression trailingDots(QStringLiteral("\\.+$"));
-    return QString(text).remove(trailingDots);
-}
 
 bool isBlockText(const QString &text)
 {
@@ -43,8 +36,9 @@ QString formatSeconds(double seconds)
 
 } // namespace
 
-CliFeedback::CliFeedback(Verbosity verbosity, bool assumeYes)
-    : m_verbosity(verbosity), m_assumeYes(assumeYes), m_terminal(isatty(STDERR_FILENO) == 1)
+CliFeedback::CliFeedback(Verbosity verbosity, bool assumeYes, const Interruption &interruption)
+    : m_verbosity(verbosity), m_assumeYes(assumeYes), m_interruption(interruption),
+      m_terminal(isatty(STDERR_FILENO) == 1)
 {
 }
 
@@ -62,6 +56,11 @@ void CliFeedback::status(const QString &text)
         if (!isBlockText(text))
             m_barLabel = withoutProgressDots(text);
         return; // the bar shows it
+    }
+    if (!m_terminal && m_verbosity == Verbosity::Normal) {
+        if (const std::optional<QString> line = m_fold.status(text))
+            printLine(*line);
+        return;
     }
     if (text == m_lastPrinted)
         return;
@@ -94,8 +93,13 @@ bool CliFeedback::confirm(const QString &title, const QString &text)
     QTextStream err(stderr);
     err << title << ":\n" << QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
         << " [y/N] " << Qt::flush;
-    QTextStream in(stdin);
-    const QString answer = in.readLine().trimmed().toLower();
+    const std::optional<QString> typed = readAnswer(m_interruption);
+    if (!typed) {
+        err << '\n' << Qt::flush; // past the question, for what follows
+        m_declined = true;
+        return false;
+    }
+    const QString answer = typed->trimmed().toLower();
     const bool yes = answer == QLatin1String("y") || answer == QLatin1String("yes");
     m_declined = !yes;
     return yes;
@@ -103,8 +107,15 @@ bool CliFeedback::confirm(const QString &title, const QString &text)
 
 void CliFeedback::progress(qint64 done, qint64 total)
 {
-    if (!m_terminal || m_verbosity == Verbosity::Quiet || total <= 0)
+    if (m_verbosity == Verbosity::Quiet || total <= 0)
         return;
+    if (!m_terminal) {
+        if (m_verbosity == Verbosity::Normal) {
+            if (const std::optional<QString> line = m_fold.progress(done, total))
+                printLine(*line);
+        }
+        return;
+    }
     if (done == 0 || !m_progressClock.isValid()) {
         m_progressClock.start();
         // A transfer reports its start before its first text names it: the
@@ -140,6 +151,11 @@ void CliFeedback::reportFailure()
 {
     if (m_verbosity == Verbosity::Quiet && !m_lastStatus.isEmpty())
         printLine(m_lastStatus);
+}
+
+void CliFeedback::note(const QString &text)
+{
+    printLine(text);
 }
 
 void CliFeedback::printLine(const QString &text)

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "cli/progressfold.h"
 #include "link/feedback.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
+class Interruption;
+
 // The command line's Feedback: every status-line message on stderr, one per
 // line, as the desktop program would show it. On a terminal the dotted
-// progress texts give way to one live bar; repeats of the same text are
-// printed once. Questions are answered by --yes or asked on the terminal.
+// progress texts give way to one live bar; elsewhere they are folded into a
+// line per 10 % (ProgressFold) unless every text is wanted. Repeats of the
+// same text are printed once. Questions are answered by --yes or asked on the
+// terminal; a signal leaves them unanswered.
 class CliFeedback : public Feedback
 {
 public:
-    enum class Verbosity { Quiet, Normal };
+    // Verbose keeps every progress text whole without a terminal.
+    enum class Verbosity { Quiet, Normal, Verbose };
 
-    CliFeedback(Verbosity verbosity, bool assumeYes);
+    CliFeedback(Verbosity verbosity, bool assumeYes, const Interruption &interruption);
     ~CliFeedback() override;
 
     void status(const QString &text) override;
@@ -26,10 +32,12 @@ public:
     QString lastStatus() const { return m_lastStatus; }
     // Whether a question could be asked: --yes was given, or stdin and stderr are a terminal.
     bool canConfirm() const;
-    // Whether a question was answered No.
+    // Whether a question was answered No, or left unanswered by a signal.
     bool declined() const { return m_declined; }
     // Prints the last status line even in quiet mode (a failure is never silent).
     void reportFailure();
+    // A line about the run itself ("Interrupted."), printed even in quiet mode.
+    void note(const QString &text);
 
 private:
     void printLine(const QString &text);
@@ -37,10 +45,12 @@ private:
 
     Verbosity m_verbosity;
     bool m_assumeYes;
+    const Interruption &m_interruption;
     bool m_terminal;
     bool m_declined = false;
     QString m_lastStatus;
     QString m_lastPrinted;
+    ProgressFold m_fold; // without a terminal, unless Verbose
     QString m_barLabel; // the transfer's base text, as "Programming Flash"
     bool m_barShown = false;
     QElapsedTimer m_progressClock;

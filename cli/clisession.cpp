@@ -3,6 +3,7 @@
 #include "cli/baudoption.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/interruption.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"
 #include "link/hexformat.h"
@@ -38,13 +39,17 @@ struct CliSession::Connection
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, SettingsStore &settings)
+                       CliFeedback &feedback, SettingsStore &settings,
+                       const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(settings), m_out(stdout)
+      m_settings(settings), m_interruption(interruption), m_out(stdout)
 {
 }
 
-CliSession::~CliSession() = default;
+CliSession::~CliSession()
+{
+    QObject::disconnect(m_stopOnSignal);
+}
 
 const PartsTable &CliSession::parts() const
 {
@@ -130,6 +135,8 @@ QString CliSession::devicePath(const QString &port) const
 
 DeviceContext &CliSession::device()
 {
+    if (m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
     if (m_connection)
         return *m_connection->context;
 
@@ -173,13 +180,35 @@ DeviceContext &CliSession::device()
             QTextStream(stderr) << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
-    try {
-        BaudOption::settle(*connection->link, m_feedback, rates);
-    } catch (const KelvraError &error) {
-        throw CliError(CliExit::failed, error.message());
-    }
     connection->context = std::make_unique<DeviceContext>(
         DeviceContext{*connection->link, m_feedback, Oscillator{osc.text, osc.fosc}});
     m_connection = std::move(connection);
+    m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, [this] { stopOperation(); });
+    settleBaudRate(rates);
     return *m_connection->context;
+}
+
+void CliSession::settleBaudRate(const QList<int> &rates)
+{
+    // The trial is the first talk to the part: a signal stops it as it stops
+    // an operation, and a "U" it left unanswered is no fault of the rate.
+    try {
+        BaudOption::settle(*m_connection->link, m_feedback, rates);
+    } catch (const CliError &) {
+        if (m_interruption.signalNumber() != 0)
+            throw CliInterrupted();
+        throw;
+    } catch (const KelvraError &error) {
+        throw CliError(CliExit::failed, error.message());
+    }
+    if (m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
+}
+
+void CliSession::stopOperation()
+{
+    SerialLink &link = *m_connection->link;
+    link.AbortRequest = true;
+    if (!link.abortsHeldFor().isEmpty())
+        m_feedback.note(link.abortsHeldFor());
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+class Interruption;
 class SettingsStore;
 
 // A failure of the command line itself (bad arguments, a port that does not
@@ -29,17 +30,25 @@ public:
     QString message;
 };
 
+// Thrown where a command would start on the part after a signal asked
+// kelvra-cli to stop; the program then ends as interrupted.
+struct CliInterrupted
+{
+};
+
 // Ends the command with a usage error unless the part has the block-erase
 // command (family F1).
 void requireBlockErase(const ChipRecord &part);
 
 // What a command works with: its arguments and options, the feedback, the
-// data buffer, the selected part, and the link to the part, opened on first use.
+// data buffer, the selected part, and the link to the part, opened on first
+// use. A signal caught while the link is open asks the operation under way to
+// stop (AbortRequest).
 class CliSession
 {
 public:
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
-               SettingsStore &settings);
+               SettingsStore &settings, const Interruption &interruption);
     ~CliSession();
 
     const QCommandLineParser &parser() const { return m_parser; }
@@ -67,6 +76,9 @@ public:
     QString devicePath(const QString &port) const;
 
     // The link to the part through --port or --sim, with the oscillator of --osc.
+    // Every operation asks for it as it starts: once a signal has asked
+    // kelvra-cli to stop, it throws CliInterrupted instead, so nothing more is
+    // sent to the part.
     DeviceContext &device();
 
 private:
@@ -77,11 +89,17 @@ private:
     std::optional<QString> defaultedOption(const QString &option) const;
     // The text of --start or --end: one to four hex digits, or the command ends.
     QString addressOption(const QString &option) const;
+    // A signal arrived: the pending read gives up, or the held steps say what they finish.
+    void stopOperation();
+    // --baud: brings the new connection's part onto a rate it answers at, or the command ends.
+    void settleBaudRate(const QList<int> &rates);
 
     const QCommandLineParser &m_parser;
     QStringList m_arguments;
     CliFeedback &m_feedback;
     SettingsStore &m_settings;
+    const Interruption &m_interruption;
+    QMetaObject::Connection m_stopOnSignal;
     QTextStream m_out;
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;

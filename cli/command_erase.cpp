@@ -1,9 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
-#include "cli/interruptaborts.h"
 #include "erase/eraseblocks.h"
 #include "erase/markedblocks.h"
-#include "link/seriallink.h"
 
 namespace {
 
@@ -44,17 +42,15 @@ int runErase(CliSession &session)
     requireBlockErase(part);
     MarkedBlocks blocks(requestedBlocks(session, part));
 
-    DeviceContext &device = session.device();
-    device.link.AbortRequest = false;
-    const InterruptAborts interrupt(device.link);
-    return runEraseSequence(device, blocks) == OperationResult::Succeeded ? CliExit::ok
-                                                                           : CliExit::failed;
+    return runEraseSequence(session.device(), blocks) == OperationResult::Succeeded
+        ? CliExit::ok
+        : CliExit::failed;
 }
 
 const CliCommandRegistration erase({
     QStringLiteral("erase"),
     QStringLiteral("erase all | BLOCK..."),
-    QStringLiteral("Erase every block of --part, or the blocks given (0 to 4); Ctrl-C gives up."),
+    QStringLiteral("Erase every block of --part, or the blocks given (0 to 4)."),
     {},
     runErase,
     cliDeviceOptions,

@@ -19,7 +19,7 @@ int runProgram(CliSession &session)
     const bool erase = session.parser().isSet(eraseOption);
     if (erase)
         requireBlockErase(part);
-    DeviceContext &device = session.device();
+    session.device(); // the port and the oscillator are checked before the file is read
 
     const std::optional<AddressRange> range = loadImageFile(session, file);
     if (!range)
@@ -29,16 +29,17 @@ int runProgram(CliSession &session)
         return CliExit::failed;
     if (erase) {
         MarkedBlocks blocks = MarkedBlocks::touchedBy(*range);
-        if (runEraseSequence(device, blocks) != OperationResult::Succeeded)
+        if (runEraseSequence(session.device(), blocks) != OperationResult::Succeeded)
             return CliExit::failed;
     }
     const ErasedRecords erasedRecords =
         session.parser().isSet(skipBlankOption) ? ErasedRecords::Skip : ErasedRecords::Send;
-    if (programFlash(device, session.buffer(), *range, erasedRecords) != OperationResult::Succeeded)
+    if (programFlash(session.device(), session.buffer(), *range, erasedRecords)
+        != OperationResult::Succeeded)
         return CliExit::failed;
     if (session.parser().isSet(noVerifyOption))
         return CliExit::ok;
-    return verifyFlash(device, session.buffer(), *range) == OperationResult::Succeeded
+    return verifyFlash(session.device(), session.buffer(), *range) == OperationResult::Succeeded
         ? CliExit::ok
         : CliExit::failed;
 }

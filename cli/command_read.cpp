@@ -16,7 +16,7 @@ int runRead(CliSession &session)
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
     const AddressRange range = session.range({0, session.chipEnd()});
-    DeviceContext &device = session.device();
+    session.device(); // the port and the oscillator are checked before the output is opened
 
     // Before the first command, so that an output that cannot be written
     // costs no read of the part.
@@ -24,7 +24,7 @@ int runRead(CliSession &session)
     OutputFile output(outputName);
     if (!openForSaving(output, session.feedback()))
         return fileFailure(session);
-    if (readFlash(device, session.buffer(), range) != OperationResult::Succeeded)
+    if (readFlash(session.device(), session.buffer(), range) != OperationResult::Succeeded)
         return CliExit::failed;
     if (!saveImage(session, outputName, output, range))
         return fileFailure(session);

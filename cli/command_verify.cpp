@@ -9,12 +9,12 @@ int runVerify(CliSession &session)
 {
     session.requirePart();
     const QString file = fileArgument(session, QStringLiteral("verify"));
-    DeviceContext &device = session.device();
+    session.device(); // the port and the oscillator are checked before the file is read
 
     const std::optional<AddressRange> range = loadImageFile(session, file);
     if (!range)
         return fileFailure(session);
-    return verifyFlash(device, session.buffer(), *range) == OperationResult::Succeeded
+    return verifyFlash(session.device(), session.buffer(), *range) == OperationResult::Succeeded
         ? CliExit::ok
         : CliExit::failed;
 }

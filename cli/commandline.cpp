@@ -95,7 +95,7 @@ QString environmentHelp(CliSharedOptions shared)
 
 const QString exitStatusHelp = QStringLiteral(
     "Exit status: 0 success, 1 the operation failed, 2 bad usage, 3 a file could not be read or "
-    "written.\n\n");
+    "written, 128 + N ended by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP).\n\n");
 
 QString programHelp(const QList<CliCommand> &commands, const QList<QCommandLineOption> &options)
 {

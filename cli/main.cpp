@@ -5,6 +5,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/interruption.h"
 #include "link/portmap.h"
 #include "platform/filename.h"
 #include "platform/settingsstore.h"
@@ -20,6 +21,28 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
+// Runs the command with its session; the port is closed again when it returns.
+int runCommand(const CliCommand &command, const QCommandLineParser &parser,
+               const QStringList &arguments, CliFeedback &feedback, SettingsStore &settings,
+               const Interruption &interruption)
+{
+    CliSession session(parser, arguments, feedback, settings, interruption);
+    try {
+        const int status = command.run(session);
+        session.out().flush();
+        if (status == CliExit::failed)
+            feedback.reportFailure();
+        return status;
+    } catch (const CliError &error) {
+        session.out().flush();
+        return fail(error.exitCode, error.message);
+    } catch (const CliInterrupted &) {
+        // Stopped between steps: nothing failed, and main says why it ended.
+        session.out().flush();
+        return CliExit::failed;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -27,6 +50,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
+    // From here on SIGINT, SIGTERM and SIGHUP end the run through its own way out.
+    const Interruption interruption;
 
     const QList<CliCommand> commands = cliCommands();
     // The arguments as given: a file name need not be UTF-8.
@@ -43,18 +68,18 @@ int main(int argc, char *argv[])
     PortMap::ensureDefaults(settings);
     const bool assumeYes = (request.command->shared & CliShared::Questions)
         && parser.isSet(QStringLiteral("yes"));
-    CliFeedback feedback(parser.isSet(QStringLiteral("quiet")) ? CliFeedback::Verbosity::Quiet
-                                                               : CliFeedback::Verbosity::Normal,
-                         assumeYes);
-    CliSession session(parser, request.arguments, feedback, settings);
-    try {
-        const int status = request.command->run(session);
-        session.out().flush();
-        if (status == CliExit::failed)
-            feedback.reportFailure();
-        return status;
-    } catch (const CliError &error) {
-        session.out().flush();
-        return fail(error.exitCode, error.message);
+    const bool quiet = parser.isSet(QStringLiteral("quiet"));
+    const bool verbose = (request.command->shared & CliShared::Link)
+        && parser.isSet(QStringLiteral("verbose"));
+    CliFeedback feedback(quiet     ? CliFeedback::Verbosity::Quiet
+                         : verbose ? CliFeedback::Verbosity::Verbose
+                                   : CliFeedback::Verbosity::Normal,
+                         assumeYes, interruption);
+    const int status =
+        runCommand(*request.command, parser, request.arguments, feedback, settings, interruption);
+    if (interruption.signalNumber() != 0) {
+        feedback.note(QStringLiteral("Interrupted."));
+        return interruption.exitStatus();
     }
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "link/hexformat.h"
 #include "link/hexio.h"
 #include "link/seriallink.h"
+#include "platform/clock.h"
 #include "platform/kelvraerror.h"
 
 #include <QList>
@@ -14,6 +15,10 @@ namespace {
 
 // Erasing and programming the protection can keep the boot loader busy.
 constexpr int protectionTimeOut = 120;
+
+// The erase and the two programming commands after it go together: stopped
+// between them, the part would keep neither the old settings nor the new.
+constexpr int stepsThatGoTogether = 3;
 
 // One command of record type 03 with its two outcomes on the status line.
 struct WriteStep
@@ -31,6 +36,14 @@ bool run(DeviceContext &context, const WriteStep &step)
     const bool ok = HEXIO(context.link, 0x03, step.ff, step.ss, step.dd, rr) == QLatin1String("OK");
     context.feedback.status(ok ? step.success : step.failure);
     return ok;
+}
+
+// Whether the user asked to stop, seen before a command goes out: a command
+// once sent is carried out by the part, whether its answer is awaited or not.
+bool stopRequested(DeviceContext &context)
+{
+    letEventsRun(); // a request on its way is taken now
+    return context.link.AbortRequest;
 }
 
 QList<WriteStep> writeSteps(const ProtectionSettings &settings, int statusByte, int vector)
@@ -82,10 +95,22 @@ OperationResult writeProtection(DeviceContext &context, const ProtectionSettings
         if (!context.feedback.confirm(QStringLiteral("Status Byte Change Confirmation"), question))
             return false;
 
+        // A request to stop that came before the erase is taken while the
+        // part still holds its old settings.
+        if (stopRequested(context))
+            return false;
         context.feedback.status(QStringLiteral("Erasing Status/Boot Vector. Please Wait..."));
         context.link.CommTimeOut = protectionTimeOut;
-        for (const WriteStep &step : writeSteps(settings, statusByte, vector)) {
-            if (!run(context, step))
+        const QList<WriteStep> steps = writeSteps(settings, statusByte, vector);
+        {
+            const AbortHold hold(context.link, protectionFinishingText);
+            for (const WriteStep &step : steps.first(stepsThatGoTogether)) {
+                if (!run(context, step))
+                    return false;
+            }
+        }
+        for (const WriteStep &step : steps.sliced(stepsThatGoTogether)) {
+            if (stopRequested(context) || !run(context, step))
                 return false;
         }
         return true;

@@ -7,8 +7,15 @@
 // number or is above FFh gives "FF".
 QString checkedByteText(const QString &text);
 
+// What a request to stop waits for while the status byte and boot vector are
+// erased and programmed again.
+inline const QString protectionFinishingText =
+    QStringLiteral("Finishing the status byte and boot vector; they must not be left erased.");
+
 // Write: after the user confirms the status byte, erases the status byte and
 // boot vector, programs both from the boxes, then programs each ticked
 // security bit. Every command waits up to two minutes for the part.
-// A No to the question sends nothing and counts as Failed.
+// A No to the question sends nothing and counts as Failed. AbortRequest
+// stops the write before the erase or before a security bit, but never
+// between the erase and the programming of the boot vector.
 OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings);

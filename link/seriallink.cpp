@@ -28,7 +28,7 @@ QString SerialLink::ReadPort(int Count)
     const double start = std::round(m_clock.seconds());
     letEventsRun();
     for (;;) {
-        if (AbortRequest)
+        if (abortDue())
             return {};
         // What has arrived is taken even when the wait ran late: a modal box
         // opened meanwhile holds this loop up, not the part.
@@ -73,7 +73,7 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     // faster rates would overrun many characters: they take the whole
     // milliseconds, a short pause the rest.
     constexpr double timerTick = 0.001;
-    for (double left = rest; left > 0 && !AbortRequest; left = restUntil - m_clock.seconds()) {
+    for (double left = rest; left > 0 && !abortDue(); left = restUntil - m_clock.seconds()) {
         if (left < timerTick) {
             m_clock.pause(left);
             break;

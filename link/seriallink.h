@@ -27,8 +27,11 @@ public:
     // Set by Esc in the erase window (and Ctrl-C on the command line): the
     // pending or next read gives up, and so does every read after it until
     // the operation ends, so that an interruption is never lost in a read
-    // whose answer is ignored. The end of every device operation clears it.
+    // whose answer is ignored; an AbortHold holds it back meanwhile. The end
+    // of every device operation clears it.
     bool AbortRequest = false;
+    // What is being finished while an AbortHold lives; empty otherwise.
+    const QString &abortsHeldFor() const { return m_abortsHeldFor; }
 
     SerialPort &port() { return m_port; }
 
@@ -50,6 +53,10 @@ public:
     void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
+    friend class AbortHold;
+
+    // An abort that the pending read is to take now: one that no hold keeps back.
+    bool abortDue() const { return AbortRequest && m_abortsHeldFor.isEmpty(); }
     // Returns once nothing has arrived for quietSeconds, or after CommTimeOut.
     void waitForQuietLine(double quietSeconds);
     // Rests through the line time of all but the last of `missing` characters
@@ -59,4 +66,21 @@ private:
     SerialPort &m_port;
     Clock &m_clock;
     Trace m_trace;
+    QString m_abortsHeldFor;
+};
+
+// Steps that must not be cut short, such as the erase and reprogramming of the
+// status byte and boot vector: while the hold lives, AbortRequest waits and the
+// reads go on; the first read after the hold gives up instead. `what` tells
+// whoever asks to stop meanwhile what is being finished.
+class AbortHold
+{
+public:
+    AbortHold(SerialLink &link, const QString &what) : m_link(link) { m_link.m_abortsHeldFor = what; }
+    ~AbortHold() { m_link.m_abortsHeldFor.clear(); }
+    AbortHold(const AbortHold &) = delete;
+    AbortHold &operator=(const AbortHold &) = delete;
+
+private:
+    SerialLink &m_link;
 };

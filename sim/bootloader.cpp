@@ -249,9 +249,15 @@ void BootLoader::command(const Record &record)
         return;
     }
     if (record.is(0x03, 1) && d.at(0) == 0x04) {
-        status = 0xFF;
-        vector = 0xFF;
-    } else if (record.is(0x03, 2) && d.at(0) == 0x05 && d.at(1) <= 2) {
+        // An erase like a block's: it takes the erase time, and takes effect
+        // as the boot loader answers.
+        m_replies.sendWhenDone(m_now + m_eraseSeconds, statusReply('.'), [this] {
+            status = 0xFF;
+            vector = 0xFF;
+        });
+        return;
+    }
+    if (record.is(0x03, 2) && d.at(0) == 0x05 && d.at(1) <= 2) {
         security &= ~(0x02 << d.at(1));
     } else if (record.is(0x03, 3) && d.at(0) == 0x06 && d.at(1) == 0x00) {
         status &= d.at(2);
@@ -278,7 +284,7 @@ void BootLoader::eraseBlock(int code)
     // The block reads as erased once the boot loader answers.
     const int start = block->start;
     const int end = std::min<int>(block->end, flash.size() - 1);
-    m_replies.sendWhenDone(m_now + m_eraseSeconds, m_faults.noLineEnd ? "." : ".\r\n",
+    m_replies.sendWhenDone(m_now + m_eraseSeconds, statusReply('.'),
                            [this, start, end] { std::fill(flash.begin() + start, flash.begin() + end + 1, char(0xFF)); });
 }
 
@@ -387,9 +393,14 @@ void BootLoader::echo(char c)
         send(QByteArray(1, c));
 }
 
+QByteArray BootLoader::statusReply(char status) const
+{
+    return m_faults.noLineEnd ? QByteArray(1, status) : QByteArray(1, status) + "\r\n";
+}
+
 void BootLoader::sendStatus(char status)
 {
-    send(m_faults.noLineEnd ? QByteArray(1, status) : QByteArray(1, status) + "\r\n");
+    send(statusReply(status));
 }
 
 void BootLoader::send(const QByteArray &bytes)

@@ -63,6 +63,8 @@ private:
     // Whether the record being received (or just complete) is the Nth since
     // the faults were set.
     bool isRecord(int n) const;
+    // The status character and, unless a fault drops it, its line end.
+    QByteArray statusReply(char status) const;
     void sendStatus(char status);
     void refuse() { sendStatus('X'); }
     void send(const QByteArray &bytes);

@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Switch a failure path on (see Faults; may be repeated)."),
                                          QStringLiteral("NAME"));
     const QCommandLineOption eraseOption(QStringLiteral("erase-seconds"),
-                                         QStringLiteral("Seconds one block erase takes (default 0)."),
+                                         QStringLiteral("Seconds one erase takes, of a block or of the status byte and boot vector (default 0)."),
                                          QStringLiteral("S"), QStringLiteral("0"));
     const QCommandLineOption burstOption(QStringLiteral("burst"),
                                          QStringLiteral("Deliver the output in bursts every MS milliseconds, "

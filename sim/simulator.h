@@ -15,7 +15,8 @@ struct SimulatorOptions
     QStringList faults;     // failure paths switched on, e.g. "silent", "hangup-after=5";
                             // numbered faults count records of every type from 1,
                             // InitDevice's timing record included
-    double eraseSeconds = 0; // how long one block erase keeps the boot loader busy
+    double eraseSeconds = 0; // how long one erase (a block, or the status byte and
+                             // boot vector) keeps the boot loader busy
     double burstSeconds = 0; // above 0, output reaches the host only every so often,
                              // all at once, as a USB adapter's latency timer delivers it
     int maxBaud = 115200;    // the fastest rate the part times a "U" at, as on an 11.0592 MHz

@@ -1,6 +1,7 @@
 #include "tests/support/cliprocess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +191,10 @@ private Q_SLOTS:
                       QStringLiteral("info")}).exitCode, 2);
     }
 
+    void progressWithoutTerminalGrowsLinearly_data();
+    void progressWithoutTerminalGrowsLinearly();
+    void progressOfADisplayReadIsFolded();
+
     void protectThroughTheSimulatorProgramOnCom3()
     {
         const SimProcess sim({QStringLiteral("--part"), QStringLiteral("KX16-A")});
@@ -213,6 +218,70 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(QStringLiteral("Boot Vector Read OK.")), qPrintable(run.err));
     }
 };
+
+void TestCli::progressWithoutTerminalGrowsLinearly_data()
+{
+    QTest::addColumn<int>("copies");
+
+    // Twenty and forty copies of a 64 KB image: the folded output does not grow with the file.
+    QTest::newRow("20 copies") << 20;
+    QTest::newRow("40 copies") << 40;
+}
+
+void TestCli::progressWithoutTerminalGrowsLinearly()
+{
+    QFETCH(int, copies);
+
+    QByteArray image;
+    for (int address = 0; address < 0x10000; address += 16) {
+        QByteArray record = QByteArray::fromHex(QByteArray::number(0x10000000 | address << 8, 16));
+        record += QByteArray(16, '\x5A');
+        int sum = 0;
+        for (const char byte : record)
+            sum += quint8(byte);
+        record += char(-sum);
+        image += ':' + record.toHex().toUpper() + "\r\n";
+    }
+    const QString in = QDir(config.path()).filePath(QStringLiteral("copies.hex"));
+    const QString out = QDir(config.path()).filePath(QStringLiteral("out.hex"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int copy = 0; copy < copies; ++copy)
+        file.write(image);
+    file.write(":00000001FF\r\n");
+    file.close();
+
+    const CliRun run = cli({"convert", in, out});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.endsWith(QStringLiteral("File Saved OK\n")), qPrintable(run.err.right(200)));
+    QVERIFY(run.err.contains(QStringLiteral("File Loaded OK\n")));
+    // The first text, a line per 10 % and the final message, for each of the reader and the writer.
+    QVERIFY2(run.err.count(QLatin1Char('\n')) < 30, qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("Reading Hex File\nReading Hex File 10%\n")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("Saving Hex File 90%\n")), qPrintable(run.err));
+}
+
+// A read's dotted texts come between block texts: the fold starts again after
+// each block, and still gives each tenth of the whole read once.
+void TestCli::progressOfADisplayReadIsFolded()
+{
+    const QString out = QDir(config.path()).filePath(QStringLiteral("read.hex"));
+    // The built-in parts table: this test's own settings hold an edited one.
+    const CliRun run = runCli({"--sim", "--part", "KX64-A", "read", "-o", out});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("Flash Read OK.\n")), qPrintable(run.err));
+    QCOMPARE(run.err.count(QStringLiteral("Reading Block at: ")), 64);
+    for (int percent = 10; percent <= 100; percent += 10)
+        QCOMPARE(run.err.count(QStringLiteral("Reading Flash %1%\n").arg(percent)), 1);
+    QVERIFY2(run.err.count(QLatin1Char('\n')) < 200, qPrintable(run.err));
+    QVERIFY(!run.err.contains(QStringLiteral("Reading Flash.")));
+
+    // -v keeps every text whole.
+    const CliRun verbose = runCli({"--sim", "--part", "KX64-A", "-v", "read", "-o", out});
+    QCOMPARE(verbose.exitCode, 0);
+    QCOMPARE(verbose.err.count(QStringLiteral("Reading Flash....\n")), 64);
+}
 
 QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

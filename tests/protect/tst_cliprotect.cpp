@@ -1,9 +1,6 @@
 #include "tests/support/cliprocess.h"
 
-#include <QProcess>
 #include <QTest>
-
-#include <csignal>
 
 namespace {
 
@@ -22,7 +19,6 @@ private Q_SLOTS:
     void refusedArguments_data();
     void refusedArguments();
     void eraseAllBlocksOfThePart();
-    void interruptEndsPendingErase();
 };
 
 void CliProtectTest::info()
@@ -92,27 +88,6 @@ void CliProtectTest::eraseAllBlocksOfThePart()
              QStringLiteral("This Erase Operation may take up to 230 Seconds.\n"
                             "Erasing Block 0.\nBlock 0 Erased.\nErasing Block 1.\nBlock 1 Erased.\n"
                             "The Selected Blocks have been Erased.\n"));
-}
-
-void CliProtectTest::interruptEndsPendingErase()
-{
-    SimProcess part({"--fault", "erase-hang"});
-    QProcess process;
-    process.setReadChannel(QProcess::StandardError);
-    process.start(builtProgram(QStringLiteral("kelvra-cli")),
-                  {"--port", part.port(), "--osc", "20", "--part", "KX64-A", "erase", "0", "1"});
-    QString err;
-    while (!err.contains("Erasing Block 0.") && process.waitForReadyRead(10'000))
-        err += QString::fromLocal8Bit(process.readAllStandardError());
-    QVERIFY2(err.contains("Erasing Block 0."), qPrintable(err));
-
-    ::kill(pid_t(process.processId()), SIGINT);
-    QVERIFY(process.waitForFinished(10'000));
-    err += QString::fromLocal8Bit(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(err.endsWith("Block 0 Erase Failed.\n"), qPrintable(err));
-    QVERIFY(!err.contains("Erasing Block 1."));
 }
 
 QTEST_GUILESS_MAIN(CliProtectTest)

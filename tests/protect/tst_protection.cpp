@@ -5,6 +5,7 @@
 #include "tests/support/scaledclock.h"
 
 #include <QTest>
+#include <QTimer>
 
 // Reading the identification and the protection settings of a simulated
 // part, and writing the protection back, over a real pty.
@@ -27,7 +28,28 @@ private Q_SLOTS:
     void writeStopsAtFailedCommand();
     void valueAboveByteStopsBeforeErase();
     void writeWaitsTwoMinutesForTheErase();
+    void abortNeverLeavesTheSettingsErased_data();
+    void abortNeverLeavesTheSettingsErased();
 };
+
+namespace {
+
+// Asks to stop as the question is answered Yes, as a Ctrl-C typed just then would.
+class StopAtTheQuestion : public RecordingFeedback
+{
+public:
+    explicit StopAtTheQuestion(SerialLink &link) : m_link(link) {}
+    bool confirm(const QString &, const QString &) override
+    {
+        m_link.AbortRequest = true;
+        return true;
+    }
+
+private:
+    SerialLink &m_link;
+};
+
+} // namespace
 
 void ProtectionTest::identification()
 {
@@ -243,6 +265,50 @@ void ProtectionTest::writeWaitsTwoMinutesForTheErase()
     QVERIFY2(waited > 110 && waited < 200, qPrintable(QString::number(waited)));
     QCOMPARE(part.feedback.lastStatus(), QStringLiteral("Status/Boot Vector Erase Failed."));
     QCOMPARE(part.link.CommTimeOut, 1);
+}
+
+void ProtectionTest::abortNeverLeavesTheSettingsErased_data()
+{
+    QTest::addColumn<bool>("duringTheErase");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("vector");
+
+    // Before the erase nothing is sent; once it is sent, the status byte and
+    // the boot vector are programmed again first, and only the security bit
+    // after them is left out.
+    QTest::newRow("at the question") << false << QStringList{} << 0x11 << 0x22;
+    QTest::newRow("during the erase")
+        << true << QStringList{":0100000304F8", ":0300000306005A9A", ":030000030601FCF7"} << 0x5A
+        << 0xFC;
+}
+
+void ProtectionTest::abortNeverLeavesTheSettingsErased()
+{
+    QFETCH(bool, duringTheErase);
+    QFETCH(QStringList, commands);
+    QFETCH(int, status);
+    QFETCH(int, vector);
+
+    SimulatedPart part({.eraseSeconds = 0.5});
+    part.simulator.setProtection(0xFF, 0x11, 0x22);
+    StopAtTheQuestion stopAtTheQuestion(part.link);
+    RecordingFeedback answersYes;
+    answersYes.answers = {true};
+    DeviceContext context{part.link, duringTheErase ? answersYes : stopAtTheQuestion,
+                                part.context.oscillator};
+    if (duringTheErase)
+        QTimer::singleShot(200, [&] { part.link.AbortRequest = true; });
+
+    ProtectionSettings settings;
+    settings.statusByte = QStringLiteral("5A");
+    settings.vector = QStringLiteral("FC");
+    settings.bits = {true, false, false};
+    QCOMPARE(writeProtection(context, settings), OperationResult::Failed);
+    QCOMPARE(part.commandsAfterInit(), commands);
+    QCOMPARE(part.simulator.statusByte(), quint8(status));
+    QCOMPARE(part.simulator.bootVector(), quint8(vector));
+    QCOMPARE(part.simulator.securityByte(), quint8(0xFF));
 }
 
 QTEST_GUILESS_MAIN(ProtectionTest)

@@ -1,0 +1,309 @@
+#include "image/hexwriter.h"
+#include "sim/simulator.h"
+#include "tests/support/cliprocess.h"
+#include "tests/support/recordingfeedback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether QSerialPort holds a lock on the port: in /var/lock, or the temporary
+// folder where that cannot be written.
+bool lockFileExists(const QString &port)
+{
+    const QString name = QStringLiteral("LCK..") + port.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QFileInfo::exists(QStringLiteral("/var/lock/") + name)
+        || QFileInfo::exists(QDir(QDir::tempPath()).filePath(name));
+}
+
+// kelvra-cli running against a part, stopped by signals at a chosen moment.
+class CliUnderSignal
+{
+public:
+    explicit CliUnderSignal(const QStringList &arguments)
+    {
+        m_process.setReadChannel(QProcess::StandardError);
+        m_process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
+        m_process.closeWriteChannel();
+    }
+    // Waits until stderr shows text; false after ten seconds without it.
+    bool waitFor(const QString &text)
+    {
+        while (!m_err.contains(text) && m_process.waitForReadyRead(10'000))
+            m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_err.contains(text);
+    }
+    void send(int signal) { ::kill(pid_t(m_process.processId()), signal); }
+    // The exit status once the program has ended by itself (-1 if it did not
+    // within 20 seconds, or was killed).
+    int finish()
+    {
+        if (!m_process.waitForFinished(20'000) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_process.exitCode();
+    }
+    QString err() const { return m_err; }
+
+private:
+    QProcess m_process;
+    QString m_err;
+};
+
+QString writeImage(const QString &path, int last)
+{
+    DataBuffer buffer; // erased: FFh everywhere, as the simulated part starts
+    RecordingFeedback feedback;
+    if (!SaveFile(path, buffer, {0, last}, feedback))
+        qFatal("could not write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// SIGINT, SIGTERM and SIGHUP end every kelvra-cli command through its own way
+// out: its failure text, "Interrupted.", 128 + the signal as exit status, the
+// port and its lock released, and the part ready for the next command.
+class CliSignalsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStringList portOptions(const Simulator &simulator) const
+    {
+        return {"--port", simulator.portName(), "--osc", "11.0592", "--part", "KX64-A"};
+    }
+
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    // A FIFO that kelvra-cli stops reading must fail the write, not end the test.
+    void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
+    void signalEndsTheOperation_data();
+    void signalEndsTheOperation();
+    void protectionWriteNeverLeavesTheSettingsErased_data();
+    void protectionWriteNeverLeavesTheSettingsErased();
+    void signalWhileTheFileLoads_data();
+    void signalWhileTheFileLoads();
+    void signalDuringTheQuestion();
+};
+
+void CliSignalsTest::signalEndsTheOperation_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("pace");
+    QTest::addColumn<double>("eraseSeconds");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("cue");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("lastTexts");
+
+    const QString image = QStringLiteral("image.hex");
+    QTest::newRow("read, SIGINT") << QStringList{"read", "-o", "back.hex"} << true << 0.0
+                                  << QStringList{} << "Reading Flash" << SIGINT << 130
+                                  << "Timeout Reading Flash\nInterrupted.\n";
+    QTest::newRow("program, SIGTERM") << QStringList{"program", image} << true << 0.0
+                                      << QStringList{} << "Programming Flash" << SIGTERM << 143
+                                      << "Comm Timeout\nInterrupted.\n";
+    QTest::newRow("verify, SIGHUP") << QStringList{"verify", image} << true << 0.0
+                                    << QStringList{} << "Verifying Flash" << SIGHUP << 129
+                                    << "Timeout Verifying Flash\nInterrupted.\n";
+    QTest::newRow("erase, SIGINT") << QStringList{"erase", "0", "1"} << false << 2.0
+                                   << QStringList{} << "Erasing Block 0." << SIGINT << 130
+                                   << "Erasing Block 0.\nBlock 0 Erase Failed.\nInterrupted.\n";
+    QTest::newRow("info of a silent part, SIGTERM")
+        << QStringList{"info"} << false << 0.0 << QStringList{"silent"} << "Initializing Device..."
+        << SIGTERM << 143 << "Comm Timeout. No Response from Part.\nInterrupted.\n";
+}
+
+void CliSignalsTest::signalEndsTheOperation()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, pace);
+    QFETCH(double, eraseSeconds);
+    QFETCH(QStringList, faults);
+    QFETCH(QString, cue);
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    QFETCH(QString, lastTexts);
+
+    writeImage(dir.filePath(QStringLiteral("image.hex")), 0x0FFF);
+    for (QString &argument : command) {
+        if (argument.endsWith(QLatin1String(".hex")))
+            argument = dir.filePath(argument);
+    }
+    const QString output = dir.filePath(QStringLiteral("back.hex"));
+    QFile::remove(output);
+
+    Simulator simulator({.pace = pace, .faults = faults, .eraseSeconds = eraseSeconds});
+    CliUnderSignal cli(portOptions(simulator) + command);
+    QVERIFY2(cli.waitFor(cue), qPrintable(cli.err()));
+    QVERIFY(lockFileExists(simulator.portName()));
+    cli.send(signal);
+    QCOMPARE(cli.finish(), exitCode);
+    QVERIFY2(cli.err().endsWith(lastTexts), qPrintable(cli.err()));
+    QVERIFY(!lockFileExists(simulator.portName()));
+    QVERIFY(!QFileInfo::exists(output)); // an interrupted read saves nothing
+
+    // The port and the part are free for the next command at once, except
+    // that a part that is erasing hears nothing until its erase is done.
+    QTest::qWait(int(eraseSeconds * 1000));
+    simulator.setFaults({});
+    const CliRun next = runCli(portOptions(simulator) + QStringList{"info"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+}
+
+void CliSignalsTest::protectionWriteNeverLeavesTheSettingsErased_data()
+{
+    QTest::addColumn<QList<int>>("signals");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143;
+    QTest::newRow("Ctrl-C twice") << QList<int>{SIGINT, SIGINT} << 130;
+}
+
+// Stopped during the erase of the status byte and boot vector, the write
+// still programs both; only the security bit after them is left out.
+void CliSignalsTest::protectionWriteNeverLeavesTheSettingsErased()
+{
+    QFETCH(QList<int>, signals);
+    QFETCH(int, exitCode);
+
+    Simulator simulator({.eraseSeconds = 1.5});
+    simulator.setProtection(0xFF, 0x11, 0x22);
+    CliUnderSignal cli(portOptions(simulator)
+                       + QStringList{"protect", "--write", "--status", "5A", "--vector", "FC",
+                                     "--bits", "1", "--yes"});
+    QVERIFY2(cli.waitFor(QStringLiteral("Erasing Status/Boot Vector. Please Wait...")),
+             qPrintable(cli.err()));
+    for (const int signal : signals) {
+        cli.send(signal);
+        QTest::qWait(300);
+    }
+    QCOMPARE(cli.finish(), exitCode);
+    const QString finishing =
+        QStringLiteral("Finishing the status byte and boot vector; they must not be left erased.\n");
+    QCOMPARE(cli.err().count(finishing), signals.size());
+    QVERIFY2(cli.err().endsWith(QStringLiteral("Boot Vector Programmed OK.\nInterrupted.\n")),
+             qPrintable(cli.err()));
+    QCOMPARE(simulator.statusByte(), quint8(0x5A));
+    QCOMPARE(simulator.bootVector(), quint8(0xFC));
+    QCOMPARE(simulator.securityByte(), quint8(0xFF));
+    QVERIFY(!lockFileExists(simulator.portName()));
+}
+
+void CliSignalsTest::signalWhileTheFileLoads_data()
+{
+    QTest::addColumn<bool>("writerFinishes");
+    QTest::addColumn<QList<int>>("signals");
+
+    // The read from the FIFO blocks outside the event loop: the signal is
+    // taken when the file has come in whole, or a second one ends the wait.
+    QTest::newRow("the file comes in whole") << true << QList<int>{SIGINT};
+    QTest::newRow("the writer stalls, Ctrl-C twice") << false << QList<int>{SIGINT, SIGINT};
+}
+
+// A signal before the operation starts: nothing reaches the part.
+void CliSignalsTest::signalWhileTheFileLoads()
+{
+    QFETCH(bool, writerFinishes);
+    QFETCH(QList<int>, signals);
+
+    const QByteArray image = fileContents(writeImage(dir.filePath(QStringLiteral("whole.hex")), 0x0FFF));
+    const QString fifo = dir.filePath(QStringLiteral("image.fifo"));
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    Simulator simulator;
+    CliUnderSignal cli(portOptions(simulator) + QStringList{"program", fifo});
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    QVERIFY(writer >= 0);
+    const qsizetype half = image.size() / 2;
+    QCOMPARE(::write(writer, image.constData(), size_t(half)), ssize_t(half));
+    QVERIFY2(cli.waitFor(QStringLiteral("Reading Hex File")), qPrintable(cli.err()));
+    for (const int signal : signals) {
+        cli.send(signal);
+        QTest::qWait(200);
+    }
+    if (writerFinishes)
+        QCOMPARE(::write(writer, image.constData() + half, size_t(image.size() - half)),
+                 ssize_t(image.size() - half));
+    ::close(writer);
+
+    QCOMPARE(cli.finish(), 130);
+    QVERIFY2(cli.err().endsWith(QStringLiteral("Interrupted.\n")), qPrintable(cli.err()));
+    QVERIFY2(!cli.err().contains(QStringLiteral("Init OK")), qPrintable(cli.err()));
+    QCOMPARE(simulator.receivedCommands(), QStringList{});
+    // Even a lock left by the second signal's quick end does not hold the port.
+    const CliRun next = runCli(portOptions(simulator) + QStringList{"info"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+}
+
+// protect --write asks on the terminal; a Ctrl-C there is a No, and the
+// program ends as interrupted with the part untouched.
+void CliSignalsTest::signalDuringTheQuestion()
+{
+    int terminal = -1;
+    int side = -1;
+    QVERIFY(::openpty(&terminal, &side, nullptr, nullptr, nullptr) == 0);
+
+    Simulator simulator;
+    simulator.setProtection(0xFF, 0x11, 0x22);
+    QProcess process;
+    process.setChildProcessModifier([side] {
+        ::dup2(side, STDIN_FILENO);
+        ::dup2(side, STDERR_FILENO);
+    });
+    process.start(builtProgram(QStringLiteral("kelvra-cli")),
+                  portOptions(simulator)
+                      + QStringList{"protect", "--write", "--status", "5A", "--vector", "FC"});
+    ::close(side);
+
+    QByteArray shown;
+    auto readTerminal = [&] {
+        char chunk[512];
+        pollfd ready{terminal, POLLIN, 0};
+        while (::poll(&ready, 1, 100) > 0) {
+            const ssize_t got = ::read(terminal, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            shown.append(chunk, got);
+        }
+    };
+    for (int wait = 0; wait < 100 && !shown.contains("[y/N] "); ++wait)
+        readTerminal();
+    QVERIFY2(shown.contains("[y/N] "), shown.constData());
+
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10'000));
+    readTerminal();
+    ::close(terminal);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY2(shown.endsWith("Nothing was written.\r\nInterrupted.\r\n"), shown.constData());
+    QCOMPARE(simulator.statusByte(), quint8(0x11));
+    QCOMPARE(simulator.bootVector(), quint8(0x22));
+    QVERIFY(simulator.receivedCommands().filter(QStringLiteral(":0100000304")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CliSignalsTest)
+#include "tst_clisignals.moc"
