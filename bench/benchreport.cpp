@@ -14,6 +14,13 @@ QString rowName(const BenchRow &row)
     return row.operation + size;
 }
 
+// Each row's elapsed time against the row of one board (the first).
+double relativeToOne(const QList<BoardsRow> &rows, const BoardsRow &row)
+{
+    const double one = rows.isEmpty() ? 0 : rows.first().seconds;
+    return one > 0 ? row.seconds / one : 0;
+}
+
 } // namespace
 
 QString benchTable(const QList<BenchRow> &rows)
@@ -70,7 +77,29 @@ QString benchRateComparison(const QList<BenchRow> &rows, int baseBaud)
     return text;
 }
 
-QByteArray benchJson(const QList<BenchRow> &rows)
+QString boardsTable(const QList<BoardsRow> &rows)
+{
+    QString table = QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                        .arg(QStringLiteral("program + verify 8 KB, paced"), -30)
+                        .arg(QStringLiteral("elapsed s"), 10)
+                        .arg(QStringLiteral("x one"), 6)
+                        .arg(QStringLiteral("CPU s"), 7)
+                        .arg(QStringLiteral("core % per board"), 17)
+                        .arg(QStringLiteral("boards' threads"), 16);
+    for (const BoardsRow &row : rows) {
+        table += QStringLiteral("%1 %2 %3 %4 %5 %6%7\n")
+                     .arg(QStringLiteral("%1 board%2").arg(row.boards).arg(row.boards == 1 ? "" : "s"), -30)
+                     .arg(row.seconds, 10, 'f', 2)
+                     .arg(relativeToOne(rows, row), 6, 'f', 3)
+                     .arg(row.processCpu, 7, 'f', 2)
+                     .arg(100 * row.corePerBoard(), 17, 'f', 2)
+                     .arg(100 * row.boardThreadsCorePerBoard(), 16, 'f', 2)
+                     .arg(row.succeeded ? QString() : QStringLiteral("  FAILED"));
+    }
+    return table;
+}
+
+QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boardsRows)
 {
     QJsonArray array;
     for (const BenchRow &row : rows) {
@@ -92,6 +121,21 @@ QByteArray benchJson(const QList<BenchRow> &rows)
             {QStringLiteral("exchanges"), m.exchanges},
             {QStringLiteral("medianTurnaround"), m.medianTurnaround},
             {QStringLiteral("worstTurnaround"), m.worstTurnaround},
+        });
+    }
+    for (const BoardsRow &row : boardsRows) {
+        array.append(QJsonObject{
+            {QStringLiteral("operation"), QStringLiteral("program + verify")},
+            {QStringLiteral("kilobytes"), 8},
+            {QStringLiteral("part"), QStringLiteral("paced")},
+            {QStringLiteral("boards"), row.boards},
+            {QStringLiteral("succeeded"), row.succeeded},
+            {QStringLiteral("elapsed"), row.seconds},
+            {QStringLiteral("relativeToOneBoard"), relativeToOne(boardsRows, row)},
+            {QStringLiteral("cpu"), row.processCpu},
+            {QStringLiteral("coreSharePerBoard"), row.corePerBoard()},
+            {QStringLiteral("boardThreadsCpu"), row.boardThreadsCpu},
+            {QStringLiteral("boardThreadsCoreSharePerBoard"), row.boardThreadsCorePerBoard()},
         });
     }
     return QJsonDocument(array).toJson();

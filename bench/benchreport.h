@@ -11,5 +11,8 @@ QString benchTable(const QList<BenchRow> &rows);
 // its time that the faster line takes, beside the share the line time alone
 // would give.
 QString benchRateComparison(const QList<BenchRow> &rows, int baseBaud);
-// The same figures as JSON, one object per row, times in seconds.
-QByteArray benchJson(const QList<BenchRow> &rows);
+// The rows of several boards at once, with each elapsed time against the one
+// of a single board.
+QString boardsTable(const QList<BoardsRow> &rows);
+// The same figures as JSON, one object per row of either kind, times in seconds.
+QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boardsRows);

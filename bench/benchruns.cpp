@@ -1,58 +1,90 @@
 #include "bench/benchruns.h"
 
+#include "cli/boardthreads.h"
 #include "device/blankcheck.h"
 #include "device/partinfo.h"
 #include "link/deviceoperation.h"
-#include "link/feedback.h"
 #include "link/programflash.h"
 #include "link/readflash.h"
 #include "link/seriallink.h"
+#include "link/silentfeedback.h"
 #include "link/verifyflash.h"
 #include "platform/serialport.h"
 #include "sim/simulator.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <functional>
+#include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
-// The benchmark measures; nobody reads the status line.
-class SilentFeedback : public Feedback
+// The link to a part on the named pty, through a real serial port.
+struct PartLink
 {
-public:
-    void status(const QString &) override {}
-    void beep() override {}
-    void notice(const QString &, const QString &, Icon) override {}
-    bool confirm(const QString &, const QString &) override { return false; }
-};
-
-// A simulated part of the given size behind a real serial port.
-struct BenchPart
-{
-    BenchPart(const SimulatorOptions &options, int baud)
-        : simulator(options), link(port),
-          context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
+    PartLink(const QString &portName, int baud)
+        : link(port), context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
     {
-        port.setPortName(simulator.portName());
+        port.setPortName(portName);
         port.open();
         port.applyLineSettings(ispLineSettingsAt(baud));
     }
 
-    Simulator simulator;
     SerialPort port;
     SerialLink link;
     SilentFeedback feedback;
     DeviceContext context;
 };
 
+// A simulated part of the given size behind a real serial port.
+struct BenchPart
+{
+    BenchPart(const SimulatorOptions &options, int baud) : simulator(options), line(simulator.portName(), baud) {}
+
+    Simulator simulator;
+    PartLink line;
+};
+
+// A paced 8 KB part in a kelvra-sim process of this build: the boards' parts
+// run outside the benchmark, so that its process CPU time is the host's alone.
+class SimProgram
+{
+public:
+    SimProgram()
+    {
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvra-sim"),
+                        {QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--pace")});
+        if (m_process.waitForReadyRead(10'000))
+            m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimProgram()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5'000);
+    }
+    SimProgram(const SimProgram &) = delete;
+    SimProgram &operator=(const SimProgram &) = delete;
+
+    // Empty when kelvra-sim did not start.
+    QString port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    QString m_port;
+};
+
 const int ispBaud = ispBaudRate();
 // The faster rates an 11.0592 MHz board times exactly.
 const QList<int> fasterRates = {57600, 115200};
 
-Measurement measure(BenchPart &part, const std::function<bool()> &operation)
+Measurement measure(SerialLink &link, const std::function<bool()> &operation)
 {
-    ExchangeMeter meter(part.link, part.port.characterSeconds());
+    ExchangeMeter meter(link, link.port().characterSeconds());
     const bool succeeded = operation();
     return meter.finish(succeeded);
 }
@@ -91,18 +123,18 @@ void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind, in
     const DataBuffer image = randomImage(size);
     BenchPart part(simulatorOptions(kind, kilobytes), baud);
     const auto row = [&](const QString &operation, const std::function<bool()> &run) {
-        rows.append({operation, kilobytes, kind.name, baud, measure(part, run)});
+        rows.append({operation, kilobytes, kind.name, baud, measure(part.line.link, run)});
     };
     row(QStringLiteral("program"), [&] {
-        return programFlash(part.context, image, range) == OperationResult::Succeeded;
+        return programFlash(part.line.context, image, range) == OperationResult::Succeeded;
     });
     if (verify == Verify::Run)
         row(QStringLiteral("verify"), [&] {
-            return verifyFlash(part.context, image, range) == OperationResult::Succeeded;
+            return verifyFlash(part.line.context, image, range) == OperationResult::Succeeded;
         });
     row(QStringLiteral("read"), [&] {
         DataBuffer back;
-        return readFlash(part.context, back, range) == OperationResult::Succeeded
+        return readFlash(part.line.context, back, range) == OperationResult::Succeeded
             && std::equal(back.bytes.begin(), back.bytes.begin() + size, image.bytes.begin());
     });
 }
@@ -110,15 +142,59 @@ void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind, in
 void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 {
     BenchPart part(simulatorOptions(kind, kilobytes), ispBaud);
-    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, ispBaud, measure(part, [&] {
-        return blankCheck(part.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
+    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, ispBaud, measure(part.line.link, [&] {
+        return blankCheck(part.line.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
     })});
-    rows.append({QStringLiteral("protection read"), 0, kind.name, ispBaud, measure(part, [&] {
-        return readProtection(part.context, {}).result == OperationResult::Succeeded;
+    rows.append({QStringLiteral("protection read"), 0, kind.name, ispBaud, measure(part.line.link, [&] {
+        return readProtection(part.line.context, {}).result == OperationResult::Succeeded;
     })});
 }
 
+BoardsRow runBoards(int boards, const DataBuffer &image, const AddressRange &range)
+{
+    std::vector<std::unique_ptr<SimProgram>> parts;
+    QList<double> threadCpu(boards);
+    QList<std::function<int()>> jobs;
+    for (int i = 0; i < boards; ++i) {
+        const QString port = parts.emplace_back(std::make_unique<SimProgram>())->port();
+        double &cpu = threadCpu[i];
+        jobs.append([&image, range, &cpu, port] {
+            if (port.isEmpty())
+                return 1;
+            PartLink line(port, ispBaud);
+            const Measurement measured = measure(line.link, [&] {
+                return programFlash(line.context, image, range) == OperationResult::Succeeded
+                    && verifyFlash(line.context, image, range) == OperationResult::Succeeded;
+            });
+            cpu = measured.cpuSeconds;
+            return measured.succeeded ? 0 : 1;
+        });
+    }
+    BoardsRow row;
+    row.boards = boards;
+    const double processStart = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    const QList<BoardOutcome> outcomes = runOnBoardThreads(jobs);
+    row.seconds = double(clock.nsecsElapsed()) / 1e9;
+    row.processCpu = processCpuSeconds() - processStart;
+    row.succeeded = std::all_of(outcomes.begin(), outcomes.end(),
+                                [](const BoardOutcome &outcome) { return outcome.status == 0; });
+    row.boardThreadsCpu = std::accumulate(threadCpu.begin(), threadCpu.end(), 0.0);
+    return row;
+}
+
 } // namespace
+
+QList<BoardsRow> runBoardsBenchmark()
+{
+    constexpr int size = 8 * 1024;
+    const DataBuffer image = randomImage(size);
+    QList<BoardsRow> rows;
+    for (const int boards : {1, 2, 4, 8})
+        rows.append(runBoards(boards, image, {0, size - 1}));
+    return rows;
+}
 
 QList<BenchRow> runBenchmark(const QList<int> &kilobytes)
 {

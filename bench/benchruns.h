@@ -23,3 +23,22 @@ struct BenchRow
 // request; then the smallest cases unpaced, which leaves the host's own
 // overhead per exchange.
 QList<BenchRow> runBenchmark(const QList<int> &kilobytes);
+
+// One row of the boards benchmark: program + verify of 8 KB on this many paced
+// simulated parts at once (kelvra-sim processes), each board on its own
+// thread as kelvra-cli runs them.
+struct BoardsRow
+{
+    int boards = 0;
+    bool succeeded = false;   // every board
+    double seconds = 0;       // from the first board's start to the last one's end
+    double processCpu = 0;    // user + system time of the whole benchmark process
+    double boardThreadsCpu = 0; // of the boards' own threads alone
+
+    // Process CPU per board as a share of one core: the host's, since the parts run apart.
+    double corePerBoard() const { return seconds > 0 ? processCpu / boards / seconds : 0; }
+    double boardThreadsCorePerBoard() const { return seconds > 0 ? boardThreadsCpu / boards / seconds : 0; }
+};
+
+// 1, 2, 4 and 8 boards.
+QList<BoardsRow> runBoardsBenchmark();

@@ -20,6 +20,13 @@ double seconds(const timeval &time)
 
 } // namespace
 
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 ExchangeMeter::ExchangeMeter(SerialLink &link, double characterSeconds)
     : m_link(link), m_characterSeconds(characterSeconds)
 {

@@ -27,6 +27,9 @@ struct Measurement
     double wakeUpsPerSecond() const { return seconds > 0 ? wakeUps / seconds : 0; }
 };
 
+// User + system time of the whole process so far, every thread included.
+double processCpuSeconds();
+
 // Counts what crosses the link while it lives, through the link's trace.
 // The line time is set by the busier direction: the part echoes each
 // character as it arrives, so the two directions run alongside each other.

@@ -38,11 +38,11 @@ QList<int> BaudOption::ratesToTry(const QString &value)
     return {rate};
 }
 
-void BaudOption::settle(SerialLink &link, Feedback &feedback, const QList<int> &rates)
+void BaudOption::settle(SerialLink &link, SerialPort &port, Feedback &feedback, const QList<int> &rates)
 {
     if (rates == QList<int>{ispBaud})
         return;
-    const std::optional<int> answered = findAnsweringRate(link, feedback, rates);
+    const std::optional<int> answered = findAnsweringRate(link, port, feedback, rates);
     if (rates.size() == 1) {
         if (!answered)
             throw CliError(CliExit::failed,

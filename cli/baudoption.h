@@ -5,6 +5,7 @@
 
 class Feedback;
 class SerialLink;
+class SerialPort;
 
 // --baud: the rate the boot loader is asked to lock onto.
 namespace BaudOption {
@@ -18,9 +19,9 @@ inline const QString automatic = QStringLiteral("auto");
 QList<int> ratesToTry(const QString &value);
 
 // Brings the part onto the first of the rates it answers "U" at, and leaves
-// the line there; the part's own 19200 baud alone needs no trial, InitDevice
+// the line (`port`, the one the link talks through) there; the part's own 19200 baud alone needs no trial, InitDevice
 // says all there is. Says which rate "auto" took; when none answered, ends
 // the command with what to do about it.
-void settle(SerialLink &link, Feedback &feedback, const QList<int> &rates);
+void settle(SerialLink &link, SerialPort &port, Feedback &feedback, const QList<int> &rates);
 
 } // namespace BaudOption

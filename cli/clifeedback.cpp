@@ -153,6 +153,12 @@ void CliFeedback::reportFailure()
         printLine(m_lastStatus);
 }
 
+void CliFeedback::setBoardName(const QString &name)
+{
+    m_linePrefix = name + QStringLiteral(": ");
+    m_terminal = false;
+}
+
 void CliFeedback::note(const QString &text)
 {
     printLine(text);
@@ -161,7 +167,8 @@ void CliFeedback::note(const QString &text)
 void CliFeedback::printLine(const QString &text)
 {
     clearBar();
-    QTextStream(stderr) << text << '\n' << Qt::flush;
+    // One write per line, so that the lines of boards on other threads stay whole.
+    QTextStream(stderr) << m_linePrefix + text + QLatin1Char('\n') << Qt::flush;
     m_lastPrinted = text;
 }
 

@@ -4,6 +4,8 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "cli/jobrecord.h"
+#include "device/partinfo.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"
 #include "link/hexformat.h"
@@ -42,7 +44,16 @@ CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
                        CliFeedback &feedback, SettingsStore &settings,
                        const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(settings), m_interruption(interruption), m_out(stdout)
+      m_settings(&settings), m_interruption(interruption), m_out(stdout)
+{
+}
+
+CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
+                       CliFeedback &feedback, PartsTable parts, CliBoard board,
+                       const Interruption &interruption)
+    : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
+      m_board(std::move(board)), m_interruption(interruption), m_out(&m_results),
+      m_parts(std::move(parts))
 {
 }
 
@@ -55,7 +66,7 @@ const PartsTable &CliSession::parts() const
 {
     if (!m_parts) {
         m_parts.emplace();
-        if (const QString notice = m_parts->LoadParts(m_settings); !notice.isEmpty())
+        if (const QString notice = m_parts->LoadParts(*m_settings); !notice.isEmpty())
             m_feedback.status(notice);
     }
     return *m_parts;
@@ -130,7 +141,38 @@ QString CliSession::devicePath(const QString &port) const
     if (port.isEmpty())
         throw CliError(CliExit::usage, QStringLiteral("--port needs a DEVICE: a path, or Com1..Com4."));
     const int com = PortMap::comNumber(port);
-    return com ? PortMap::devicePath(m_settings, com) : port;
+    return com ? PortMap::devicePath(*m_settings, com) : port;
+}
+
+bool CliSession::simulated() const
+{
+    if (m_board)
+        return m_board->device.isEmpty();
+    return m_parser.isSet(QStringLiteral("sim")) || m_parser.isSet(QStringLiteral("sim-boards"));
+}
+
+Oscillator CliSession::oscillator() const
+{
+    const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
+    if (!oscOption && !simulated())
+        throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
+    const std::optional<ChipRecord> selected = part();
+    const OscillatorCheck osc = CalcFosc(oscOption.value_or(simulatedOscillator),
+                                         selected ? selected->MaxFreq : maxFreqWithoutPart);
+    if (!osc.accepted)
+        throw CliError(CliExit::usage, osc.error);
+    return Oscillator{osc.text, osc.fosc};
+}
+
+QString CliSession::fileForBoard(const QString &file) const
+{
+    return m_board ? boardFileName(file, m_board->name) : file;
+}
+
+QString CliSession::results()
+{
+    m_out.flush();
+    return m_results;
 }
 
 DeviceContext &CliSession::device()
@@ -140,32 +182,32 @@ DeviceContext &CliSession::device()
     if (m_connection)
         return *m_connection->context;
 
-    const bool simulated = m_parser.isSet(QStringLiteral("sim"));
-    const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
-    if (!oscOption && !simulated)
-        throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
+    const Oscillator osc = oscillator();
     const std::optional<ChipRecord> selected = part();
-    const QString oscText = oscOption.value_or(simulatedOscillator);
-    const OscillatorCheck osc =
-        CalcFosc(oscText, selected ? selected->MaxFreq : maxFreqWithoutPart);
-    if (!osc.accepted)
-        throw CliError(CliExit::usage, osc.error);
     const QList<int> rates = BaudOption::ratesToTry(m_parser.value(BaudOption::name));
 
     auto connection = std::make_unique<Connection>();
     QString device;
-    if (simulated) {
+    if (simulated()) {
         SimulatorOptions options;
         options.flashSize = selected ? selected->Size : 65536;
         // Its oscillator times every rate --baud offers, at every "U".
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
+    } else if (m_board) {
+        device = m_board->device;
     } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
         device = devicePath(*port);
     } else {
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
+    if (m_record) {
+        m_record->boardReached = true;
+        // A simulated board of several goes by its name, sim1..simN.
+        m_record->port = !simulated() ? device : m_board ? m_board->name : QStringLiteral("sim");
+        m_record->part = selected ? selected->Number : QString();
+    }
     connection->port.setPortName(device);
     try {
         connection->port.open();
@@ -176,15 +218,21 @@ DeviceContext &CliSession::device()
     }
     connection->link = std::make_unique<SerialLink>(connection->port);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
-        connection->link->setTrace([](const QString &direction, const QString &text) {
-            QTextStream(stderr) << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
+        const QString prefix = m_board ? m_board->name + QStringLiteral(": ") : QString();
+        connection->link->setTrace([prefix](const QString &direction, const QString &text) {
+            QTextStream(stderr) << prefix << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
-    connection->context = std::make_unique<DeviceContext>(
-        DeviceContext{*connection->link, m_feedback, Oscillator{osc.text, osc.fosc}});
+    connection->context =
+        std::make_unique<DeviceContext>(DeviceContext{*connection->link, m_feedback, osc});
     m_connection = std::move(connection);
-    m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, [this] { stopOperation(); });
+    // Through the context, the stop runs in this session's thread: a board's
+    // link is only ever touched by the board's own thread.
+    m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, &m_stopContext,
+                                      [this] { stopOperation(); });
     settleBaudRate(rates);
+    if (m_record)
+        identifyPart();
     return *m_connection->context;
 }
 
@@ -193,7 +241,7 @@ void CliSession::settleBaudRate(const QList<int> &rates)
     // The trial is the first talk to the part: a signal stops it as it stops
     // an operation, and a "U" it left unanswered is no fault of the rate.
     try {
-        BaudOption::settle(*m_connection->link, m_feedback, rates);
+        BaudOption::settle(*m_connection->link, m_connection->port, m_feedback, rates);
     } catch (const CliError &) {
         if (m_interruption.signalNumber() != 0)
             throw CliInterrupted();
@@ -203,6 +251,32 @@ void CliSession::settleBaudRate(const QList<int> &rates)
     }
     if (m_interruption.signalNumber() != 0)
         throw CliInterrupted();
+}
+
+void CliSession::identifyPart()
+{
+    const IdentificationRead read = readIdentification(*m_connection->context);
+    if (read.result != OperationResult::Succeeded && m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
+    if (read.result != OperationResult::Succeeded)
+        throw CliError(CliExit::failed,
+                       QStringLiteral("The part could not be identified (%1); the job did not start.")
+                           .arg(m_feedback.lastStatus()));
+    m_record->identification = read.identification;
+}
+
+void CliSession::noteImage(const QString &file, const QByteArray &sha256)
+{
+    if (!m_record)
+        return;
+    m_record->file = file;
+    m_record->sha256 = sha256;
+}
+
+void CliSession::noteRange(const AddressRange &range)
+{
+    if (m_record)
+        m_record->range = range;
 }
 
 void CliSession::stopOperation()

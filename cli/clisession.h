@@ -2,6 +2,7 @@
 
 #include "catalogue/chiprecord.h"
 #include "catalogue/partstable.h"
+#include "cli/cliboard.h"
 #include "cli/clifeedback.h"
 #include "image/databuffer.h"
 #include "link/deviceoperation.h"
@@ -16,6 +17,7 @@
 
 class Interruption;
 class SettingsStore;
+struct JobRecord;
 
 // A failure of the command line itself (bad arguments, a port that does not
 // open) with the exit status it ends the program with.
@@ -49,14 +51,20 @@ class CliSession
 public:
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
                SettingsStore &settings, const Interruption &interruption);
+    // One board of a run on several boards, on the board's own thread: the
+    // parts table comes loaded, since the settings store belongs to the main
+    // thread, and the link goes to the board's device. What the command
+    // writes to out() is kept for results().
+    CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
+               PartsTable parts, CliBoard board, const Interruption &interruption);
     ~CliSession();
 
     const QCommandLineParser &parser() const { return m_parser; }
     // The positional arguments after the command's name.
     const QStringList &arguments() const { return m_arguments; }
     CliFeedback &feedback() { return m_feedback; }
+    const Interruption &interruption() const { return m_interruption; }
     QTextStream &out() { return m_out; }
-    SettingsStore &settings() { return m_settings; }
     DataBuffer &buffer() { return m_buffer; }
 
     // The parts table of the settings store, loaded on first use; what the
@@ -75,20 +83,43 @@ public:
     // The device path of a --port value: Com1..Com4 through the settings, any other as given.
     QString devicePath(const QString &port) const;
 
+    // The oscillator of --osc, checked against the part; defaulted for a simulated part.
+    Oscillator oscillator() const;
+
+    // The name of this board's own copy of a file the command writes: the
+    // name as given, or with the board's name in it on a run on several boards.
+    QString fileForBoard(const QString &file) const;
+    // What a board's command wrote to out().
+    QString results();
+
     // The link to the part through --port or --sim, with the oscillator of --osc.
     // Every operation asks for it as it starts: once a signal has asked
     // kelvra-cli to stop, it throws CliInterrupted instead, so nothing more is
     // sent to the part.
     DeviceContext &device();
 
+    // With a record kept (--log), the session notes in it what the job works
+    // on: the port and the part as the link opens, the part's identification
+    // read right after it (a part that does not answer ends the job as failed,
+    // before it starts), and the image and the range the commands note.
+    void keepRecord(JobRecord &record) { m_record = &record; }
+    // The image file, as messages show its name, and the hash of its bytes:
+    // those loaded for program and verify, those written by read.
+    void noteImage(const QString &file, const QByteArray &sha256);
+    void noteRange(const AddressRange &range);
+
 private:
     struct Connection;
 
+    // A built-in simulated part: --sim, or --sim-boards.
+    bool simulated() const;
     // The value of --port, --part or --osc, or else of its environment
     // default (KELVRA_PORT, ...); none when neither is given.
     std::optional<QString> defaultedOption(const QString &option) const;
     // The text of --start or --end: one to four hex digits, or the command ends.
     QString addressOption(const QString &option) const;
+    // Reads the identification into the record; throws when the part does not answer.
+    void identifyPart();
     // A signal arrived: the pending read gives up, or the held steps say what they finish.
     void stopOperation();
     // --baud: brings the new connection's part onto a rate it answers at, or the command ends.
@@ -97,11 +128,17 @@ private:
     const QCommandLineParser &m_parser;
     QStringList m_arguments;
     CliFeedback &m_feedback;
-    SettingsStore &m_settings;
+    SettingsStore *m_settings = nullptr; // none on a board's thread
+    std::optional<CliBoard> m_board;
     const Interruption &m_interruption;
+    // Lives in the session's thread, so that a signal's stop request is
+    // queued into the thread whose link it stops.
+    QObject m_stopContext;
     QMetaObject::Connection m_stopOnSignal;
+    QString m_results;
     QTextStream m_out;
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;
     std::unique_ptr<Connection> m_connection;
+    JobRecord *m_record = nullptr;
 };

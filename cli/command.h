@@ -15,14 +15,15 @@ enum class CliShared {
     Link = 0x4,      // --sim, --osc and -v: the talk to a part
     Range = 0x8,     // --start and --end
     Questions = 0x10, // --yes
-    Format = 0x20     // --format: the image files' format
+    Format = 0x20,    // --format: the image files' format
+    Log = 0x40        // --log: the production log of the jobs on a part
 };
 Q_DECLARE_FLAGS(CliSharedOptions, CliShared)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CliSharedOptions)
 
 // What every command that works on a part takes.
 inline constexpr CliSharedOptions cliDeviceOptions =
-    CliSharedOptions(CliShared::Part) | CliShared::Port | CliShared::Link;
+    CliSharedOptions(CliShared::Part) | CliShared::Port | CliShared::Link | CliShared::Log;
 
 // Any number of arguments after the command's name.
 inline constexpr int cliAnyArguments = -1;

@@ -8,6 +8,7 @@ int runBlank(CliSession &session)
 {
     session.requirePart();
     const AddressRange range = session.range({0, session.chipEnd()});
+    session.noteRange(range);
     return blankCheck(session.device(), range) == BlankCheckResult::Blank ? CliExit::ok
                                                                           : CliExit::failed;
 }

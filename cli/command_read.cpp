@@ -4,6 +4,7 @@
 #include "cli/loadedimage.h"
 #include "image/hexwriter.h"
 #include "link/readflash.h"
+#include "platform/filename.h"
 #include "platform/outputfile.h"
 
 namespace {
@@ -16,11 +17,12 @@ int runRead(CliSession &session)
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
     const AddressRange range = session.range({0, session.chipEnd()});
+    session.noteRange(range);
     session.device(); // the port and the oscillator are checked before the output is opened
 
     // Before the first command, so that an output that cannot be written
     // costs no read of the part.
-    const QString outputName = session.parser().value(outputOption);
+    const QString outputName = session.fileForBoard(session.parser().value(outputOption));
     OutputFile output(outputName);
     if (!openForSaving(output, session.feedback()))
         return fileFailure(session);
@@ -28,6 +30,7 @@ int runRead(CliSession &session)
         return CliExit::failed;
     if (!saveImage(session, outputName, output, range))
         return fileFailure(session);
+    session.noteImage(FileName::shown(outputName), output.sha256());
     return CliExit::ok;
 }
 

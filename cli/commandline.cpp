@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "cli/baudoption.h"
+#include "platform/filename.h"
 
 #include <algorithm>
 
@@ -9,7 +10,11 @@ namespace {
 const QString helpCommand = QStringLiteral("help");
 const QString simOption = QStringLiteral("sim");
 const QString portOption = QStringLiteral("port");
+const QString simBoardsOption = QStringLiteral("sim-boards");
+// Each board has a thread, a pty and its part's flash in memory.
+constexpr int maxSimBoards = 64;
 const QString formatOption = QStringLiteral("format");
+const QString logOption = QStringLiteral("log");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
@@ -19,10 +24,18 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
 {
     QList<QCommandLineOption> options;
     if (shared & CliShared::Port)
-        options.append({portOption, QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\")."),
+        options.append({portOption,
+                        (shared & CliShared::Link)
+                            ? QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\"). "
+                                             "More than once: the job runs on every port at once.")
+                            : QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\")."),
                         QStringLiteral("DEVICE")});
     if (shared & CliShared::Link) {
         options.append({simOption, QStringLiteral("Use a built-in simulated part of the size of --part.")});
+        options.append({simBoardsOption,
+                        QStringLiteral("Run the job on N built-in simulated parts of the size of --part "
+                                       "at once (boards sim1..simN)."),
+                        QStringLiteral("N")});
         options.append({QStringLiteral("osc"),
                         QStringLiteral("Target oscillator frequency in MHz (1 to the part's MaxFreq)."),
                         QStringLiteral("MHZ")});
@@ -45,6 +58,12 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                         QStringLiteral("Image file format: hex (Intel HEX) or bin (raw bytes from "
                                        "--start). Default: bin for a .bin file, else hex."),
                         QStringLiteral("hex|bin")});
+    if (shared & CliShared::Log)
+        options.append({logOption,
+                        QStringLiteral("Append one JSON line per job to FILE: the time, port, part and its "
+                                       "identification, job, file and its SHA-256, range, result, exit "
+                                       "status and duration. The part's identification is read first."),
+                        QStringLiteral("FILE")});
     if (shared & CliShared::Questions)
         options.append({QStringLiteral("yes"), QStringLiteral("Answer Yes to every confirmation question.")});
     options.append({{QStringLiteral("q"), QStringLiteral("quiet")},
@@ -166,6 +185,26 @@ CliRequest helpRequest(const QStringList &arguments, const QList<CliCommand> &co
     return refuse(QStringLiteral("Unknown command '%1'.").arg(arguments.at(1)));
 }
 
+// What is wrong with the boards the command line asks for; empty when nothing is.
+QString boardsRefusal(const CliCommand &command, const QCommandLineParser &parser)
+{
+    if (!(command.shared & CliShared::Link))
+        return (command.shared & CliShared::Port) && parser.values(portOption).size() > 1
+            ? QStringLiteral("%1 takes one --port.").arg(command.name)
+            : QString();
+    if (!parser.isSet(simBoardsOption))
+        return {};
+    bool isNumber = false;
+    const int boards = parser.value(simBoardsOption).toInt(&isNumber);
+    if (!isNumber || boards < 1 || boards > maxSimBoards)
+        return QStringLiteral("--sim-boards takes a number of boards from 1 to %1, not '%2'.")
+            .arg(maxSimBoards)
+            .arg(parser.value(simBoardsOption));
+    if (parser.isSet(simOption) || parser.isSet(portOption))
+        return QStringLiteral("--sim-boards excludes --sim and --port; give one of them.");
+    return {};
+}
+
 } // namespace
 
 QString defaultVariable(const QString &option)
@@ -221,9 +260,16 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
         && !imageFormats.contains(parser->value(formatOption)))
         return refuse(QStringLiteral("--format takes hex or bin, not '%1'.").arg(parser->value(formatOption)),
                       command->name);
+    if ((command->shared & CliShared::Log) && parser->isSet(logOption)
+        && parser->value(logOption) == FileName::standardStream)
+        return refuse(QStringLiteral("--log takes a file name; standard output carries the command's "
+                                     "results."),
+                      command->name);
     if ((command->shared & CliShared::Link) && parser->isSet(simOption) && parser->isSet(portOption))
         return refuse(QStringLiteral("--sim and --port exclude each other; give one of them."),
                       command->name);
+    if (const QString refused = boardsRefusal(*command, *parser); !refused.isEmpty())
+        return refuse(refused, command->name);
     request.action = CliRequest::Action::Run;
     request.command = command;
     request.parser = std::move(parser);

@@ -5,6 +5,8 @@
 #include "image/binaryfile.h"
 #include "image/hexreader.h"
 #include "image/hexwriter.h"
+#include "platform/filename.h"
+#include "platform/inputfile.h"
 
 namespace {
 
@@ -25,10 +27,15 @@ ImageFormat imageFormat(const CliSession &session, const QString &file)
 bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
 {
     const int chipEnd = session.chipEnd();
-    if (imageFormat(session, file) == ImageFormat::Hex)
-        return LoadFile(file, session.buffer(), chipEnd, session.feedback(), loaded);
-    const int start = session.range({0, chipEnd}).start;
-    return LoadBinaryFile(file, session.buffer(), start, chipEnd, session.feedback(), loaded);
+    InputFile input(file);
+    const bool done = imageFormat(session, file) == ImageFormat::Hex
+        ? LoadFile(input, session.buffer(), chipEnd, session.feedback(), loaded)
+        : LoadBinaryFile(input, session.buffer(), session.range({0, chipEnd}).start, chipEnd,
+                         session.feedback(), loaded);
+    // Only a whole load read the file to its end, and so has its hash.
+    if (done)
+        session.noteImage(FileName::shown(file), input.sha256());
+    return done;
 }
 
 bool saveImage(CliSession &session, const QString &file, AddressRange range)

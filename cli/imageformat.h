@@ -17,7 +17,8 @@ ImageFormat imageFormat(const CliSession &session, const QString &file);
 
 // Loads FILE in its format into the session's buffer and gives the span it
 // filled. A binary file's first byte goes to --start (default 0000). False
-// with the reason on the status line.
+// with the reason on the status line. The session notes the file's name and
+// the hash of the bytes it gave (see CliSession::noteImage).
 bool loadImage(CliSession &session, const QString &file, AddressRange &loaded);
 
 // Saves range of the session's buffer to FILE in its format.

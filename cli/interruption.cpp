@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +10,11 @@
 namespace {
 
 int wakePipe[2] = {-1, -1};
-volatile std::sig_atomic_t firstSignal = 0;
-volatile std::sig_atomic_t announced = 0; // the event loop has taken the first signal
+// Atomics rather than volatile sig_atomic_t: the boards' threads read them as
+// well, and a lock-free atomic is as safe in a signal handler.
+std::atomic<int> firstSignal = 0;
+std::atomic<int> announced = 0; // the event loop has taken the first signal
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onStopSignal(int number)
 {

@@ -33,7 +33,9 @@ std::optional<AddressRange> loadImageFile(CliSession &session, const QString &fi
     const std::optional<AddressRange> loaded = loadFileSpan(session, file);
     if (!loaded)
         return std::nullopt;
-    return rangeOverLoaded(session, *loaded);
+    const AddressRange range = rangeOverLoaded(session, *loaded);
+    session.noteRange(range);
+    return range;
 }
 
 int fileFailure(CliSession &session)

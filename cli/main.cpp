@@ -1,17 +1,22 @@
 // kelvra-cli: the same operations as the desktop programmer, for scripts and
 // production lines. Status messages go to stderr, results to stdout.
 
+#include "cli/boardrun.h"
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "cli/jobrecord.h"
+#include "cli/productionlog.h"
 #include "link/portmap.h"
 #include "platform/filename.h"
 #include "platform/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <memory>
 
 namespace {
 
@@ -21,26 +26,47 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
-// Runs the command with its session; the port is closed again when it returns.
-int runCommand(const CliCommand &command, const QCommandLineParser &parser,
-               const QStringList &arguments, CliFeedback &feedback, SettingsStore &settings,
-               const Interruption &interruption)
+// Runs the command with its session, or on every board when the command line
+// asks for several; the port is closed again when it returns. With a record,
+// the session notes the job in it; each board notes its own and logs it.
+int runCommand(const CliRequest &request, CliFeedback &feedback,
+               const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
+               const Interruption &interruption, const ProductionLog *log, JobRecord *record)
 {
-    CliSession session(parser, arguments, feedback, settings, interruption);
+    CliSession session(*request.parser, request.arguments, feedback, settings, interruption);
+    if (record)
+        session.keepRecord(*record);
     try {
-        const int status = command.run(session);
+        if (asksForBoards(*request.command, *request.parser))
+            return runOnBoards(*request.command, session, makeFeedback, log);
+        const int status = request.command->run(session);
         session.out().flush();
         if (status == CliExit::failed)
             feedback.reportFailure();
+        if (record)
+            record->result = feedback.lastStatus();
         return status;
     } catch (const CliError &error) {
         session.out().flush();
+        if (record)
+            record->result = error.message;
         return fail(error.exitCode, error.message);
     } catch (const CliInterrupted &) {
         // Stopped between steps: nothing failed, and main says why it ended.
         session.out().flush();
+        if (record)
+            record->result = feedback.lastStatus();
         return CliExit::failed;
     }
+}
+
+// The log of --log FILE, not yet opened; none without the option.
+std::unique_ptr<ProductionLog> requestedLog(const CliRequest &request)
+{
+    const QString option = QStringLiteral("log");
+    if (!(request.command->shared & CliShared::Log) || !request.parser->isSet(option))
+        return nullptr;
+    return std::make_unique<ProductionLog>(request.parser->value(option));
 }
 
 } // namespace
@@ -71,15 +97,29 @@ int main(int argc, char *argv[])
     const bool quiet = parser.isSet(QStringLiteral("quiet"));
     const bool verbose = (request.command->shared & CliShared::Link)
         && parser.isSet(QStringLiteral("verbose"));
-    CliFeedback feedback(quiet     ? CliFeedback::Verbosity::Quiet
-                         : verbose ? CliFeedback::Verbosity::Verbose
-                                   : CliFeedback::Verbosity::Normal,
-                         assumeYes, interruption);
-    const int status =
-        runCommand(*request.command, parser, request.arguments, feedback, settings, interruption);
+    const auto makeFeedback = [&] {
+        return std::make_unique<CliFeedback>(quiet     ? CliFeedback::Verbosity::Quiet
+                                             : verbose ? CliFeedback::Verbosity::Verbose
+                                                       : CliFeedback::Verbosity::Normal,
+                                             assumeYes, interruption);
+    };
+    const std::unique_ptr<CliFeedback> feedback = makeFeedback();
+    // Before the job starts, so that a log that cannot be written costs no job.
+    const std::unique_ptr<ProductionLog> log = requestedLog(request);
+    if (log && !log->open())
+        return fail(CliExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
+                                            .arg(log->shownName(), log->errorString()));
+    // On several boards, the main session reaches no board: each board logs its own job.
+    JobRecord record(request.command->name);
+    int status = runCommand(request, *feedback, makeFeedback, settings, interruption, log.get(),
+                            log ? &record : nullptr);
     if (interruption.signalNumber() != 0) {
-        feedback.note(QStringLiteral("Interrupted."));
-        return interruption.exitStatus();
+        feedback->note(QStringLiteral("Interrupted."));
+        status = interruption.exitStatus();
     }
-    return status;
+    // A job that never reached a board has nothing to record.
+    if (!log || !record.boardReached)
+        return status;
+    record.finish(status);
+    return logJob(*log, record);
 }

@@ -68,11 +68,12 @@ IdentificationRead readIdentification(DeviceContext &context)
 {
     IdentificationRead read;
     read.result = runDeviceOperation(context, ErrorText::Prefixed, [&] {
-        QString manufacturer, id1, id2;
-        if (!readByte(context, manufacturerId, manufacturer) || !readByte(context, deviceId1, id1)
-            || !readByte(context, deviceId2, id2))
+        PartIdentification ids;
+        if (!readByte(context, manufacturerId, ids.manufacturer)
+            || !readByte(context, deviceId1, ids.deviceId1) || !readByte(context, deviceId2, ids.deviceId2))
             return false;
-        read.text = identificationText(manufacturer, id1, id2);
+        read.text = identificationText(ids.manufacturer, ids.deviceId1, ids.deviceId2);
+        read.identification = ids;
         context.feedback.status(QStringLiteral("Part Info Read OK."));
         return true;
     });

@@ -25,10 +25,19 @@ QString identificationText(const QString &manufacturer, const QString &deviceId1
 // What a click on a security-bit box puts on the status line.
 QString securityDescription(const std::array<bool, 3> &bits);
 
+// The characters the part sent for each identification.
+struct PartIdentification
+{
+    QString manufacturer;
+    QString deviceId1;
+    QString deviceId2;
+};
+
 struct IdentificationRead
 {
     OperationResult result = OperationResult::Failed;
     QString text; // the box text when the read succeeded
+    PartIdentification identification; // when the read succeeded
 };
 
 // The title of the box that shows the identification: OK only, no icon.

@@ -23,6 +23,12 @@ bool LoadBinaryFile(const QString &File, DataBuffer &buffer, int start, int Chip
                     AddressRange &loadedRange)
 {
     InputFile file(File);
+    return LoadBinaryFile(file, buffer, start, ChipEnd, feedback, loadedRange);
+}
+
+bool LoadBinaryFile(InputFile &file, DataBuffer &buffer, int start, int ChipEnd, Feedback &feedback,
+                    AddressRange &loadedRange)
+{
     const auto cannotRead = [&] {
         feedback.status(QStringLiteral("Cannot read %1: %2").arg(file.shownName(), file.errorString()));
         return false;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Feedback;
+class InputFile;
 class OutputFile;
 
 // Raw binary images: the bytes of a range and nothing else, as dumped by
@@ -17,6 +18,9 @@ class OutputFile;
 // file, a binary file says nothing of where its bytes belong, so a cut-off
 // image would be programmed as though it were whole.
 bool LoadBinaryFile(const QString &File, DataBuffer &buffer, int start, int ChipEnd, Feedback &feedback,
+                    AddressRange &loadedRange);
+// LoadBinaryFile from a file not yet opened, for a caller that wants its hash afterwards.
+bool LoadBinaryFile(InputFile &file, DataBuffer &buffer, int start, int ChipEnd, Feedback &feedback,
                     AddressRange &loadedRange);
 
 // Writes the bytes of range, start to end, as SaveFile writes its records

@@ -205,6 +205,12 @@ bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &fe
               AddressRange &loadedRange)
 {
     InputFile file(File);
+    return LoadFile(file, buffer, ChipEnd, feedback, loadedRange);
+}
+
+bool LoadFile(InputFile &file, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
+              AddressRange &loadedRange)
+{
     if (!file.open()) {
         feedback.status(cannotRead(file, file.errorString()));
         return false;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Feedback;
+class InputFile;
 
 // Handles one line of an Intel HEX file, without its line end: checks the
 // start mark and the checksum and stores a data record's bytes. Returns false
@@ -25,4 +26,7 @@ bool ToRam(const QString &HexR, DataBuffer &buffer, Feedback &feedback);
 // status line tells why, loadedRange is untouched and the bytes of the
 // records before the failing line stay stored.
 bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
+              AddressRange &loadedRange);
+// LoadFile from a file not yet opened, for a caller that wants its hash afterwards.
+bool LoadFile(InputFile &file, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
               AddressRange &loadedRange);

@@ -2,11 +2,13 @@
 
 #include "link/initdevice.h"
 #include "link/seriallink.h"
+#include "platform/serialport.h"
 
-std::optional<int> findAnsweringRate(SerialLink &link, Feedback &feedback, const QList<int> &rates)
+std::optional<int> findAnsweringRate(SerialLink &link, SerialPort &port, Feedback &feedback,
+                                     const QList<int> &rates)
 {
     for (const int baud : rates) {
-        link.port().applyLineSettings(ispLineSettingsAt(baud));
+        port.applyLineSettings(ispLineSettingsAt(baud));
         // An answer at the rate tried before is no answer at this one.
         link.ClearBuffer();
         if (lockBaudRate(link, feedback))

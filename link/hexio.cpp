@@ -24,8 +24,14 @@ QString HEXIO(SerialLink &link, int RT, int ff, int ss, int dd, QString &rr)
         if (echo != record)
             return QStringLiteral("Invalid Echo->") + escapedDeviceText(echo);
 
-        if (!rr.isEmpty())
-            rr = link.ReadPort(2); // judged by the status character that follows
+        if (!rr.isEmpty()) {
+            rr = link.ReadPort(2);
+            // The data byte comes as two hex digits. Anything else (nothing, a
+            // "." in its place, a line end) is no byte, and must not pass for
+            // 00h and its "." be taken as the read's success.
+            if (rr.size() != 2 || hexDigitValue(rr.at(0)) < 0 || hexDigitValue(rr.at(1)) < 0)
+                return QStringLiteral("Function Failed.");
+        }
         if (link.ReadPort(1) != QLatin1String("."))
             return QStringLiteral("Function Failed.");
 

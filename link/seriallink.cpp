@@ -17,7 +17,7 @@ QString ispLineSettingsAt(int baud)
     return line.text();
 }
 
-SerialLink::SerialLink(SerialPort &port, Clock &clock) : m_port(port), m_clock(clock) {}
+SerialLink::SerialLink(Port &port, Clock &clock) : m_port(port), m_clock(clock) {}
 
 QString SerialLink::ReadPort(int Count)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/serialport.h"
+#include "platform/port.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ QString ispLineSettingsAt(int baud);
 class SerialLink
 {
 public:
-    explicit SerialLink(SerialPort &port, Clock &clock = systemClock());
+    explicit SerialLink(Port &port, Clock &clock = systemClock());
 
     // Seconds every ReadPort waits; 1 except while a slow command is pending.
     int CommTimeOut = 1;
@@ -33,7 +33,7 @@ public:
     // What is being finished while an AbortHold lives; empty otherwise.
     const QString &abortsHeldFor() const { return m_abortsHeldFor; }
 
-    SerialPort &port() { return m_port; }
+    Port &port() { return m_port; }
 
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
@@ -63,7 +63,7 @@ private:
     // without waking for each; false when that is too short to be worth it.
     bool restWhileArriving(int missing, double secondsLeft);
 
-    SerialPort &m_port;
+    Port &m_port;
     Clock &m_clock;
     Trace m_trace;
     QString m_abortsHeldFor;

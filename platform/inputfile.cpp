@@ -38,8 +38,10 @@ qint64 InputFile::read(char *data, qint64 maxSize)
 {
     for (;;) {
         const ssize_t got = ::read(m_fd, data, size_t(maxSize));
-        if (got >= 0)
+        if (got >= 0) {
+            m_hash.addData(QByteArrayView(data, got));
             return got;
+        }
         if (errno != EINTR) {
             m_error = qt_error_string(errno);
             return -1;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QString>
 #include <QtGlobal>
 
 // A file read from its start to its end, whatever kind it is: a regular file,
 // a pipe, a FIFO, a device, or standard input (FileName::standardStream). The
 // end is where a read gives nothing more; the size, where there is one, only
-// serves for progress.
+// serves for progress. The bytes are hashed as they are read, since a pipe
+// cannot be read a second time to find out what it gave.
 class InputFile
 {
 public:
@@ -24,6 +26,8 @@ public:
     QString errorString() const { return m_error; }
     // The name as messages show it.
     QString shownName() const;
+    // The SHA-256 of the bytes read so far: of the whole file once read() gave 0.
+    QByteArray sha256() const { return m_hash.result(); }
 
 private:
     QString m_name;
@@ -31,4 +35,5 @@ private:
     bool m_ownsFd = false;
     qint64 m_knownSize = 0;
     QString m_error;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };

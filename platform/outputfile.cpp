@@ -2,6 +2,7 @@
 
 #include "platform/filename.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -142,6 +143,7 @@ bool OutputFile::commit(const QByteArray &content)
         return fail();
     if (!writeAll(m_fd, content))
         return fail();
+    m_sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
     if (m_way == Way::StandardOutput || m_way == Way::Direct) {
         closeOwned();
         return true;

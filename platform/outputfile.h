@@ -34,6 +34,8 @@ public:
     QString errorString() const { return m_error; }
     // The name as messages show it.
     QString shownName() const;
+    // The SHA-256 of the content, once commit() has written it.
+    QByteArray sha256() const { return m_sha256; }
 
 private:
     enum class Way { Replace, InPlace, Direct, StandardOutput };
@@ -49,4 +51,5 @@ private:
     QByteArray m_target;    // the file a temporary file replaces
     QByteArray m_temporary; // until it has taken the target's place
     QString m_error;
+    QByteArray m_sha256;
 };

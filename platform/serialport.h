@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/port.h"
+
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
 
 // The serial port with exactly the operations the link needs. Every failing
 // operation throws KelvraError with a message text.
-class SerialPort
+class SerialPort final : public Port
 {
 public:
     SerialPort();
@@ -23,28 +25,28 @@ public:
     // (and the group that would permit it).
     void open();
     void close();
-    bool isOpen() const;
+    bool isOpen() const override;
 
     // "19200,n,8,1": baud rate, parity (n, e, o), data bits, stop bits.
     void applyLineSettings(const QString &settings);
     // The time one character takes at the line settings applied last; 0 before any.
-    double characterSeconds() const { return m_characterSeconds; }
+    double characterSeconds() const override { return m_characterSeconds; }
 
     // Queues the text and pushes it to the device without waiting for it to drain.
-    void write(const QByteArray &text);
+    void write(const QByteArray &text) override;
 
     // Characters received and not yet read.
-    int bytesWaiting();
+    int bytesWaiting() override;
     // Drops the characters received and not yet read.
-    void discard();
+    void discard() override;
 
     // How many characters the next read() returns; 0 means all that are waiting.
-    void setReadLength(int length);
-    QByteArray read();
+    void setReadLength(int length) override;
+    QByteArray read() override;
 
     // Stops (false) or restarts (true) the wake-ups for arriving characters; the
     // characters are kept by the driver meanwhile and taken once it restarts.
-    void setReadNotification(bool enabled);
+    void setReadNotification(bool enabled) override;
 
 private:
     void throwIfClosed() const;

@@ -156,7 +156,9 @@ double PtyServer::turn(double now)
         wakeAt = std::min(wakeAt, m_sentAt);
     if (!m_unwritten.isEmpty() && m_burstSeconds > 0)
         wakeAt = std::min(wakeAt, m_burstDueAt);
-    else if (m_unwritten.isEmpty() && !m_bootLoader.replies().isEmpty())
+    // A reply due while a character is still on the line waits for its end
+    // (m_sentAt); waking for it sooner would only spin.
+    else if (m_unwritten.isEmpty() && !m_sending && !m_bootLoader.replies().isEmpty())
         wakeAt = std::min(wakeAt, m_bootLoader.replies().nextTime());
     return wakeAt;
 }

@@ -4,23 +4,14 @@
 #include "about/aboutbox.h"
 #include "catalogue/chiprecord.h"
 #include "erase/erasewindow.h"
-#include "link/feedback.h"
 #include "link/seriallink.h"
+#include "link/silentfeedback.h"
 #include "platform/serialport.h"
 
 #include <QApplication>
 #include <QTextStream>
 
 namespace {
-
-class SilentFeedback : public Feedback
-{
-public:
-    void status(const QString &) override {}
-    void beep() override {}
-    void notice(const QString &, const QString &, Icon) override {}
-    bool confirm(const QString &, const QString &) override { return false; }
-};
 
 bool save(QWidget &window, const QString &path)
 {

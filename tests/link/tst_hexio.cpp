@@ -55,6 +55,15 @@ private Q_SLOTS:
         QTest::newRow("data byte missing")
             << 5 << 7 << 2 << -1 << "R" << QByteArray(":020000050702F0")
             << QByteArray(":020000050702F0") << "Function Failed." << "";
+        QTest::newRow("data byte missing, the status in its place")
+            << 5 << 7 << 0 << -1 << "R" << QByteArray(":020000050700F2.")
+            << QByteArray(":020000050700F2") << "Function Failed." << "";
+        QTest::newRow("a line end in place of the data byte")
+            << 5 << 0 << 1 << -1 << "R" << QByteArray(":020000050001F8\r\n.\r\n")
+            << QByteArray(":020000050001F8") << "Function Failed." << "\r\n";
+        QTest::newRow("data byte in lower case")
+            << 5 << 0 << 1 << -1 << "R" << QByteArray(":020000050001F8a5.\r\n")
+            << QByteArray(":020000050001F8") << "OK" << "a5";
         QTest::newRow("value that is not a byte: nothing sent")
             << 3 << 6 << 0 << 256 << "" << QByteArray() << QByteArray() << "Overflow" << "";
     }

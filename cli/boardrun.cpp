@@ -1,0 +1,198 @@
+#include "cli/boardrun.h"
+
+#include "cli/boardthreads.h"
+#include "cli/cliboard.h"
+#include "cli/clifeedback.h"
+#include "cli/clisession.h"
+#include "cli/command.h"
+#include "cli/interruption.h"
+#include "cli/jobrecord.h"
+#include "cli/productionlog.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSet>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+const QString portOption = QStringLiteral("port");
+const QString simBoardsOption = QStringLiteral("sim-boards");
+const QString outputOption = QStringLiteral("output");
+
+QList<CliBoard> boardsOf(const CliSession &mainSession)
+{
+    const QCommandLineParser &parser = mainSession.parser();
+    QList<CliBoard> boards;
+    for (const QString &port : parser.values(portOption)) {
+        const QString device = mainSession.devicePath(port);
+        boards.append({boardName(device), device});
+    }
+    const int simulated = parser.isSet(simBoardsOption) ? parser.value(simBoardsOption).toInt() : 0;
+    for (int n = 1; n <= simulated; ++n)
+        boards.append({QStringLiteral("sim%1").arg(n), QString()});
+
+    QSet<QString> names;
+    for (const CliBoard &board : boards) {
+        if (names.contains(board.name))
+            throw CliError(CliExit::usage,
+                           QStringLiteral("Two boards go by the name '%1'; give each port once, by "
+                                          "names that differ.")
+                               .arg(board.name));
+        names.insert(board.name);
+    }
+    return boards;
+}
+
+bool takesOption(const CliCommand &command, const QString &name)
+{
+    return std::any_of(command.options.begin(), command.options.end(),
+                       [&](const QCommandLineOption &option) { return option.names().contains(name); });
+}
+
+// Every board reads the image file for itself, and writes its own: standard
+// input, a pipe or a device could be read only once, or written by one.
+void requireBoardFiles(const CliCommand &command, const CliSession &mainSession)
+{
+    if (!(command.shared & CliShared::Format))
+        return;
+    const auto refuse = [](const QString &file) {
+        throw CliError(CliExit::usage,
+                       QStringLiteral("With several boards each board reads its image itself: give "
+                                      "a regular file, not '%1'.")
+                           .arg(file));
+    };
+    for (const QString &file : mainSession.arguments()) {
+        const QFileInfo info(file);
+        if (file == QLatin1String("-") || (info.exists() && !info.isFile()))
+            refuse(file);
+    }
+    if (takesOption(command, outputOption) && mainSession.parser().value(outputOption) == QLatin1String("-"))
+        throw CliError(CliExit::usage,
+                       QStringLiteral("With several boards each board writes a file of its own: give "
+                                      "-o FILE, not -o -."));
+}
+
+// The board's exit status; the record gets the result text.
+int runBoard(const CliCommand &command, CliSession &session, JobRecord &record)
+{
+    CliFeedback &feedback = session.feedback();
+    try {
+        const int status = command.run(session);
+        if (status == CliExit::failed)
+            feedback.reportFailure();
+        record.result = feedback.lastStatus();
+        return status;
+    } catch (const CliError &error) {
+        feedback.status(QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        feedback.reportFailure();
+        record.result = error.message;
+        return error.exitCode;
+    } catch (const CliInterrupted &) {
+        // Stopped between steps; the last status says how far it got.
+        record.result = feedback.lastStatus();
+        return CliExit::failed;
+    }
+}
+
+// One board's job, on the board's own thread: its status, after its log line.
+int runBoardJob(const CliCommand &command, CliSession &session, const ProductionLog *log)
+{
+    JobRecord record(command.name);
+    if (log)
+        session.keepRecord(record);
+    int status = runBoard(command, session, record);
+    // As a single board's job: one that a signal stopped ends as the signal ended it.
+    if (session.interruption().signalNumber() != 0 && status != CliExit::ok)
+        status = session.interruption().exitStatus();
+    if (!log || !record.boardReached)
+        return status;
+    record.finish(status);
+    return logJob(*log, record);
+}
+
+// Each line of a board's results with the board's name in front.
+QString withBoardName(const QString &results, const QString &board)
+{
+    QString text;
+    for (const QString &line : results.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        text += board + QStringLiteral(": ") + line + QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
+bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser)
+{
+    return (command.shared & CliShared::Link)
+        && (parser.values(portOption).size() > 1 || parser.isSet(simBoardsOption));
+}
+
+int runOnBoards(const CliCommand &command, CliSession &mainSession,
+                const CliFeedbackFactory &makeFeedback, const ProductionLog *log)
+{
+    const QList<CliBoard> boards = boardsOf(mainSession);
+    mainSession.oscillator(); // checks --part as well
+    requireBoardFiles(command, mainSession);
+    const PartsTable &parts = mainSession.parts();
+
+    QList<BoardResult> results(boards.size());
+    QStringList boardOutput(boards.size());
+    QList<std::function<int()>> jobs;
+    for (qsizetype i = 0; i < boards.size(); ++i) {
+        BoardResult &result = results[i];
+        result.board = boards.at(i).name;
+        QString &output = boardOutput[i];
+        jobs.append([&command, &mainSession, &makeFeedback, &parts, log, &result, &output,
+                     board = boards.at(i)] {
+            const std::unique_ptr<CliFeedback> feedback = makeFeedback();
+            feedback->setBoardName(board.name);
+            CliSession session(mainSession.parser(), mainSession.arguments(), *feedback, parts, board,
+                               mainSession.interruption());
+            const int status = runBoardJob(command, session, log);
+            result.text = feedback->lastStatus();
+            output = session.results();
+            return status;
+        });
+    }
+    const QList<BoardOutcome> outcomes = runOnBoardThreads(jobs);
+    for (qsizetype i = 0; i < boards.size(); ++i) {
+        results[i].status = outcomes.at(i).status;
+        results[i].seconds = outcomes.at(i).seconds;
+        mainSession.out() << withBoardName(boardOutput.at(i), results.at(i).board);
+    }
+    mainSession.out() << boardSummary(results) << Qt::flush;
+    return worstStatus(results);
+}
+
+int worstStatus(const QList<BoardResult> &results)
+{
+    int worst = CliExit::ok;
+    for (const BoardResult &result : results)
+        worst = std::max(worst, result.status);
+    return worst;
+}
+
+QString boardSummary(const QList<BoardResult> &results)
+{
+    const QString port = QStringLiteral("port");
+    const QString result = QStringLiteral("result");
+    qsizetype portWidth = port.size();
+    qsizetype resultWidth = result.size();
+    for (const BoardResult &row : results) {
+        portWidth = std::max(portWidth, row.board.size());
+        resultWidth = std::max(resultWidth, row.text.size());
+    }
+    const auto line = [&](const QString &board, const QString &text, const QString &time) {
+        return QStringLiteral("%1  %2  %3\n")
+            .arg(board, -int(portWidth))
+            .arg(text, -int(resultWidth))
+            .arg(time, 7);
+    };
+    QString table = line(port, result, QStringLiteral("time"));
+    for (const BoardResult &row : results)
+        table += line(row.board, row.text, QStringLiteral("%1 s").arg(row.seconds, 0, 'f', 1));
+    return table;
+}

@@ -1,0 +1,73 @@
+#include "cli/jobrecord.h"
+
+#include "link/hexformat.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// A value as JSON text, with Qt's escaping: a document can only be an array
+// or an object, so the value is written as an array of one and unwrapped.
+QByteArray jsonText(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray textOrNull(const QString &text)
+{
+    return jsonText(text.isEmpty() ? QJsonValue() : QJsonValue(text));
+}
+
+// A JSON object with its keys in the order given; QJsonObject would sort them.
+QByteArray orderedObject(const QList<std::pair<const char *, QByteArray>> &fields)
+{
+    QByteArray object = "{";
+    for (const auto &[key, valueText] : fields) {
+        if (object.size() > 1)
+            object += ',';
+        object += '"' + QByteArray(key) + "\":" + valueText;
+    }
+    return object + '}';
+}
+
+} // namespace
+
+JobRecord::JobRecord(const QString &job) : started(QDateTime::currentDateTimeUtc()), job(job)
+{
+    m_clock.start();
+}
+
+void JobRecord::finish(int status)
+{
+    exitStatus = status;
+    durationMs = m_clock.elapsed();
+}
+
+QByteArray jobRecordLine(const JobRecord &record)
+{
+    const auto identification = [&](QString PartIdentification::*field) {
+        return record.identification ? jsonText((*record.identification).*field) : jsonText({});
+    };
+    const QByteArray range = record.range
+        ? orderedObject({{"start", jsonText(Dec4Hex(record.range->start))},
+                         {"end", jsonText(Dec4Hex(record.range->end))}})
+        : jsonText({});
+    return orderedObject({
+               {"time", jsonText(record.started.toUTC().toString(Qt::ISODateWithMs))},
+               {"port", textOrNull(record.port)},
+               {"part", textOrNull(record.part)},
+               {"manufacturer_id", identification(&PartIdentification::manufacturer)},
+               {"device_id1", identification(&PartIdentification::deviceId1)},
+               {"device_id2", identification(&PartIdentification::deviceId2)},
+               {"job", jsonText(record.job)},
+               {"file", textOrNull(record.file)},
+               {"sha256", textOrNull(QString::fromLatin1(record.sha256.toHex()))},
+               {"range", range},
+               {"result", jsonText(record.result)},
+               {"exit_status", jsonText(record.exitStatus)},
+               {"duration_ms", jsonText(record.durationMs)},
+           })
+        + '\n';
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "device/partinfo.h"
+#include "image/databuffer.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <optional>
+
+// What the production log says of one job on one board. The session notes
+// each part of it as the job reaches it; what the job never reached stays
+// empty and is logged as null.
+struct JobRecord
+{
+    // A job starts now.
+    explicit JobRecord(const QString &job);
+    // The job has ended with this exit status.
+    void finish(int status);
+
+    QDateTime started;               // UTC
+    QString port;                    // the device opened, or "sim"
+    QString part;                    // the --part number
+    std::optional<PartIdentification> identification;
+    QString job;                     // the command's name: "program"
+    QString file;                    // the image's name as messages show it
+    QByteArray sha256;               // of the image's bytes: those read, or written by read
+    std::optional<AddressRange> range;
+    QString result;                  // the last status text, or the error that ended the job
+    int exitStatus = 0;
+    qint64 durationMs = 0;
+    bool boardReached = false;       // the job got as far as opening the port
+
+private:
+    QElapsedTimer m_clock;           // the duration, whatever the wall clock does meanwhile
+};
+
+// The record as one line of JSON, ending in "\n", with its keys in the order
+// above (time first, as a reader scans the log).
+QByteArray jobRecordLine(const JobRecord &record);

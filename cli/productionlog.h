@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <mutex>
+
+struct JobRecord;
+
+// The production log of --log FILE: one JSON line per board per job, added
+// at the file's end. Several processes may share one log, and the boards of
+// one run append from their own threads: the file is opened with O_APPEND,
+// and each line goes out in one write() under an exclusive flock, so lines
+// never mix or cut into one another.
+class ProductionLog
+{
+public:
+    explicit ProductionLog(const QString &name);
+    ~ProductionLog();
+    ProductionLog(const ProductionLog &) = delete;
+    ProductionLog &operator=(const ProductionLog &) = delete;
+
+    // Opens the log, creating it when it does not exist, before any job
+    // starts. False with errorString() when it cannot be written.
+    bool open();
+    QString errorString() const { return m_openError; }
+
+    // Appends the record's line; safe from any thread. False with the reason
+    // in reason when the line could not be written whole.
+    bool append(const JobRecord &record, QString &reason) const;
+
+    // The name as messages show it.
+    QString shownName() const;
+
+private:
+    QString m_name;
+    int m_fd = -1;
+    QString m_openError;
+    // flock belongs to the open file, which every thread shares: the boards of
+    // one process take turns here.
+    mutable std::mutex m_appending;
+};
+
+// Appends the record of a job that has finished. A line that cannot be written
+// is said on stderr, and a job that succeeded then ends as a file error (3): a
+// run whose record is lost has not done all it was asked. Returns the exit
+// status to end with.
+int logJob(const ProductionLog &log, const JobRecord &record);
