@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QString rowName(const BenchRow &row)
@@ -23,9 +25,10 @@ double relativeToOne(const QList<BoardsRow> &rows, const BoardsRow &row)
 
 QString benchTable(const QList<BenchRow> &rows)
 {
-    QString table = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+    QString table = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                         .arg(QStringLiteral("operation"), -22)
                         .arg(QStringLiteral("part"), -20)
+                        .arg(QStringLiteral("baud"), 6)
                         .arg(QStringLiteral("elapsed s"), 10)
                         .arg(QStringLiteral("line s"), 9)
                         .arg(QStringLiteral("ratio"), 6)
@@ -35,9 +38,10 @@ QString benchTable(const QList<BenchRow> &rows)
                         .arg(QStringLiteral("turnaround median/worst us"), 27);
     for (const BenchRow &row : rows) {
         const Measurement &m = row.measured;
-        table += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9%10\n")
+        table += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10%11\n")
                      .arg(rowName(row), -22)
                      .arg(row.part, -20)
+                     .arg(row.baud, 6)
                      .arg(m.seconds, 10, 'f', 2)
                      .arg(m.lineSeconds, 9, 'f', 2)
                      .arg(m.lineRatio(), 6, 'f', 3)
@@ -51,6 +55,26 @@ QString benchTable(const QList<BenchRow> &rows)
                      .arg(m.succeeded ? QString() : QStringLiteral("  FAILED"));
     }
     return table;
+}
+
+QString benchRateComparison(const QList<BenchRow> &rows, int baseBaud)
+{
+    QString text;
+    for (const BenchRow &row : rows) {
+        const auto base = std::find_if(rows.begin(), rows.end(), [&](const BenchRow &other) {
+            return other.baud == baseBaud && other.operation == row.operation
+                && other.kilobytes == row.kilobytes && other.part == row.part;
+        });
+        if (row.baud == baseBaud || base == rows.end() || base->measured.seconds <= 0)
+            continue;
+        text += QStringLiteral("%1 at %2 baud: %3 of the time at %4 baud (the line's own share %5)\n")
+                    .arg(rowName(row))
+                    .arg(row.baud)
+                    .arg(row.measured.seconds / base->measured.seconds, 0, 'f', 3)
+                    .arg(baseBaud)
+                    .arg(double(baseBaud) / row.baud, 0, 'f', 3);
+    }
+    return text;
 }
 
 QString boardsTable(const QList<BoardsRow> &rows)
@@ -84,6 +108,7 @@ QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boards
             {QStringLiteral("operation"), row.operation},
             {QStringLiteral("kilobytes"), row.kilobytes},
             {QStringLiteral("part"), row.part},
+            {QStringLiteral("baud"), row.baud},
             {QStringLiteral("succeeded"), m.succeeded},
             {QStringLiteral("elapsed"), m.seconds},
             {QStringLiteral("charactersSent"), m.sent},

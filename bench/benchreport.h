@@ -7,6 +7,10 @@
 
 // The rows as a table for a person to read.
 QString benchTable(const QList<BenchRow> &rows);
+// Each row at another rate against the same row at baseBaud: the share of
+// its time that the faster line takes, beside the share the line time alone
+// would give.
+QString benchRateComparison(const QList<BenchRow> &rows, int baseBaud);
 // The rows of several boards at once, with each elapsed time against the one
 // of a single board.
 QString boardsTable(const QList<BoardsRow> &rows);

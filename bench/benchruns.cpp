@@ -9,7 +9,6 @@
 #include "link/seriallink.h"
 #include "link/silentfeedback.h"
 #include "link/verifyflash.h"
-#include "platform/linesettings.h"
 #include "platform/serialport.h"
 #include "sim/simulator.h"
 
@@ -28,12 +27,12 @@ namespace {
 // The link to a part on the named pty, through a real serial port.
 struct PartLink
 {
-    explicit PartLink(const QString &portName)
+    PartLink(const QString &portName, int baud)
         : link(port), context{link, feedback, Oscillator{QStringLiteral("11.0592"), 11}}
     {
         port.setPortName(portName);
         port.open();
-        port.applyLineSettings(ispLineSettings);
+        port.applyLineSettings(ispLineSettingsAt(baud));
     }
 
     SerialPort port;
@@ -45,7 +44,7 @@ struct PartLink
 // A simulated part of the given size behind a real serial port.
 struct BenchPart
 {
-    explicit BenchPart(const SimulatorOptions &options) : simulator(options), line(simulator.portName()) {}
+    BenchPart(const SimulatorOptions &options, int baud) : simulator(options), line(simulator.portName(), baud) {}
 
     Simulator simulator;
     PartLink line;
@@ -79,11 +78,13 @@ private:
     QString m_port;
 };
 
-const double characterSeconds = LineSettings::parse(ispLineSettings)->characterSeconds();
+const int ispBaud = ispBaudRate();
+// The faster rates an 11.0592 MHz board times exactly.
+const QList<int> fasterRates = {57600, 115200};
 
 Measurement measure(SerialLink &link, const std::function<bool()> &operation)
 {
-    ExchangeMeter meter(link, characterSeconds);
+    ExchangeMeter meter(link, link.port().characterSeconds());
     const bool succeeded = operation();
     return meter.finish(succeeded);
 }
@@ -112,21 +113,25 @@ SimulatorOptions simulatorOptions(const PartKind &kind, int kilobytes)
     return {.flashSize = kilobytes * 1024, .pace = kind.paced, .burstSeconds = kind.burstSeconds};
 }
 
-void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
+enum class Verify { Run, Leave };
+
+void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind, int baud = ispBaud,
+                  Verify verify = Verify::Run)
 {
     const int size = kilobytes * 1024;
     const AddressRange range{0, size - 1};
     const DataBuffer image = randomImage(size);
-    BenchPart part(simulatorOptions(kind, kilobytes));
+    BenchPart part(simulatorOptions(kind, kilobytes), baud);
     const auto row = [&](const QString &operation, const std::function<bool()> &run) {
-        rows.append({operation, kilobytes, kind.name, measure(part.line.link, run)});
+        rows.append({operation, kilobytes, kind.name, baud, measure(part.line.link, run)});
     };
     row(QStringLiteral("program"), [&] {
         return programFlash(part.line.context, image, range) == OperationResult::Succeeded;
     });
-    row(QStringLiteral("verify"), [&] {
-        return verifyFlash(part.line.context, image, range) == OperationResult::Succeeded;
-    });
+    if (verify == Verify::Run)
+        row(QStringLiteral("verify"), [&] {
+            return verifyFlash(part.line.context, image, range) == OperationResult::Succeeded;
+        });
     row(QStringLiteral("read"), [&] {
         DataBuffer back;
         return readFlash(part.line.context, back, range) == OperationResult::Succeeded
@@ -136,11 +141,11 @@ void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 
 void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
 {
-    BenchPart part(simulatorOptions(kind, kilobytes));
-    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, measure(part.line.link, [&] {
+    BenchPart part(simulatorOptions(kind, kilobytes), ispBaud);
+    rows.append({QStringLiteral("blank check"), kilobytes, kind.name, ispBaud, measure(part.line.link, [&] {
         return blankCheck(part.line.context, {0, kilobytes * 1024 - 1}) == BlankCheckResult::Blank;
     })});
-    rows.append({QStringLiteral("protection read"), 0, kind.name, measure(part.line.link, [&] {
+    rows.append({QStringLiteral("protection read"), 0, kind.name, ispBaud, measure(part.line.link, [&] {
         return readProtection(part.line.context, {}).result == OperationResult::Succeeded;
     })});
 }
@@ -156,7 +161,7 @@ BoardsRow runBoards(int boards, const DataBuffer &image, const AddressRange &ran
         jobs.append([&image, range, &cpu, port] {
             if (port.isEmpty())
                 return 1;
-            PartLink line(port);
+            PartLink line(port, ispBaud);
             const Measurement measured = measure(line.link, [&] {
                 return programFlash(line.context, image, range) == OperationResult::Succeeded
                     && verifyFlash(line.context, image, range) == OperationResult::Succeeded;
@@ -197,6 +202,8 @@ QList<BenchRow> runBenchmark(const QList<int> &kilobytes)
     for (const int size : kilobytes)
         runTransfers(rows, size, paced);
     runShortOperations(rows, kilobytes.last(), paced);
+    for (const int baud : fasterRates)
+        runTransfers(rows, kilobytes.last(), paced, baud, Verify::Leave);
     runTransfers(rows, kilobytes.first(), pacedInBursts);
     runTransfers(rows, kilobytes.first(), unpaced);
     runShortOperations(rows, kilobytes.first(), unpaced);

@@ -3,6 +3,7 @@
 
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
+#include "link/seriallink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,11 +19,13 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs program, verify and read of 8 KB and 64 KB, a blank check and a protection read "
-        "against the simulated part at 19200 baud, then the 8 KB cases unpaced, then program + "
-        "verify of 8 KB on 1, 2, 4 and 8 paced parts at once."));
+        "against the simulated part at 19200 baud, program and read of 64 KB at 57600 and "
+        "115200 baud, then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
+        "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption quick(QStringLiteral("quick"), QStringLiteral("Only the 8 KB cases."));
+    const QCommandLineOption quick(QStringLiteral("quick"),
+                                   QStringLiteral("Only the 8 KB cases (the faster rates too)."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures as JSON to FILE."),
                                   QStringLiteral("FILE"));
     const QCommandLineOption boardsOnly(QStringLiteral("boards-only"),
@@ -37,7 +40,8 @@ int main(int argc, char *argv[])
     QList<BenchRow> rows;
     if (!parser.isSet(boardsOnly)) {
         rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});
-        QTextStream(stdout) << benchTable(rows) << '\n' << Qt::flush;
+        QTextStream(stdout) << benchTable(rows) << '\n'
+                            << benchRateComparison(rows, ispBaudRate()) << '\n' << Qt::flush;
     }
     const QList<BoardsRow> boardsRows = runBoardsBenchmark();
     QTextStream(stdout) << boardsTable(boardsRows);

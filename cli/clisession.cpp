@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/baudoption.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
@@ -183,11 +184,14 @@ DeviceContext &CliSession::device()
 
     const Oscillator osc = oscillator();
     const std::optional<ChipRecord> selected = part();
+    const QList<int> rates = BaudOption::ratesToTry(m_parser.value(BaudOption::name));
+
     auto connection = std::make_unique<Connection>();
     QString device;
     if (simulated()) {
         SimulatorOptions options;
         options.flashSize = selected ? selected->Size : 65536;
+        // Its oscillator times every rate --baud offers, at every "U".
         connection->simulator = std::make_unique<Simulator>(options);
         device = connection->simulator->portName();
     } else if (m_board) {
@@ -207,7 +211,7 @@ DeviceContext &CliSession::device()
     connection->port.setPortName(device);
     try {
         connection->port.open();
-        connection->port.applyLineSettings(ispLineSettings);
+        connection->port.applyLineSettings(ispLineSettingsAt(rates.first()));
     } catch (const KelvraError &error) {
         throw CliError(CliExit::failed,
                        QStringLiteral("Error Setting Comm Port:\n") + error.message());
@@ -226,9 +230,27 @@ DeviceContext &CliSession::device()
     // link is only ever touched by the board's own thread.
     m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, &m_stopContext,
                                       [this] { stopOperation(); });
+    settleBaudRate(rates);
     if (m_record)
         identifyPart();
     return *m_connection->context;
+}
+
+void CliSession::settleBaudRate(const QList<int> &rates)
+{
+    // The trial is the first talk to the part: a signal stops it as it stops
+    // an operation, and a "U" it left unanswered is no fault of the rate.
+    try {
+        BaudOption::settle(*m_connection->link, m_connection->port, m_feedback, rates);
+    } catch (const CliError &) {
+        if (m_interruption.signalNumber() != 0)
+            throw CliInterrupted();
+        throw;
+    } catch (const KelvraError &error) {
+        throw CliError(CliExit::failed, error.message());
+    }
+    if (m_interruption.signalNumber() != 0)
+        throw CliInterrupted();
 }
 
 void CliSession::identifyPart()

@@ -122,6 +122,8 @@ private:
     void identifyPart();
     // A signal arrived: the pending read gives up, or the held steps say what they finish.
     void stopOperation();
+    // --baud: brings the new connection's part onto a rate it answers at, or the command ends.
+    void settleBaudRate(const QList<int> &rates);
 
     const QCommandLineParser &m_parser;
     QStringList m_arguments;

@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/baudoption.h"
 #include "platform/filename.h"
 
 #include <algorithm>
@@ -38,6 +39,10 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
         options.append({QStringLiteral("osc"),
                         QStringLiteral("Target oscillator frequency in MHz (1 to the part's MaxFreq)."),
                         QStringLiteral("MHZ")});
+        options.append({BaudOption::name,
+                        QStringLiteral("Line rate in baud: 1200, 2400, 4800, 9600, 19200 (the default), "
+                                       "38400, 57600, 115200, or auto (57600, else 19200)."),
+                        QStringLiteral("RATE"), QStringLiteral("19200")});
     }
     if (shared & CliShared::Part)
         options.append({QStringLiteral("part"), QStringLiteral("Part number, as 'parts' lists them."),

@@ -6,12 +6,9 @@
 #include "link/seriallink.h"
 #include "platform/kelvraerror.h"
 
-namespace {
-
-constexpr int baudLockTries = 3;
-
 bool lockBaudRate(SerialLink &link, Feedback &feedback)
 {
+    constexpr int baudLockTries = 3;
     QString answer;
     for (int attempt = 0; attempt < baudLockTries; ++attempt) {
         link.write(QStringLiteral("U"));
@@ -27,6 +24,8 @@ bool lockBaudRate(SerialLink &link, Feedback &feedback)
     feedback.status(QStringLiteral("Invalid Response to 'U'.-->") + escapedDeviceText(answer));
     return false;
 }
+
+namespace {
 
 bool sendTiming(SerialLink &link, Feedback &feedback, quint8 fosc)
 {

@@ -1,7 +1,21 @@
 #include "link/seriallink.h"
 
+#include "platform/linesettings.h"
+
 #include <algorithm>
 #include <cmath>
+
+int ispBaudRate()
+{
+    return LineSettings::parse(ispLineSettings)->baud;
+}
+
+QString ispLineSettingsAt(int baud)
+{
+    LineSettings line = *LineSettings::parse(ispLineSettings);
+    line.baud = baud;
+    return line.text();
+}
 
 SerialLink::SerialLink(Port &port, Clock &clock) : m_port(port), m_clock(clock) {}
 
@@ -30,10 +44,11 @@ QString SerialLink::ReadPort(int Count)
             m_clock.waitForEvents(CommTimeOut - elapsed);
     }
     // On a real line an answer trickles in a character at a time: it is whole
-    // once the line has been quiet for a few character times, as a UART's
-    // receive time-out judges it (10 ms, about 20 characters at 19200 baud).
+    // once the line has been quiet for some character times, as a UART's
+    // receive time-out judges it.
+    constexpr int quietCharacters = 20;
     if (Count == 0)
-        waitForQuietLine(0.01);
+        waitForQuietLine(quietCharacters * m_port.characterSeconds());
     const QString text = QString::fromLatin1(m_port.read());
     if (m_trace)
         m_trace(QStringLiteral("<"), text);
@@ -47,14 +62,24 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     // last lets that one end the wait the moment it comes. A rest is kept
     // short, so a hang-up or an abort is still seen promptly.
     constexpr double longestRest = 0.025;
-    const double rest = std::min({(missing - 1) * m_port.characterSeconds(), longestRest, secondsLeft});
-    if (rest < 2 * m_port.characterSeconds() || rest <= 0)
+    const double characterSeconds = m_port.characterSeconds();
+    const double rest = std::min({(missing - 1) * characterSeconds, longestRest, secondsLeft});
+    if (rest < 2 * characterSeconds || rest <= 0)
         return false;
     const double restUntil = m_clock.seconds() + rest;
     m_port.setReadNotification(false);
-    // Timers, keys and Esc still run; only the port's wake-ups wait.
-    for (double now = m_clock.seconds(); now < restUntil && !abortDue(); now = m_clock.seconds())
-        m_clock.waitForEvents(restUntil - now);
+    // Timers, keys and Esc still run; only the port's wake-ups wait. The
+    // timers count whole milliseconds and round a wait up, which at the
+    // faster rates would overrun many characters: they take the whole
+    // milliseconds, a short pause the rest.
+    constexpr double timerTick = 0.001;
+    for (double left = rest; left > 0 && !abortDue(); left = restUntil - m_clock.seconds()) {
+        if (left < timerTick) {
+            m_clock.pause(left);
+            break;
+        }
+        m_clock.waitForEvents(std::floor(left / timerTick) * timerTick);
+    }
     m_port.setReadNotification(true);
     // What arrived meanwhile is taken into the port's buffer before it is counted.
     letEventsRun();

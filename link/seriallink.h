@@ -9,6 +9,11 @@
 
 // The boot loader's line: 19200 baud, no parity, 8 data bits, 1 stop bit.
 inline const QString ispLineSettings = QStringLiteral("19200,n,8,1");
+// Its rate.
+int ispBaudRate();
+// The same line at another rate. The boot loader measures the rate from the
+// "U" it is sent, so any rate its oscillator can time serves.
+QString ispLineSettingsAt(int baud);
 
 // The one link to the part: the port, the read time-out and the abort flag,
 // shared by every window and operation.

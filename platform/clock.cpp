@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -22,7 +24,9 @@ public:
         QTimer wakeUp;
         wakeUp.setSingleShot(true);
         wakeUp.setTimerType(Qt::PreciseTimer);
-        wakeUp.start(std::max(1, int(std::ceil(maxSeconds * 1000.0))));
+        // A whole number of milliseconds, computed in floating point, is not
+        // rounded up to the next one.
+        wakeUp.start(std::max(1, int(std::ceil(maxSeconds * 1000.0 - 1e-6))));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
@@ -31,6 +35,11 @@ private:
 };
 
 } // namespace
+
+void Clock::pause(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 Clock &systemClock()
 {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+const QList<int> LineSettings::standardRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
 std::optional<LineSettings> LineSettings::parse(const QString &text)
 {
     const QStringList fields = text.split(QLatin1Char(','));
@@ -18,6 +20,11 @@ std::optional<LineSettings> LineSettings::parse(const QString &text)
         return std::nullopt;
     line.parity = parity.at(0).toLatin1();
     return line;
+}
+
+QString LineSettings::text() const
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(baud).arg(QLatin1Char(parity)).arg(dataBits).arg(stopBits);
 }
 
 double LineSettings::characterSeconds() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -13,8 +14,13 @@ struct LineSettings
     int dataBits = 8;
     int stopBits = 1;
 
+    // The rates every serial port offers by name, slowest first.
+    static const QList<int> standardRates;
+
     // None when the text is not of that form.
     static std::optional<LineSettings> parse(const QString &text);
+    // The settings in the form parse() reads.
+    QString text() const;
 
     // The time one character takes on the line: a start bit, the data bits, a
     // parity bit unless the parity is n, and the stop bits. Every wait and

@@ -14,6 +14,8 @@ constexpr quint8 manufacturerId = 0x15;
 constexpr quint8 deviceId1 = 0xC2;
 constexpr int linesPerDisplay = 64;
 constexpr int bytesPerLine = 16;
+// What the host reads of an answer the part sends at a rate it mistimed.
+constexpr char mistimedAnswer = char(0xF8);
 
 struct FlashBlock
 {
@@ -78,8 +80,8 @@ struct BootLoader::Record
     bool is(int recordType, int count) const { return type == recordType && data.size() == count; }
 };
 
-BootLoader::BootLoader(int flashSize, double eraseSeconds)
-    : flash(flashSize, char(0xFF)), m_eraseSeconds(eraseSeconds)
+BootLoader::BootLoader(int flashSize, double eraseSeconds, int maxBaud, bool lockOnce)
+    : flash(flashSize, char(0xFF)), m_eraseSeconds(eraseSeconds), m_maxBaud(maxBaud), m_lockOnce(lockOnce)
 {
 }
 
@@ -91,7 +93,7 @@ void BootLoader::setFaults(const SimFaults &faults)
     m_silenced = false;
 }
 
-void BootLoader::receive(char c, double time)
+void BootLoader::receive(char c, double time, int baud)
 {
     m_now = time;
     if (m_hangUpDue)
@@ -116,6 +118,10 @@ void BootLoader::receive(char c, double time)
         break;
     case 'U': {
         received.append(QStringLiteral("U"));
+        if (!measureRate(baud)) {
+            send(QByteArray(1, mistimedAnswer));
+            break;
+        }
         const bool wrong = m_faults.badU || (m_faults.badUOnce && !m_answeredU);
         m_answeredU = true;
         send(wrong ? "?" : "U");
@@ -349,6 +355,17 @@ void BootLoader::blankCheck(int start, int end)
         }
     }
     sendStatus('.');
+}
+
+bool BootLoader::measureRate(int baud)
+{
+    // Beyond what the oscillator can time, the measurement comes out wrong.
+    const int measured = baud > 0 && baud <= m_maxBaud ? baud : 0;
+    if (!m_lockOnce)
+        return measured != 0;
+    if (!m_lockedBaud)
+        m_lockedBaud = measured;
+    return *m_lockedBaud != 0 && *m_lockedBaud == baud;
 }
 
 bool BootLoader::isRecord(int n) const

@@ -6,16 +6,21 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <optional>
+
 // The KX boot loader as a state machine: characters in, answers out. It knows
 // nothing of ports or threads; the server feeds it what the host sends and
 // sends what its reply queue holds.
 class BootLoader
 {
 public:
-    BootLoader(int flashSize, double eraseSeconds);
+    // The oscillator times a "U" at up to maxBaud; with lockOnce the rate
+    // first measured is kept until the part is restarted.
+    BootLoader(int flashSize, double eraseSeconds, int maxBaud, bool lockOnce);
 
-    // Takes in one character that finished arriving at `time` (seconds).
-    void receive(char c, double time);
+    // Takes in one character that finished arriving at `time` (seconds),
+    // sent at `baud` (0 for a rate without a name).
+    void receive(char c, double time, int baud);
     ReplyQueue &replies() { return m_replies; }
 
     // Switches failure paths on and starts counting records again from 1.
@@ -49,6 +54,9 @@ private:
     void blankCheck(int start, int end);
     void eraseBlock(int code);
 
+    // Measures the rate from a "U" sent at `baud`; true when the part answers
+    // at that same rate, so that the host can read the answer.
+    bool measureRate(int baud);
     // Whether the part sends nothing at all any more.
     bool isMute() const { return m_faults.silent || m_silenced; }
     void echo(char c);
@@ -63,6 +71,9 @@ private:
     quint8 byteAt(int address) const;
 
     double m_eraseSeconds;
+    int m_maxBaud;
+    bool m_lockOnce;
+    std::optional<int> m_lockedBaud; // with lockOnce: the rate measured first, 0 when mistimed
     SimFaults m_faults;
     ReplyQueue m_replies;
 

@@ -57,7 +57,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Also make PATH a symbolic link to the terminal."),
                                         QStringLiteral("PATH"));
     const QCommandLineOption paceOption(QStringLiteral("pace"),
-                                        QStringLiteral("Take the line time of 19200 baud for every character, both ways."));
+                                        QStringLiteral("Take the line time of every character, both ways, at the rate "
+                                                       "the host set on the terminal."));
     const QCommandLineOption faultOption(QStringLiteral("fault"),
                                          QStringLiteral("Switch a failure path on (see Faults; may be repeated)."),
                                          QStringLiteral("NAME"));
@@ -68,7 +69,15 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Deliver the output in bursts every MS milliseconds, "
                                                         "as a USB adapter's latency timer does."),
                                          QStringLiteral("MS"), QStringLiteral("0"));
-    parser.addOptions({partOption, linkOption, paceOption, faultOption, eraseOption, burstOption});
+    const QCommandLineOption maxBaudOption(QStringLiteral("max-baud"),
+                                           QStringLiteral("The fastest rate the part's oscillator times a \"U\" at "
+                                                          "(default 115200); one sent faster gets garbage."),
+                                           QStringLiteral("N"), QStringLiteral("115200"));
+    const QCommandLineOption lockOnceOption(QStringLiteral("lock-once"),
+                                            QStringLiteral("Keep the rate measured from the first \"U\" until "
+                                                           "restarted; a \"U\" at another rate gets garbage."));
+    parser.addOptions({partOption, linkOption, paceOption, faultOption, eraseOption, burstOption, maxBaudOption,
+                       lockOnceOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
@@ -110,6 +119,11 @@ int main(int argc, char *argv[])
     if (!burstOk || burstMs < 0)
         return fail(QStringLiteral("--burst needs a number of milliseconds, 0 or more"), usageError);
     options.burstSeconds = burstMs / 1000;
+    bool maxBaudOk = false;
+    options.maxBaud = parser.value(maxBaudOption).toInt(&maxBaudOk);
+    if (!maxBaudOk || options.maxBaud < 1)
+        return fail(QStringLiteral("--max-baud needs a rate in baud, 1 or more"), usageError);
+    options.lockOnce = parser.isSet(lockOnceOption);
     // Checked before the part starts, so that a bad fault is a usage error as a bad option is.
     try {
         parseFaults(options.faults);

@@ -4,7 +4,9 @@
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
 #include "sim/bootloader.h"
+#include "sim/ptyline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -12,14 +14,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// One character of the boot loader's line.
-const double characterTime = LineSettings::parse(ispLineSettings)->characterSeconds();
 // A hang-up waits this long after the last answer, so the host has read it
 // before its side of the line goes away.
 constexpr double hangUpDelay = 0.1;
@@ -86,12 +86,19 @@ void PtyServer::openPty()
     m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_slave < 0)
         throw systemError("open pty");
-    // A plain 8-bit line: no echo by the terminal, no line editing, no CR/LF mapping.
-    termios settings{};
-    tcgetattr(m_slave, &settings);
-    cfmakeraw(&settings);
-    cfsetspeed(&settings, B19200);
-    tcsetattr(m_slave, TCSANOW, &settings);
+    // The line starts as the boot loader's; the host sets its own rate on opening it.
+    setRawTerminal(m_slave, ispBaudRate());
+    readHostLine();
+}
+
+void PtyServer::readHostLine()
+{
+    const LineSettings line = terminalLineSettings(m_slave);
+    m_lineBaud = line.baud;
+    // A speed without a name keeps the pace of the last named one; the boot
+    // loader cannot time it anyway.
+    if (line.baud > 0)
+        m_characterTime = line.characterSeconds();
 }
 
 void PtyServer::closePty()
@@ -106,6 +113,9 @@ void PtyServer::closeWakePipe()
 
 void PtyServer::serve()
 {
+    // The default slack of 50 us on every timed wake-up would add to each
+    // character's time: at 115200 baud that is more than half a character.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     const auto origin = std::chrono::steady_clock::now();
     while (!m_stopping) {
         const double now = secondsSince(origin);
@@ -128,8 +138,10 @@ double PtyServer::turn(double now)
     } else {
         char chunk[4096];
         const ssize_t got = ::read(m_master, chunk, sizeof chunk);
+        if (got > 0)
+            readHostLine();
         for (ssize_t i = 0; i < got; ++i)
-            m_bootLoader.receive(chunk[i], now);
+            m_bootLoader.receive(chunk[i], now, m_lineBaud);
         m_unwritten += m_bootLoader.replies().take(now, INT_MAX);
         writeOut(now);
     }
@@ -153,17 +165,20 @@ double PtyServer::turn(double now)
 
 // A character is handed to the boot loader when its stop bit has arrived. One
 // that was already waiting starts the moment the previous one ends, so the rate
-// keeps to the line's and never drifts with the thread's wake-ups.
+// keeps to the line's and never drifts with the thread's wake-ups. Each
+// character takes the time of the rate the host has set when it starts.
 void PtyServer::receivePaced(double now)
 {
     const bool justReceived = m_receiving && now >= m_receivedAt;
     if (justReceived) {
-        m_bootLoader.receive(m_incoming, m_receivedAt);
+        m_bootLoader.receive(m_incoming, m_receivedAt, m_incomingBaud);
         m_receiving = false;
     }
     if (!m_receiving && ::read(m_master, &m_incoming, 1) == 1) {
+        readHostLine();
         m_receiving = true;
-        m_receivedAt = (justReceived ? m_receivedAt : now) + characterTime;
+        m_incomingBaud = m_lineBaud;
+        m_receivedAt = (justReceived ? m_receivedAt : now) + m_characterTime;
     }
 }
 
@@ -180,9 +195,16 @@ void PtyServer::sendPaced(double now)
     // The line goes on while an adapter holds its output back for its timer.
     const bool roomAhead = m_unwritten.isEmpty() || holdingBurst(now);
     if (!m_sending && roomAhead && !replies.isEmpty() && replies.nextTime() <= now) {
+        readHostLine();
+        // An answer starts the moment it is due (an echo when the stop bit of
+        // what it echoes is in), not when this thread woke to it; but never
+        // more than a character back, so that output held up for room in the
+        // pty does not come out faster than the line.
+        const double start = justSent ? m_sentAt
+                                      : std::max({replies.nextTime(), m_sentAt, now - m_characterTime});
         m_outgoing = replies.take(now, 1).at(0);
         m_sending = true;
-        m_sentAt = (justSent ? m_sentAt : now) + characterTime;
+        m_sentAt = start + m_characterTime;
     }
 }
 

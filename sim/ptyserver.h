@@ -12,7 +12,8 @@ class BootLoader;
 
 // Serves a boot loader on a fresh pseudo-terminal from its own thread: what
 // the host writes goes to the boot loader, its replies go back. At pace each
-// direction carries one character per character time of 19200 baud.
+// direction carries one character per character time of the line settings
+// the host set on the pty, read again as each character starts.
 // Everything it does to the boot loader happens under `lock`.
 class PtyServer
 {
@@ -34,6 +35,8 @@ private:
     void openPty();
     void closePty();
     void closeWakePipe();
+    // Takes the rate and framing the host has set on its side of the pty.
+    void readHostLine();
     void serve();
     // One turn of the line at `now`; returns when the next turn is due.
     double turn(double now);
@@ -58,8 +61,12 @@ private:
     QString m_portName;
     bool m_hungUp = false;
 
+    int m_lineBaud = 0;           // the host's rate as last read; 0 for one without a name
+    double m_characterTime = 0;   // one character at the host's last named rate
+
     bool m_receiving = false; // a character is on its way in
     char m_incoming = 0;
+    int m_incomingBaud = 0;   // the rate it is sent at
     double m_receivedAt = 0;  // when its stop bit ends
     bool m_sending = false;   // a character is on its way out
     char m_outgoing = 0;

@@ -9,7 +9,7 @@
 struct Simulator::Private
 {
     Private(const SimulatorOptions &options, const SimFaults &faults)
-        : bootLoader(options.flashSize, options.eraseSeconds)
+        : bootLoader(options.flashSize, options.eraseSeconds, options.maxBaud, options.lockOnce)
     {
         bootLoader.setFaults(faults);
     }
@@ -25,6 +25,8 @@ const SimulatorOptions &checked(const SimulatorOptions &options)
 {
     if (options.flashSize < 1 || options.flashSize > 65536)
         throw KelvraError(QStringLiteral("Flash size out of range: %1").arg(options.flashSize));
+    if (options.maxBaud < 1)
+        throw KelvraError(QStringLiteral("Fastest rate out of range: %1").arg(options.maxBaud));
     return options;
 }
 

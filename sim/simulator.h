@@ -10,7 +10,8 @@
 struct SimulatorOptions
 {
     int flashSize = 65536;  // bytes, 1 to 65536; the parts have 8192, 16384, 32768 or 65536
-    bool pace = false;      // every character takes its line time at 19200 baud, both ways
+    bool pace = false;      // every character takes its line time, both ways, at the
+                            // rate the host set on the pty
     QStringList faults;     // failure paths switched on, e.g. "silent", "hangup-after=5";
                             // numbered faults count records of every type from 1,
                             // InitDevice's timing record included
@@ -18,12 +19,17 @@ struct SimulatorOptions
                              // boot vector) keeps the boot loader busy
     double burstSeconds = 0; // above 0, output reaches the host only every so often,
                              // all at once, as a USB adapter's latency timer delivers it
+    int maxBaud = 115200;    // the fastest rate the part times a "U" at, as on an 11.0592 MHz
+                             // board; a "U" sent faster gets an answer the host cannot read
+    bool lockOnce = false;   // keeps the rate measured from the first "U" until restarted;
+                             // a "U" at another rate then gets an unreadable answer
 };
 
 // A KX part's boot loader on a fresh pseudo-terminal, served from its own
 // thread until destroyed. Open portName() with a SerialPort as if it were the
 // adapter. The state accessors are safe to call while it runs.
-// Unknown fault names and a flash size other than 1 to 64 KB throw KelvraError.
+// Unknown fault names, a flash size other than 1 to 64 KB and a maxBaud below
+// 1 throw KelvraError.
 class Simulator
 {
 public:

@@ -65,6 +65,7 @@ private Q_SLOTS:
         QTest::newRow("fault without its value") << QStringList{"--fault", "fail-at"} << 2 << "needs a value";
         QTest::newRow("unknown option") << QStringList{"--speed"} << 2 << "speed";
         QTest::newRow("bad erase time") << QStringList{"--erase-seconds", "-1"} << 2 << "--erase-seconds";
+        QTest::newRow("bad fastest rate") << QStringList{"--max-baud", "fast"} << 2 << "--max-baud";
     }
     void refusesBadUse()
     {

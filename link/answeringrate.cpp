@@ -1,0 +1,18 @@
+#include "link/answeringrate.h"
+
+#include "link/initdevice.h"
+#include "link/seriallink.h"
+#include "platform/serialport.h"
+
+std::optional<int> findAnsweringRate(SerialLink &link, SerialPort &port, Feedback &feedback,
+                                     const QList<int> &rates)
+{
+    for (const int baud : rates) {
+        port.applyLineSettings(ispLineSettingsAt(baud));
+        // An answer at the rate tried before is no answer at this one.
+        link.ClearBuffer();
+        if (lockBaudRate(link, feedback))
+            return baud;
+    }
+    return std::nullopt;
+}
