@@ -50,7 +50,11 @@ public:
     // within 20 seconds, or was killed).
     int finish()
     {
-        if (!m_process.waitForFinished(20'000) || m_process.exitStatus() != QProcess::NormalExit)
+        // waitForFinished() is false for a process that has already ended, as
+        // one may have while the test waited between two signals.
+        const bool ended =
+            m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20'000);
+        if (!ended || m_process.exitStatus() != QProcess::NormalExit)
             return -1;
         m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
         return m_process.exitCode();
