@@ -8,17 +8,8 @@
 set -uo pipefail
 build=$1 id=$2 version=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/checks.sh"
 prefix=$work/prefix
-export HOME=$work/home XDG_CONFIG_HOME=$work/config
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log"
@@ -129,8 +120,4 @@ expect_completion "parts ports program protect" help p
 expect_completion "hex bin" --format ""
 [[ $(complete_words "") == *"program"* ]] || fail "completing a command offers no program"
 
-if ((failures)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "The installed tree is complete."
+finish "The installed tree is complete."

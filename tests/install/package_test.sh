@@ -7,16 +7,7 @@
 set -uo pipefail
 build=$1 id=$2 version=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/checks.sh"
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
@@ -62,8 +53,4 @@ for program in "${programs[@]}"; do
     [[ $output == "$program $version" ]] || fail "the packaged $program --version printed: $output"
 done
 
-if ((failures)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "$(basename "$deb") is complete."
+finish "$(basename "$deb") is complete."
