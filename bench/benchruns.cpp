@@ -10,11 +10,11 @@
 #include "link/silentfeedback.h"
 #include "link/verifyflash.h"
 #include "platform/serialport.h"
+#include "sim/simprocess.h"
 #include "sim/simulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -50,33 +50,6 @@ struct BenchPart
     PartLink line;
 };
 
-// A paced 8 KB part in a kelvra-sim process of this build: the boards' parts
-// run outside the benchmark, so that its process CPU time is the host's alone.
-class SimProgram
-{
-public:
-    SimProgram()
-    {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvra-sim"),
-                        {QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--pace")});
-        if (m_process.waitForReadyRead(10'000))
-            m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~SimProgram()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5'000);
-    }
-    SimProgram(const SimProgram &) = delete;
-    SimProgram &operator=(const SimProgram &) = delete;
-
-    // Empty when kelvra-sim did not start.
-    QString port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
 
 const int ispBaud = ispBaudRate();
 // The faster rates an 11.0592 MHz board times exactly.
@@ -152,11 +125,15 @@ void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &ki
 
 BoardsRow runBoards(int boards, const DataBuffer &image, const AddressRange &range)
 {
-    std::vector<std::unique_ptr<SimProgram>> parts;
+    std::vector<std::unique_ptr<SimProcess>> parts;
     QList<double> threadCpu(boards);
     QList<std::function<int()>> jobs;
     for (int i = 0; i < boards; ++i) {
-        const QString port = parts.emplace_back(std::make_unique<SimProgram>())->port();
+        // The parts run in kelvra-sim processes, so this process's CPU time is the host's alone.
+        const auto &part = parts.emplace_back(std::make_unique<SimProcess>(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/kelvra-sim"),
+            QStringList{QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--pace")}));
+        const QString port = part->port();
         double &cpu = threadCpu[i];
         jobs.append([&image, range, &cpu, port] {
             if (port.isEmpty())

@@ -79,7 +79,7 @@ private:
                                   QStringLiteral("--link"), link};
             for (const QString &fault : faults.at(i))
                 arguments << QStringLiteral("--fault") << fault;
-            parts.push_back(std::make_unique<SimProcess>(arguments));
+            parts.push_back(std::make_unique<BuiltSim>(arguments));
             ports << QStringLiteral("--port") << link;
         }
         return ports;
@@ -95,7 +95,7 @@ private:
     }
 
     QTemporaryDir work;
-    std::vector<std::unique_ptr<SimProcess>> parts;
+    std::vector<std::unique_ptr<BuiltSim>> parts;
 
 private Q_SLOTS:
     void cleanup() { parts.clear(); }
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QStringList ports;
         for (int i = 1; i <= 3; ++i) {
             const QString link = work.filePath(QStringLiteral("paced%1").arg(i));
-            parts.push_back(std::make_unique<SimProcess>(QStringList{
+            parts.push_back(std::make_unique<BuiltSim>(QStringList{
                 QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--pace"),
                 QStringLiteral("--link"), link}));
             ports << QStringLiteral("--port") << link;

@@ -197,7 +197,7 @@ private Q_SLOTS:
 
     void protectThroughTheSimulatorProgramOnCom3()
     {
-        const SimProcess sim({QStringLiteral("--part"), QStringLiteral("KX16-A")});
+        const BuiltSim sim({QStringLiteral("--part"), QStringLiteral("KX16-A")});
         const QString pty = sim.port();
         QVERIFY2(pty.startsWith(QStringLiteral("/dev/")), qPrintable(pty));
 

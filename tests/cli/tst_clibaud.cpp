@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QString, baud);
         QFETCH(int, exitCode);
         QFETCH(QString, stderrHas);
-        const SimProcess sim(part);
+        const BuiltSim sim(part);
         const CliRun run = runCli({"--port", sim.port(), "--osc", "11.0592", "--baud", baud, "info"}, environment());
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));

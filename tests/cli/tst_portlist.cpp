@@ -68,7 +68,7 @@ private Q_SLOTS:
 
     void onePortGivenThroughPort()
     {
-        const SimProcess sim({});
+        const BuiltSim sim({});
         const CliRun open = runCli({QStringLiteral("ports"), QStringLiteral("--port"), sim.port()});
         QCOMPARE(open.exitCode, 0);
         QCOMPARE(open.out, sim.port() + QStringLiteral("\n  may open:    yes\n"));

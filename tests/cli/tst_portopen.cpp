@@ -98,7 +98,7 @@ private Q_SLOTS:
     // kernel's exclusive flag.
     void portHeldByAnotherKelvra()
     {
-        const SimProcess sim({});
+        const BuiltSim sim({});
         SerialPort holder;
         holder.setPortName(sim.port());
         holder.open();
@@ -115,7 +115,7 @@ private Q_SLOTS:
     // Only the exclusive flag, as programs without lock files set it.
     void portKeptExclusive()
     {
-        const SimProcess sim({});
+        const BuiltSim sim({});
         QVERIFY(QFile::setPermissions(sim.port(), QFileDevice::Permissions(0x6666)));
         const int fd = ::open(QFile::encodeName(sim.port()).constData(), O_RDWR | O_NOCTTY);
         QVERIFY(fd >= 0);
@@ -132,7 +132,7 @@ private Q_SLOTS:
     // alone would take the port from it.
     void lockFileOfARunningProgram()
     {
-        const SimProcess sim({});
+        const BuiltSim sim({});
         QProcess sleeper;
         sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         QVERIFY(sleeper.waitForStarted());
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void staleLockFileIsNoReasonToRefuse()
     {
-        const SimProcess sim({});
+        const BuiltSim sim({});
         const QString lock = systemLockFile(sim.port());
         writeLockFile(lock, endedProcess());
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
     // the path is a link in another group's folder.
     void permissionNamesTheNodesGroup()
     {
-        const SimProcess sim({});
+        const BuiltSim sim({});
         if (::geteuid() == 0) {
             const group *dialout = ::getgrnam("dialout");
             QVERIFY(dialout);

@@ -141,7 +141,7 @@ private Q_SLOTS:
     // A board that cannot be identified has failed, and its job does not start.
     void unidentifiedBoardFailsBeforeItsJob()
     {
-        const SimProcess silent({"--part", "KX8-A", "--fault", "silent"});
+        const BuiltSim silent({"--part", "KX8-A", "--fault", "silent"});
         const QString file = writeFile(QStringLiteral("fw.hex"), image);
         const QString log = path(QStringLiteral("silent.log"));
         const CliRun run = cli({"--port", silent.port(), "--osc", "11.0592", "--part", "KX8-A", "program",
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QFETCH(int, signal);
         QFETCH(int, exitCode);
         // A paced part takes seconds for 4 KB, so the signal comes while it programs.
-        const SimProcess paced({"--part", "KX8-A", "--pace"});
+        const BuiltSim paced({"--part", "KX8-A", "--pace"});
         const QString file = path(QStringLiteral("4k.hex"));
         RecordingFeedback feedback;
         QVERIFY(SaveFile(file, DataBuffer(), {0, 0x0FFF}, feedback));

@@ -33,7 +33,7 @@ void CliProtectTest::info()
 
 void CliProtectTest::protectionRoundTrip()
 {
-    SimProcess part({});
+    BuiltSim part({});
     const QStringList port = {"--port", part.port(), "--osc", "11.0592"};
 
     const CliRun write = runCli(port + QStringList{"protect", "--write", "--status", "a", "--vector", "FC",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/simprocess.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,29 +47,16 @@ inline CliRun runCli(const QStringList &arguments,
     return runProgram(builtProgram(QStringLiteral("kelvra-cli")), arguments, environment, input);
 }
 
-// A kelvra-sim process, for runs that share one part, need a fault or reach
-// the part through a port name; it ends with the object.
-class SimProcess
+// kelvra-sim of this build as a child process, for runs that share one part,
+// need a fault or reach the part through a port name; a test cannot go on
+// without it.
+class BuiltSim : public SimProcess
 {
 public:
-    explicit SimProcess(const QStringList &arguments)
+    explicit BuiltSim(const QStringList &arguments)
+        : SimProcess(builtProgram(QStringLiteral("kelvra-sim")), arguments)
     {
-        m_process.start(builtProgram(QStringLiteral("kelvra-sim")), arguments);
-        if (!m_process.waitForReadyRead(10'000))
+        if (port().isEmpty())
             qFatal("kelvra-sim printed no port");
-        m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
-    ~SimProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5'000);
-    }
-    SimProcess(const SimProcess &) = delete;
-    SimProcess &operator=(const SimProcess &) = delete;
-
-    QString port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
 };
