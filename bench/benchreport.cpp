@@ -113,6 +113,7 @@ QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boards
             {QStringLiteral("elapsed"), m.seconds},
             {QStringLiteral("charactersSent"), m.sent},
             {QStringLiteral("charactersReceived"), m.received},
+            {QStringLiteral("commands"), m.commands},
             {QStringLiteral("lineTime"), m.lineSeconds},
             {QStringLiteral("lineRatio"), m.lineRatio()},
             {QStringLiteral("cpu"), m.cpuSeconds},

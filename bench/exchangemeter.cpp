@@ -38,6 +38,7 @@ ExchangeMeter::ExchangeMeter(SerialLink &link, double characterSeconds)
             return;
         }
         m_sent += text.size();
+        ++m_commands;
         if (m_answerTakenAt >= 0)
             m_turnarounds.append(now - m_answerTakenAt);
         m_answerTakenAt = -1;
@@ -60,7 +61,8 @@ Measurement ExchangeMeter::finish(bool succeeded)
     m.seconds = elapsed;
     m.sent = m_sent;
     m.received = m_received;
-    m.lineSeconds = double(std::max(m_sent, m_received)) * m_characterSeconds;
+    m.commands = m_commands;
+    m.lineSeconds = double(std::max(m_sent, m_received) + m_commands) * m_characterSeconds;
     m.cpuSeconds = seconds(usage.ru_utime) - seconds(m_startUsage.ru_utime) + seconds(usage.ru_stime)
         - seconds(m_startUsage.ru_stime);
     m.wakeUps = (usage.ru_nvcsw - m_startUsage.ru_nvcsw) + (usage.ru_nivcsw - m_startUsage.ru_nivcsw);

@@ -15,7 +15,8 @@ struct Measurement
     double seconds = 0;
     qint64 sent = 0;
     qint64 received = 0;
-    double lineSeconds = 0;  // what the characters alone need on the line
+    qint64 commands = 0;     // texts sent, each one awaiting its answer
+    double lineSeconds = 0;  // what the characters alone need on the line, echo lag included
     double cpuSeconds = 0;   // user + system time of the thread that ran the operation
     qint64 wakeUps = 0;      // its context switches: each is a sleep ended or a preemption
     qint64 exchanges = 0;    // commands sent after an answer
@@ -32,7 +33,10 @@ double processCpuSeconds();
 
 // Counts what crosses the link while it lives, through the link's trace.
 // The line time is set by the busier direction: the part echoes each
-// character as it arrives, so the two directions run alongside each other.
+// character as it arrives, so the two directions run alongside each other,
+// the echo one character behind. Each command therefore takes one character
+// time more than its busier direction carries: the part cannot echo the
+// first character before its stop bit is in.
 class ExchangeMeter
 {
 public:
@@ -50,6 +54,7 @@ private:
     rusage m_startUsage{};
     qint64 m_sent = 0;
     qint64 m_received = 0;
+    qint64 m_commands = 0;
     qint64 m_answerTakenAt = -1; // nanoseconds on m_clock; -1 until an answer was taken
     QList<qint64> m_turnarounds;
 };

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int recordBytes = 16;
 
-// One program-data record: echo, status character, then the line end.
+// One program-data record. The part echoes it, then answers a status
+// character and ends the line. The whole answer is awaited as one, so the
+// host rests through it and wakes for its last character only.
 bool programRecord(DeviceContext &context, const DataBuffer &buffer, int address, int count)
 {
     QList<int> bytes;
@@ -26,8 +28,13 @@ bool programRecord(DeviceContext &context, const DataBuffer &buffer, int address
 
     SerialLink &link = context.link;
     link.write(record);
-    const QString echo = link.ReadPort(int(record.size()));
-    if (echo.isEmpty()) {
+    constexpr int statusAndLineEnd = 3;
+    QString answer = link.ReadPort(int(record.size()) + statusAndLineEnd);
+    // An answer cut short still tells how far the part came.
+    if (answer.isEmpty())
+        answer = link.takeArrived();
+    const QString echo = answer.left(record.size());
+    if (echo.size() < record.size()) {
         context.feedback.status(QStringLiteral("Comm Timeout"));
         return false;
     }
@@ -35,11 +42,11 @@ bool programRecord(DeviceContext &context, const DataBuffer &buffer, int address
         context.feedback.status(QStringLiteral("ERROR:Invalid Echo(2)->") + escapedDeviceText(echo));
         return false;
     }
-    if (link.ReadPort(1) != QLatin1String(".")) {
+    if (answer.mid(record.size(), 1) != QLatin1String(".")) {
         context.feedback.status(QStringLiteral("Flash Programming Failed."));
         return false;
     }
-    link.ReadPort(2); // the line end; a part that sends none costs one time-out
+    // A part that sends no line end has cost one time-out and succeeded.
     return true;
 }
 

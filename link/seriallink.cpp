@@ -86,6 +86,18 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     return true;
 }
 
+QString SerialLink::takeArrived()
+{
+    if (abortDue())
+        return {};
+    letEventsRun();
+    m_port.setReadLength(0);
+    const QString text = QString::fromLatin1(m_port.read());
+    if (m_trace && !text.isEmpty())
+        m_trace(QStringLiteral("<"), text);
+    return text;
+}
+
 void SerialLink::letLineGoQuiet()
 {
     // A USB adapter passes on what it received every 16 ms or so; a rest of

@@ -38,6 +38,9 @@ public:
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
     QString ReadPort(int Count);
+    // Takes what has arrived, without waiting; nothing once an abort is due,
+    // as ReadPort.
+    QString takeArrived();
     // Waits until a part that may still be talking (the rest of a transfer
     // the host gave up) has stopped: the line has rested for 50 ms, longer
     // than a USB adapter holds characters back, and at most CommTimeOut

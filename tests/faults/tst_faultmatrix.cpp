@@ -29,7 +29,7 @@ public:
 struct Operation
 {
     int halfWay;     // the record a fault hits, InitDevice's timing record counted as 1
-    int interruptAt; // the record after whose echo Esc or Ctrl-C comes
+    int interruptAt; // the record whose first answer taken brings Esc or Ctrl-C
     double waits;    // the time-outs on its longest way to a failure, in seconds
     bool display;    // a display transfer, given up with "X"
     std::function<OperationResult(SimulatedPart &)> run;
@@ -135,7 +135,7 @@ void FaultMatrixTest::faultEndsCleanly_data()
     const QList<std::pair<QString, QStringList>> table = {
         {"program",
          {errorLost, "ERROR:Invalid Echo(2)->" + shownNoise(43), "Comm Timeout", "Comm Timeout",
-          "Flash Programming Failed."}},
+          "Comm Timeout"}},
         {"read",
          {errorLost, "Timeout Receiving Echo.", "Timeout Receiving Echo.", "Timeout Receiving Echo.",
           "Timeout Reading Flash"}},
@@ -196,7 +196,7 @@ void FaultMatrixTest::faultEndsCleanly()
         if (direction == QLatin1String(">") && text.startsWith(QLatin1Char(':')))
             ++recordsSent;
         else if (direction == QLatin1String("<") && recordsSent == op.interruptAt)
-            part.link.AbortRequest = true; // as Esc or Ctrl-C in the wait after the echo
+            part.link.AbortRequest = true; // as Esc or Ctrl-C while the part answers
     });
 
     const double start = clock.seconds();
