@@ -27,6 +27,7 @@ QString SerialLink::ReadPort(int Count)
     // lies between n - 0.5 and n + 0.5 seconds.
     const double start = std::round(m_clock.seconds());
     letEventsRun();
+    int waitingBeforeRest = -1;
     for (;;) {
         if (abortDue())
             return {};
@@ -39,9 +40,15 @@ QString SerialLink::ReadPort(int Count)
         if (elapsed >= CommTimeOut)
             return {};
         // Until the first character is in, the answer's pace is unknown: a
-        // part (or a pty) may deliver it all at once.
-        if (waiting == 0 || !restWhileArriving(needed - waiting, CommTimeOut - elapsed))
-            m_clock.waitForEvents(CommTimeOut - elapsed);
+        // part (or a pty) may deliver it all at once. A rest that brought
+        // nothing tells that the characters are held back, by an adapter's
+        // latency timer or a part that paused: the next to arrive ends the wait.
+        const bool arriving = waiting > 0 && waiting != waitingBeforeRest;
+        if (arriving && restWhileArriving(needed - waiting, CommTimeOut - elapsed)) {
+            waitingBeforeRest = waiting;
+            continue;
+        }
+        m_clock.waitForEvents(CommTimeOut - elapsed);
     }
     // On a real line an answer trickles in a character at a time: it is whole
     // once the line has been quiet for some character times, as a UART's
@@ -68,18 +75,11 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
         return false;
     const double restUntil = m_clock.seconds() + rest;
     m_port.setReadNotification(false);
-    // Timers, keys and Esc still run; only the port's wake-ups wait. The
-    // timers count whole milliseconds and round a wait up, which at the
-    // faster rates would overrun many characters: they take the whole
-    // milliseconds, a short pause the rest.
-    constexpr double timerTick = 0.001;
-    for (double left = rest; left > 0 && !abortDue(); left = restUntil - m_clock.seconds()) {
-        if (left < timerTick) {
-            m_clock.pause(left);
-            break;
-        }
-        m_clock.waitForEvents(std::floor(left / timerTick) * timerTick);
-    }
+    // Timers, keys and Esc still run; only the port's wake-ups wait. What is
+    // left below a microsecond is not worth a wake-up of its own.
+    constexpr double shortestWait = 1e-6;
+    for (double left = rest; left >= shortestWait && !abortDue(); left = restUntil - m_clock.seconds())
+        m_clock.waitForEvents(left);
     m_port.setReadNotification(true);
     // What arrived meanwhile is taken into the port's buffer before it is counted.
     letEventsRun();

@@ -1,14 +1,24 @@
 #include "platform/clock.h"
 
+#include "platform/precisewakeup.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadStorage>
 #include <QTimer>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
+
+// Each thread's own, made at its first wait and gone when the thread ends.
+PreciseWakeUp &threadWakeUp()
+{
+    static QThreadStorage<PreciseWakeUp *> wakeUps;
+    if (!wakeUps.hasLocalData())
+        wakeUps.setLocalData(new PreciseWakeUp);
+    return *wakeUps.localData();
+}
 
 class SystemClock final : public Clock
 {
@@ -19,14 +29,21 @@ public:
 
     void waitForEvents(double maxSeconds) override
     {
-        // A local timer, so that a wait nested in another wait (an event handler
-        // that itself waits) cannot stop the outer wait's wake-up.
-        QTimer wakeUp;
-        wakeUp.setSingleShot(true);
-        wakeUp.setTimerType(Qt::PreciseTimer);
-        // A whole number of milliseconds, computed in floating point, is not
-        // rounded up to the next one.
-        wakeUp.start(std::max(1, int(std::ceil(maxSeconds * 1000.0 - 1e-6))));
+        // A wait nested in this one (an event handler that itself waits) sets
+        // the thread's timer anew; this wait still ends, as the handler's
+        // event was what woke it.
+        PreciseWakeUp &wakeUp = threadWakeUp();
+        if (wakeUp.isValid()) {
+            wakeUp.arm(maxSeconds);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            return;
+        }
+        // Without a timer descriptor, the loop's own timer: a rest may then
+        // overrun by up to a millisecond.
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(std::max(1, int(std::ceil(maxSeconds * 1000.0 - 1e-6))));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
@@ -35,11 +52,6 @@ private:
 };
 
 } // namespace
-
-void Clock::pause(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
 
 Clock &systemClock()
 {

@@ -14,11 +14,6 @@ public:
     // Lets pending events run, sleeping until an event arrives or at most
     // maxSeconds of this clock's time have passed.
     virtual void waitForEvents(double maxSeconds) = 0;
-
-    // Sleeps for `seconds` without letting events run: for the moments below
-    // the millisecond that the event loop's timers count in. Sleeps as many
-    // real seconds; a clock that runs faster overrides it.
-    virtual void pause(double seconds);
 };
 
 // The real clock: QElapsedTimer, and the event loop woken by data, input or a timer.

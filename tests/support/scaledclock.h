@@ -17,7 +17,6 @@ public:
     {
         systemClock().waitForEvents(maxSeconds / m_factor);
     }
-    void pause(double seconds) override { systemClock().pause(seconds / m_factor); }
 
 private:
     double m_factor;

@@ -31,7 +31,6 @@ public:
     {
         systemClock().waitForEvents(maxSeconds / rate());
     }
-    void pause(double seconds) override { systemClock().pause(seconds / rate()); }
 
 private:
     double rate() const { return (m_link ? std::max(1, m_link->CommTimeOut) : 1) / m_realTimeOut; }

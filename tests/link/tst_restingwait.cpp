@@ -1,0 +1,72 @@
+#include "link/seriallink.h"
+#include "platform/linesettings.h"
+#include "tests/link/virtualline.h"
+
+#include <QTest>
+
+// How a wait for many characters spends its time, on a virtual line: it rests
+// through their line time instead of waking for each, and loses none.
+class RestingWaitTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answerEndsWithItsLastCharacter_data();
+    void answerEndsWithItsLastCharacter();
+    void heldBackAnswerIsTakenAsItArrives();
+};
+
+// A program record's answer: the echo, the status and the line end.
+const QByteArray programAnswer = ":10000000000102030405060708090A0B0C0D0E0F78.\r\n";
+
+double characterSecondsAt(int baud)
+{
+    LineSettings line = *LineSettings::parse(ispLineSettings);
+    line.baud = baud;
+    return line.characterSeconds();
+}
+
+void RestingWaitTest::answerEndsWithItsLastCharacter_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("mostWaits");
+    // The first character, one rest, the last character.
+    QTest::newRow("program answer at 19200") << 19200 << programAnswer << 3;
+    QTest::newRow("program answer at 57600") << 57600 << programAnswer << 3;
+    QTest::newRow("program answer at 115200") << 115200 << programAnswer << 3;
+    // Rests are kept to 25 ms: ten of them, and one for what they leave.
+    QTest::newRow("480 characters at 19200") << 19200 << QByteArray(480, 'F') << 13;
+}
+
+void RestingWaitTest::answerEndsWithItsLastCharacter()
+{
+    QFETCH(int, baud);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, mostWaits);
+    VirtualLine line(characterSecondsAt(baud));
+    SerialLink link(line, line);
+    // The part starts its answer a little after the command went out.
+    const double start = 0.0004;
+    line.trickle(start, answer);
+
+    QCOMPARE(link.ReadPort(int(answer.size())), QString::fromLatin1(answer));
+    QCOMPARE(line.seconds(), line.lastArrival());
+    QVERIFY2(line.waits <= mostWaits, qPrintable(QString::number(line.waits)));
+}
+
+void RestingWaitTest::heldBackAnswerIsTakenAsItArrives()
+{
+    // An adapter with a latency timer hands on the first few characters, then
+    // holds the rest far longer than their line time.
+    VirtualLine line(characterSecondsAt(19200));
+    SerialLink link(line, line);
+    line.trickle(0, programAnswer.first(10));
+    line.burst(0.1, programAnswer.sliced(10));
+
+    QCOMPARE(link.ReadPort(int(programAnswer.size())), QString::fromLatin1(programAnswer));
+    QCOMPARE(line.seconds(), line.lastArrival());
+}
+
+QTEST_GUILESS_MAIN(RestingWaitTest)
+#include "tst_restingwait.moc"

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/port.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+// A line on a virtual clock, for the timing of the link's waits: characters
+// arrive at the moments the test sets, and a wait ends at its deadline or,
+// while the port's wake-ups are on, when the next character arrives. Those
+// that arrive while the wake-ups are off are counted once they are on again,
+// as a serial port's driver keeps them meanwhile. Time counts whole
+// nanoseconds, so that a character due at the end of a wait is there.
+class VirtualLine final : public Port, public Clock
+{
+public:
+    explicit VirtualLine(double characterSeconds) : m_characterSeconds(characterSeconds) {}
+
+    // The text's characters one per character time, the first ending at `from` + one.
+    void trickle(double from, const QByteArray &text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            arrive(from + double(i + 1) * m_characterSeconds, text.at(i));
+    }
+    // The whole text at one moment, as an adapter hands on what it held back.
+    void burst(double at, const QByteArray &text)
+    {
+        for (const char character : text)
+            arrive(at, character);
+    }
+    // When the last character set so far arrives.
+    double lastArrival() const { return seconds(m_lastArrival); }
+    // How often the host slept.
+    int waits = 0;
+
+    bool isOpen() const override { return true; }
+    double characterSeconds() const override { return m_characterSeconds; }
+    void write(const QByteArray &) override {}
+    int bytesWaiting() override
+    {
+        return int(std::count_if(m_arrivals.begin(), m_arrivals.end(),
+                                 [this](const Arrival &arrival) { return arrival.time <= countedUntil(); }));
+    }
+    void discard() override { m_arrivals.clear(); }
+    void setReadLength(int length) override { m_readLength = length; }
+    QByteArray read() override
+    {
+        QByteArray text;
+        while (!m_arrivals.empty() && m_arrivals.front().time <= countedUntil()
+               && (m_readLength == 0 || text.size() < m_readLength)) {
+            text += m_arrivals.front().character;
+            m_arrivals.pop_front();
+        }
+        return text;
+    }
+    void setReadNotification(bool enabled) override
+    {
+        if (m_notifying && !enabled)
+            m_quietSince = m_now;
+        m_notifying = enabled;
+    }
+
+    double seconds() const override { return seconds(m_now); }
+    void waitForEvents(double maxSeconds) override
+    {
+        ++waits;
+        qint64 until = m_now + std::max<qint64>(1, std::llround(maxSeconds * 1e9));
+        const auto next = std::find_if(m_arrivals.begin(), m_arrivals.end(),
+                                       [this](const Arrival &arrival) { return arrival.time > m_now; });
+        if (m_notifying && next != m_arrivals.end())
+            until = std::min(until, next->time);
+        m_now = until;
+    }
+
+private:
+    struct Arrival
+    {
+        qint64 time;
+        char character;
+    };
+    static double seconds(qint64 nanoseconds) { return double(nanoseconds) / 1e9; }
+    void arrive(double at, char character)
+    {
+        m_lastArrival = std::llround(at * 1e9);
+        m_arrivals.push_back({m_lastArrival, character});
+    }
+    qint64 countedUntil() const { return m_notifying ? m_now : m_quietSince; }
+
+    const double m_characterSeconds;
+    std::deque<Arrival> m_arrivals;
+    int m_readLength = 0;
+    bool m_notifying = true;
+    qint64 m_now = 0;
+    qint64 m_quietSince = 0;
+    qint64 m_lastArrival = 0;
+};
