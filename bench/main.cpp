@@ -4,6 +4,7 @@
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
 #include "link/seriallink.h"
+#include "platform/qteventloop.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    useQtEventLoop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-bench"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));

@@ -11,6 +11,7 @@
 #include "cli/productionlog.h"
 #include "link/portmap.h"
 #include "platform/filename.h"
+#include "platform/qteventloop.h"
 #include "platform/settingsstore.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ std::unique_ptr<ProductionLog> requestedLog(const CliRequest &request)
 
 int main(int argc, char *argv[])
 {
+    useQtEventLoop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
