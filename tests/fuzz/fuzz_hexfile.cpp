@@ -43,11 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QTemporaryDir folder;
     const QString input = pathIn(folder, "input.hex");
-    {
-        QFile file(input);
-        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the input can be written");
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    writeInput(input, data, size);
 
     RecordingFeedback feedback;
     DataBuffer loaded;

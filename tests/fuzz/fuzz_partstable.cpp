@@ -38,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // its name, and would not always notice new content of the same size.
     static int run = 0;
     const QString path = folder.filePath(QStringLiteral("Kelvra-%1.conf").arg(run++));
-    {
-        QFile file(path);
-        require(file.open(QIODevice::WriteOnly), "the settings file can be written");
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    writeInput(path, data, size);
 
     PartsTable table;
     bool writable = false;

@@ -3,9 +3,11 @@
 #include "image/hexfiletexts.h"
 #include "link/progresstexts.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +18,15 @@ inline void require(bool condition, const char *claim, const QString &detail = {
         return;
     std::fprintf(stderr, "Broken: %s\n%s\n", claim, qPrintable(detail));
     std::abort();
+}
+
+// Writes the fuzzer's input to `path`, replacing what was there, for the
+// code that reads files.
+inline void writeInput(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the input can be written", path);
+    file.write(reinterpret_cast<const char *>(data), qint64(size));
 }
 
 // Whether a status text could be the last word of a run that succeeded or is
