@@ -56,8 +56,13 @@ QString SerialLink::ReadPort(int Count)
     constexpr int quietCharacters = 20;
     if (Count == 0)
         waitForQuietLine(quietCharacters * m_port.characterSeconds());
+    return readArrived();
+}
+
+QString SerialLink::readArrived()
+{
     const QString text = QString::fromLatin1(m_port.read());
-    if (m_trace)
+    if (m_trace && !text.isEmpty())
         m_trace(QStringLiteral("<"), text);
     return text;
 }
@@ -92,10 +97,7 @@ QString SerialLink::takeArrived()
         return {};
     letEventsRun();
     m_port.setReadLength(0);
-    const QString text = QString::fromLatin1(m_port.read());
-    if (m_trace && !text.isEmpty())
-        m_trace(QStringLiteral("<"), text);
-    return text;
+    return readArrived();
 }
 
 void SerialLink::letLineGoQuiet()

@@ -65,6 +65,8 @@ private:
     // Rests through the line time of all but the last of `missing` characters
     // without waking for each; false when that is too short to be worth it.
     bool restWhileArriving(int missing, double secondsLeft);
+    // Reads what the port gives under its read length, and traces it.
+    QString readArrived();
 
     Port &m_port;
     Clock &m_clock;
