@@ -1,6 +1,6 @@
 #include "bench/benchruns.h"
 
-#include "cli/boardthreads.h"
+#include "production/boardthreads.h"
 #include "device/blankcheck.h"
 #include "device/partinfo.h"
 #include "link/deviceoperation.h"

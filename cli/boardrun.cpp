@@ -1,13 +1,13 @@
 #include "cli/boardrun.h"
 
-#include "cli/boardthreads.h"
-#include "cli/cliboard.h"
+#include "production/boardthreads.h"
+#include "production/boardname.h"
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/interruption.h"
-#include "cli/jobrecord.h"
-#include "cli/productionlog.h"
+#include "production/jobrecord.h"
+#include "production/productionlog.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
-#include "cli/jobrecord.h"
+#include "production/jobrecord.h"
 #include "device/partinfo.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/chiprecord.h"
 #include "catalogue/partstable.h"
-#include "cli/cliboard.h"
+#include "production/boardname.h"
 #include "cli/clifeedback.h"
 #include "image/databuffer.h"
 #include "link/deviceoperation.h"

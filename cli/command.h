@@ -1,5 +1,7 @@
 #pragma once
 
+#include "production/jobexit.h"
+
 #include <QCommandLineOption>
 #include <QFlags>
 #include <QList>
@@ -42,12 +44,7 @@ struct CliCommand
 };
 
 // Exit statuses shared by every command.
-namespace CliExit {
-inline constexpr int ok = 0;
-inline constexpr int failed = 1;   // the operation ran and failed
-inline constexpr int usage = 2;    // bad arguments, or a question that needs --yes
-inline constexpr int fileError = 3;
-} // namespace CliExit
+namespace CliExit = JobExit;
 
 struct CliCommandRegistration
 {

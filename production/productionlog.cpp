@@ -1,7 +1,7 @@
-#include "cli/productionlog.h"
+#include "production/productionlog.h"
 
-#include "cli/command.h"
-#include "cli/jobrecord.h"
+#include "production/jobexit.h"
+#include "production/jobrecord.h"
 #include "platform/filename.h"
 
 #include <QTextStream>
@@ -64,5 +64,5 @@ int logJob(const ProductionLog &log, const JobRecord &record)
         return record.exitStatus;
     QTextStream(stderr) << QStringLiteral("Cannot write to the production log %1: %2\n")
                                .arg(log.shownName(), reason);
-    return record.exitStatus == CliExit::ok ? CliExit::fileError : record.exitStatus;
+    return record.exitStatus == JobExit::ok ? JobExit::fileError : record.exitStatus;
 }

@@ -1,4 +1,4 @@
-#include "cli/cliboard.h"
+#include "production/boardname.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "cli/jobrecord.h"
+#include "production/jobrecord.h"
 
 #include "link/hexformat.h"
 

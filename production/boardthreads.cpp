@@ -1,4 +1,4 @@
-#include "cli/boardthreads.h"
+#include "production/boardthreads.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
