@@ -12,7 +12,8 @@
 #include "link/portmap.h"
 #include "link/seriallink.h"
 #include "platform/kelvraerror.h"
-#include "platform/serialport.h"
+#include "platform/networkaddress.h"
+#include "platform/namedport.h"
 #include "sim/simulator.h"
 
 #include <QRegularExpression>
@@ -35,7 +36,7 @@ void requireBlockErase(const ChipRecord &part)
 struct CliSession::Connection
 {
     std::unique_ptr<Simulator> simulator;
-    SerialPort port;
+    NamedPort port;
     std::unique_ptr<SerialLink> link;
     std::unique_ptr<DeviceContext> context;
 };
@@ -139,9 +140,19 @@ QString CliSession::devicePath(const QString &port) const
 {
     // An empty name would open the device folder itself.
     if (port.isEmpty())
-        throw CliError(CliExit::usage, QStringLiteral("--port needs a DEVICE: a path, or Com1..Com4."));
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--port needs a DEVICE: a path, Com1..Com4, tcp://HOST:PORT or "
+                                      "rfc2217://HOST:PORT."));
     const int com = PortMap::comNumber(port);
-    return com ? PortMap::devicePath(*m_settings, com) : port;
+    const QString device = com ? PortMap::devicePath(*m_settings, com) : port;
+    if (NetworkAddress::isNetworkName(device)) {
+        try {
+            NetworkAddress::parse(device);
+        } catch (const KelvraError &error) {
+            throw CliError(CliExit::usage, error.message());
+        }
+    }
+    return device;
 }
 
 bool CliSession::simulated() const
@@ -202,6 +213,14 @@ DeviceContext &CliSession::device()
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
+    const bool network = NetworkAddress::isNetworkName(device);
+    if (network && rates.size() > 1 && !NetworkAddress::parse(device).setsLineSettings())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--baud auto cannot change the rate of %1: a raw port leaves the "
+                                      "rate to its server. Give --baud with the rate the server uses, "
+                                      "or reach the port by rfc2217://.")
+                           .arg(device));
+
     if (m_record) {
         m_record->boardReached = true;
         // A simulated board of several goes by its name, sim1..simN.
@@ -213,8 +232,9 @@ DeviceContext &CliSession::device()
         connection->port.open();
         connection->port.applyLineSettings(ispLineSettingsAt(rates.first()));
     } catch (const KelvraError &error) {
+        // A network port's failure is one line that names HOST:PORT.
         throw CliError(CliExit::failed,
-                       QStringLiteral("Error Setting Comm Port:\n") + error.message());
+                       network ? error.message() : QStringLiteral("Error Setting Comm Port:\n") + error.message());
     }
     connection->link = std::make_unique<SerialLink>(connection->port);
     if (m_parser.isSet(QStringLiteral("verbose"))) {

@@ -8,7 +8,7 @@
 #include "mainwindow/frmprogcontrols.h"
 #include "mainwindow/selectonentry.h"
 #include "mainwindow/windowfeedback.h"
-#include "platform/serialport.h"
+#include "platform/namedport.h"
 
 #include <QMap>
 #include <QWidget>
@@ -89,7 +89,7 @@ private:
     WindowFeedback m_feedback;
     CtrlTracker m_ctrl;
     SelectOnEntry m_selectOnEntry;
-    SerialPort m_port;
+    NamedPort m_port;
     SerialLink m_link;
     DataBuffer m_buffer;
     AboutBox *m_about = nullptr;

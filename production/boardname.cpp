@@ -1,10 +1,14 @@
 #include "production/boardname.h"
 
+#include "platform/networkaddress.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 QString boardName(const QString &device)
 {
+    if (NetworkAddress::isNetworkName(device))
+        return NetworkAddress::parse(device).hostAndPort();
     const QFileInfo info(device);
     const QString name = info.fileName();
     bool number = false;
