@@ -104,9 +104,13 @@ OperationResult writeProtection(DeviceContext &context, const ProtectionSettings
         const QList<WriteStep> steps = writeSteps(settings, statusByte, vector);
         {
             const AbortHold hold(context.link, protectionFinishingText);
-            for (const WriteStep &step : steps.first(stepsThatGoTogether)) {
-                if (!run(context, step))
-                    return false;
+            try {
+                for (const WriteStep &step : steps.first(stepsThatGoTogether)) {
+                    if (!run(context, step))
+                        return false;
+                }
+            } catch (const KelvraError &error) {
+                throw KelvraError(error.message() + QLatin1Char(' ') + protectionLostText);
             }
         }
         for (const WriteStep &step : steps.sliced(stepsThatGoTogether)) {
