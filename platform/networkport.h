@@ -45,10 +45,12 @@ public:
     void setReadLength(int length) override { m_readLength = length; }
     QByteArray read() override;
     void setReadNotification(bool enabled) override;
-    // The server sends a segment per character and, on a young connection,
-    // holds back once ten of them wait for their acknowledgement; the kernel
-    // acknowledges them promptly only as they are read.
-    int mostCharactersUnread() const override { return 8; }
+    // The server sends a segment per character, and the kernel acknowledges
+    // such small segments promptly only as they are read. Once its window of
+    // unacknowledged segments is full (ten on a fresh connection, growing to
+    // about twenty as ser2net's answers flow) the server holds the rest back,
+    // and the characters would wait for the end of the rest, not the line.
+    int mostCharactersUnread() const override { return 16; }
 
 private:
     bool telnet() const { return m_address.kind == NetworkAddress::Kind::ComPortControl; }

@@ -1,5 +1,5 @@
 #include "tests/support/cliprocess.h"
-#include "tests/support/ser2netserver.h"
+#include "sim/ser2netprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +138,7 @@ class TestSer2Net : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (Ser2NetServer::program().isEmpty())
+        if (Ser2NetProcess::program().isEmpty())
             QFAIL("ser2net is not installed; scripts/setup.sh installs it");
     }
 
@@ -157,7 +157,8 @@ private Q_SLOTS:
         const BuiltSim sim(part);
         Ser2NetConnection connection{sim.port(), comPortControl};
         connection.host = host;
-        const Ser2NetServer server({connection});
+        Ser2NetProcess server({connection});
+        QVERIFY(server.start());
         const QStringList port{QStringLiteral("--port"), server.url(0)};
         const QString fw = image();
 
@@ -175,7 +176,8 @@ private Q_SLOTS:
     void comPortOfTheSettingsNamesANetworkPort()
     {
         const BuiltSim sim(part);
-        const Ser2NetServer server({{sim.port(), true}});
+        Ser2NetProcess server({{sim.port(), true}});
+        QVERIFY(server.start());
         QDir(work.path()).mkpath(QStringLiteral("config/Kelvra"));
         QFile conf(work.filePath(QStringLiteral("config/Kelvra/Kelvra.conf")));
         QVERIFY(conf.open(QIODevice::WriteOnly));
@@ -185,6 +187,36 @@ private Q_SLOTS:
         QFile::remove(conf.fileName());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.startsWith(QStringLiteral("Manufacturer ID: 15")));
+    }
+
+    // The configuration the README gives, with the pty for the adapter and
+    // free local ports for its own.
+    void documentedConfigurationServesBothKinds()
+    {
+        const BuiltSim sim(part);
+        Ser2NetProcess server({{sim.port(), true}, {sim.port(), false}});
+        QFile documented(QDir(qEnvironmentVariable("KELVRA_SOURCE_DIR")).filePath(QStringLiteral("docs/ser2net.yaml")));
+        QVERIFY(documented.open(QIODevice::ReadOnly));
+        QString yaml = QString::fromUtf8(documented.readAll());
+        for (const auto &[given, local] : {std::pair{QStringLiteral("/dev/ttyUSB0"), sim.port()},
+                                          std::pair{QStringLiteral("tcp(nodelay=true),3000"),
+                                                    QStringLiteral("tcp(nodelay=true),127.0.0.1,%1").arg(server.connection(0).port)},
+                                          std::pair{QStringLiteral("tcp(nodelay=true),2000"),
+                                                    QStringLiteral("tcp(nodelay=true),127.0.0.1,%1").arg(server.connection(1).port)}}) {
+            QVERIFY2(yaml.contains(given), qPrintable(given));
+            yaml.replace(given, local);
+        }
+        server.setConfiguration(yaml);
+        QVERIFY(server.start());
+        const QStringList info{"--baud", "57600", "--osc", "11.0592", "info"};
+        CliRun run = cli(QStringList{"--port", server.url(0)} + info);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        // The raw port's line stays at the configured rate; ser2net lets the
+        // adapter go a moment after the other client left.
+        QVERIFY(QTest::qWaitFor([&] {
+            run = cli(QStringList{"--port", server.url(1), "--osc", "11.0592", "info"});
+            return run.exitCode == 0;
+        }, 5'000));
     }
 
     // ser2net sets the rate on the pty, and the paced part times the "U" at
@@ -212,7 +244,8 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, stderrHas);
         const BuiltSim sim(simOptions);
-        const Ser2NetServer server({{sim.port(), true}});
+        Ser2NetProcess server({{sim.port(), true}});
+        QVERIFY(server.start());
         const CliRun run = cli(QStringList{"--port", server.url(0), "--baud", baud} + oscillator + QStringList{"info"});
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
@@ -231,7 +264,8 @@ private Q_SLOTS:
     void boardsOnSeveralMachinesAndALocalOne()
     {
         const BuiltSim raw(part), telnet(part), local(part);
-        const Ser2NetServer server({{raw.port(), false}, {telnet.port(), true}});
+        Ser2NetProcess server({{raw.port(), false}, {telnet.port(), true}});
+        QVERIFY(server.start());
         const QString log = work.filePath(QStringLiteral("jobs.log"));
         const CliRun run = cli(QStringList{"--port", server.url(0), "--port", server.url(1), "--port", local.port(),
                                            "--log", log}
@@ -280,7 +314,8 @@ private Q_SLOTS:
     void refusedPortWorksOnceTheServerIsBack()
     {
         const BuiltSim sim(part);
-        Ser2NetServer server({{sim.port(), true}});
+        Ser2NetProcess server({{sim.port(), true}});
+        QVERIFY(server.start());
         const QStringList info = QStringList{"--port", server.url(0)} + oscillator + QStringList{"info"};
         const QString hostAndPort = server.url(0).section(QStringLiteral("://"), 1);
         server.stop();
@@ -289,7 +324,7 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(QStringLiteral("Cannot connect to %1: the connection was refused").arg(hostAndPort)),
                  qPrintable(run.err));
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
-        server.start();
+        QVERIFY(server.start());
         run = cli(info);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     }
@@ -297,7 +332,8 @@ private Q_SLOTS:
     void rawServerOnAnRfc2217Port()
     {
         const BuiltSim sim(part);
-        const Ser2NetServer server({{sim.port(), false}});
+        Ser2NetProcess server({{sim.port(), false}});
+        QVERIFY(server.start());
         const QString url = server.url(0).replace(QStringLiteral("tcp://"), QStringLiteral("rfc2217://"));
         const CliRun run = cli(QStringList{"--port", url} + oscillator + QStringList{"info"});
         QCOMPARE(run.exitCode, 1);
@@ -317,7 +353,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, comPortControl);
         const BuiltSim sim(part + QStringList{"--pace"});
-        Ser2NetServer server({{sim.port(), comPortControl}});
+        Ser2NetProcess server({{sim.port(), comPortControl}});
+        QVERIFY(server.start());
         const QString hostAndPort = server.url(0).section(QStringLiteral("://"), 1);
         const QStringList program = QStringList{"--port", server.url(0)} + oscillator + part + QStringList{"program", image()};
         {
@@ -330,7 +367,7 @@ private Q_SLOTS:
                      qPrintable(run.err));
             QVERIFY2(!run.err.contains(QStringLiteral("Verify OK")), qPrintable(run.err));
         }
-        server.start();
+        QVERIFY(server.start());
         const CliRun again = cli(QStringList{"--port", server.url(0)} + oscillator + QStringList{"info"});
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     }
@@ -338,7 +375,8 @@ private Q_SLOTS:
     void lostDuringTheStatusByteAndBootVectorRewrite()
     {
         const BuiltSim sim(QStringList{"--erase-seconds", "2"});
-        Ser2NetServer server({{sim.port(), true}});
+        Ser2NetProcess server({{sim.port(), true}});
+        QVERIFY(server.start());
         RunningCli running(QStringList{"--port", server.url(0)} + oscillator
                                + QStringList{"protect", "--write", "--status", "00", "--vector", "FC", "--yes"},
                            environment());
@@ -354,7 +392,8 @@ private Q_SLOTS:
     void signalEndsAJobOnANetworkPort()
     {
         const BuiltSim sim(part + QStringList{"--pace"});
-        const Ser2NetServer server({{sim.port(), true}});
+        Ser2NetProcess server({{sim.port(), true}});
+        QVERIFY(server.start());
         RunningCli running(QStringList{"--port", server.url(0)} + oscillator + part + QStringList{"program", image()},
                            environment());
         QVERIFY(running.waitForStderr(QStringLiteral("Programming")));
@@ -367,7 +406,8 @@ private Q_SLOTS:
     void portsCommandConnects()
     {
         const BuiltSim raw(part), telnet(part);
-        const Ser2NetServer server({{raw.port(), false}, {telnet.port(), true}});
+        Ser2NetProcess server({{raw.port(), false}, {telnet.port(), true}});
+        QVERIFY(server.start());
         CliRun run = cli({"ports", "--port", server.url(0)});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains(QStringLiteral("connects:    yes (raw; the server sets the line)")), qPrintable(run.out));
