@@ -84,27 +84,20 @@ class TestFrmProgDevice : public QObject
 
 private Q_SLOTS:
     // Com1 named as a port on another machine works as a local one.
-    void programAndVerifyOnANetworkPort()
+    void programReadAndVerifyThroughTheButtons_data()
     {
-        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes(), Reach::Ser2Net);
-        QCOMPARE(w.f.status(), QStringLiteral("Comm Port Opened"));
-        QVERIFY(w.f.control<QComboBox>("cmbCommPort")->toolTip().startsWith(
-            QStringLiteral("Com1 = %1 (network port)").arg(w.server->url(0))));
-        const QByteArray bytes = pattern(0x400);
-        for (int i = 0; i < bytes.size(); ++i)
-            w.f.window->buffer()[i] = quint8(bytes[i]);
-        w.setRange("0000", "03FF");
-        w.click("cmdProg");
-        QCOMPARE(w.f.status(), QStringLiteral("Flash Programming Successful."));
-        QCOMPARE(w.simulator.flash().left(0x400), bytes);
-        w.click("cmdVerify");
-        QCOMPARE(w.f.status(), QStringLiteral("Flash Verified OK."));
+        QTest::addColumn<int>("reach");
+        QTest::newRow("pty") << int(Reach::Pty);
+        QTest::newRow("through ser2net, RFC 2217") << int(Reach::Ser2Net);
     }
-
     void programReadAndVerifyThroughTheButtons()
     {
-        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        QFETCH(int, reach);
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes(), Reach(reach));
         QCOMPARE(w.f.status(), QStringLiteral("Comm Port Opened"));
+        const QString com1 = w.server ? w.server->url(0) + QStringLiteral(" (network port)")
+                                      : w.simulator.portName() + QStringLiteral(" (present)");
+        QVERIFY(w.f.control<QComboBox>("cmbCommPort")->toolTip().startsWith(QStringLiteral("Com1 = ") + com1));
         const QByteArray bytes = pattern(0x400);
         for (int i = 0; i < bytes.size(); ++i)
             w.f.window->buffer()[i] = quint8(bytes[i]);
