@@ -228,10 +228,14 @@ DeviceContext &CliSession::device()
         m_record->part = selected ? selected->Number : QString();
     }
     connection->port.setPortName(device);
+    // A signal during the wait for a network port's server ends the job at once.
+    connection->port.setStopRequest([this] { return m_interruption.signalNumber() != 0; });
     try {
         connection->port.open();
         connection->port.applyLineSettings(ispLineSettingsAt(rates.first()));
     } catch (const KelvraError &error) {
+        if (m_interruption.signalNumber() != 0)
+            throw CliInterrupted();
         // A network port's failure is one line that names HOST:PORT.
         throw CliError(CliExit::failed,
                        network ? error.message() : QStringLiteral("Error Setting Comm Port:\n") + error.message());

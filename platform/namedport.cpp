@@ -19,7 +19,9 @@ void NamedPort::open()
     if (isOpen())
         return;
     if (NetworkAddress::isNetworkName(m_name)) {
-        m_line = std::make_unique<NetworkPort>(NetworkAddress::parse(m_name));
+        auto network = std::make_unique<NetworkPort>(NetworkAddress::parse(m_name));
+        network->setStopRequest(m_stopRequested);
+        m_line = std::move(network);
     } else {
         auto serial = std::make_unique<SerialPort>();
         serial->setPortName(m_name);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The port a user names: a local device path, or tcp://HOST:PORT and
@@ -23,6 +24,8 @@ public:
 
     // A network name that is no valid address throws with the accepted forms.
     void open() override;
+    // For a network port: asked during its waits for the server, true gives them up.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     void close() override;
     bool isOpen() const override;
     void applyLineSettings(const QString &settings) override;
@@ -41,5 +44,6 @@ private:
     LinePort &line() const;
 
     QString m_name;
+    std::function<bool()> m_stopRequested;
     std::unique_ptr<LinePort> m_line;
 };

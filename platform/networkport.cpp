@@ -99,6 +99,8 @@ bool NetworkPort::waitUntil(const std::function<bool()> &done, double seconds)
     for (;;) {
         if (done())
             return true;
+        if (m_stopRequested && m_stopRequested())
+            fail(QStringLiteral("The wait for %1 was given up.").arg(name()));
         const double left = deadline - clock.seconds();
         if (left <= 0)
             return false;

@@ -30,6 +30,9 @@ public:
     // Resolves the host, connects within a few seconds and, on an RFC 2217
     // port, agrees on COM port control; throws with what went wrong.
     void open() override;
+    // Asked during every wait for the server; true gives the wait up at once
+    // (a signal asked the program to stop): it throws, and the port closes.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     void close() override;
     bool isOpen() const override { return m_socket >= 0; }
 
@@ -47,10 +50,12 @@ public:
     void setReadNotification(bool enabled) override;
     // The server sends a segment per character, and the kernel acknowledges
     // such small segments promptly only as they are read. Once its window of
-    // unacknowledged segments is full (ten on a fresh connection, growing to
-    // about twenty as ser2net's answers flow) the server holds the rest back,
-    // and the characters would wait for the end of the rest, not the line.
-    int mostCharactersUnread() const override { return 16; }
+    // unacknowledged segments is full the server holds the rest back, and the
+    // characters would wait for the end of the rest, not for the line. That
+    // window is ten segments on a fresh connection and after a pause, and
+    // grows only as far as the server has needed it; eight leave room for a
+    // character on its way.
+    int mostCharactersUnread() const override { return 8; }
 
 private:
     bool telnet() const { return m_address.kind == NetworkAddress::Kind::ComPortControl; }
@@ -79,6 +84,7 @@ private:
     void throwIfLost();
 
     NetworkAddress m_address;
+    std::function<bool()> m_stopRequested;
     int m_socket = -1;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;

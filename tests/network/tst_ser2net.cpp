@@ -247,7 +247,7 @@ private Q_SLOTS:
         Ser2NetProcess server({{sim.port(), true}});
         QVERIFY(server.start());
         const CliRun run = cli(QStringList{"--port", server.url(0), "--baud", baud} + oscillator + QStringList{"info"});
-        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
         QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
     }
 
@@ -389,14 +389,26 @@ private Q_SLOTS:
                  qPrintable(run.err));
     }
 
+    void signalEndsAJobOnANetworkPort_data()
+    {
+        QTest::addColumn<bool>("duringTheProgram"); // else while the host does not answer
+        QTest::newRow("during a program") << true;
+        QTest::newRow("while the host does not answer") << false;
+    }
     void signalEndsAJobOnANetworkPort()
     {
+        QFETCH(bool, duringTheProgram);
         const BuiltSim sim(part + QStringList{"--pace"});
         Ser2NetProcess server({{sim.port(), true}});
         QVERIFY(server.start());
-        RunningCli running(QStringList{"--port", server.url(0)} + oscillator + part + QStringList{"program", image()},
+        const SilentHost silent;
+        const QString url = duringTheProgram ? server.url(0) : QStringLiteral("tcp://127.0.0.1:%1").arg(silent.port());
+        RunningCli running(QStringList{"--port", url} + oscillator + part + QStringList{"program", image()},
                            environment());
-        QVERIFY(running.waitForStderr(QStringLiteral("Programming")));
+        if (duringTheProgram)
+            QVERIFY(running.waitForStderr(QStringLiteral("Programming")));
+        else
+            QTest::qWait(500);
         running.signal(SIGINT);
         const CliRun run = running.finish();
         QCOMPARE(run.exitCode, 130);
