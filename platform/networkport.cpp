@@ -100,12 +100,18 @@ bool NetworkPort::waitUntil(const std::function<bool()> &done, double seconds)
         if (done())
             return true;
         if (m_stopRequested && m_stopRequested())
-            fail(QStringLiteral("The wait for %1 was given up.").arg(name()));
+            return false;
         const double left = deadline - clock.seconds();
         if (left <= 0)
             return false;
         clock.waitForEvents(left);
     }
+}
+
+void NetworkPort::throwIfStopped()
+{
+    if (m_stopRequested && m_stopRequested())
+        fail(QStringLiteral("The wait for %1 was given up.").arg(name()));
 }
 
 void NetworkPort::open()
@@ -140,6 +146,7 @@ void NetworkPort::connectSocket()
                                                  [&found](const QHostInfo &info) { found = info; });
         if (!waitUntil([&found] { return found.has_value(); }, connectSeconds)) {
             QHostInfo::abortHostLookup(lookup);
+            throwIfStopped();
             fail(QStringLiteral("Cannot connect to %1: the host name did not resolve within %2 s.")
                      .arg(name())
                      .arg(connectSeconds));
@@ -166,6 +173,7 @@ void NetworkPort::connectSocket()
             QObject::connect(&connected, &QSocketNotifier::activated, [&answered] { answered = true; });
             if (!waitUntil([&answered] { return answered; }, deadline - systemClock().seconds())) {
                 ::close(socket);
+                throwIfStopped();
                 fail(QStringLiteral("Cannot connect to %1: the host did not answer within %2 s.")
                          .arg(name())
                          .arg(connectSeconds));
@@ -202,6 +210,7 @@ void NetworkPort::agreeOnComPortControl()
     const bool answered = waitUntil(
         [this] { return m_options.comPortControl() != Telnet::Options::Agreement::Pending || !m_lost.isEmpty(); },
         agreementSeconds);
+    throwIfStopped();
     throwIfLost();
     if (!answered)
         fail(QStringLiteral("%1 did not take up telnet COM port control (RFC 2217) within %2 s; "
@@ -263,6 +272,7 @@ void NetworkPort::applyLineSettings(const QString &settings)
                        });
             },
             confirmationSeconds);
+        throwIfStopped();
         throwIfLost();
         for (const Setting &setting : wanted) {
             const auto answer = m_answers.constFind(answerCode(setting.command));
@@ -313,6 +323,7 @@ void NetworkPort::discard()
         [this] { return !m_lost.isEmpty() || m_answers.contains(answerCode(Telnet::ComPort::PurgeData)); },
         confirmationSeconds);
     m_purging = false;
+    throwIfStopped();
     throwIfLost();
     if (!answered)
         throw KelvraError(QStringLiteral("%1 did not confirm the purge of its input within %2 s.")

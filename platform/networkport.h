@@ -61,10 +61,13 @@ private:
     bool telnet() const { return m_address.kind == NetworkAddress::Kind::ComPortControl; }
     QString name() const { return m_address.hostAndPort(); }
     [[noreturn]] void fail(const QString &reason);
+    // Closes and throws when a stop was requested.
+    void throwIfStopped();
 
     void connectSocket();
     void agreeOnComPortControl();
-    // Waits, letting events run, until done() or the seconds have passed; false on time-out.
+    // Waits, letting events run, until done() or the seconds have passed;
+    // false on time-out or a stop request.
     bool waitUntil(const std::function<bool()> &done, double seconds);
     // Sends a COM port control command and waits for the server's answer to it.
     QByteArray confirmed(Telnet::ComPort command, const QByteArray &value, const QString &what);
