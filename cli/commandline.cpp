@@ -1,6 +1,6 @@
 #include "cli/commandline.h"
 
-#include "cli/baudoption.h"
+#include "production/baudoption.h"
 #include "platform/filename.h"
 
 #include <algorithm>
