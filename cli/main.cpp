@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "cli/productionfront.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "link/portmap.h"
@@ -32,12 +33,15 @@ int fail(int exitCode, const QString &message)
 // the session notes the job in it; each board notes its own and logs it.
 int runCommand(const CliRequest &request, CliFeedback &feedback,
                const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
-               const Interruption &interruption, const ProductionLog *log, JobRecord *record)
+               const Interruption &interruption, const ProductionLog *log, JobRecord *record,
+               bool &looped)
 {
     CliSession session(*request.parser, request.arguments, feedback, settings, interruption);
     if (record)
         session.keepRecord(*record);
     try {
+        if (asksForStation(*request.command, session))
+            return runStation(*request.command, session, looped);
         if (asksForBoards(*request.command, *request.parser))
             return runOnBoards(*request.command, session, makeFeedback, log);
         const int status = request.command->run(session);
@@ -113,11 +117,14 @@ int main(int argc, char *argv[])
                                             .arg(log->shownName(), log->errorString()));
     // On several boards, the main session reaches no board: each board logs its own job.
     JobRecord record(request.command->name);
+    bool looped = false;
     int status = runCommand(request, *feedback, makeFeedback, settings, interruption, log.get(),
-                            log ? &record : nullptr);
+                            log ? &record : nullptr, looped);
     if (interruption.signalNumber() != 0) {
         feedback->note(QStringLiteral("Interrupted."));
-        status = interruption.exitStatus();
+        // The loop ends on a signal as it is meant to: its boards' results decide.
+        if (!looped)
+            status = interruption.exitStatus();
     }
     // A job that never reached a board has nothing to record.
     if (!log || !record.boardReached)
