@@ -479,11 +479,14 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
         reason = QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
     } catch (const JobStopped &) {
         status = JobExit::failed;
-        reason = QStringLiteral("Stopped before the job ended; %1").arg(feedback.lastStatus());
+        reason = feedback.lastStatus();
     } catch (const KelvraError &error) {
         status = JobExit::failed;
         reason = error.message();
     }
+    // The stop cut the job short: its last status ("Comm Timeout") is what the stop left.
+    if (status != JobExit::ok && stopping)
+        reason = QStringLiteral("Stopped before the job ended (%1)").arg(reason);
     // A stop that cut the last step short left its abort for nobody.
     if (connection)
         connection->link.AbortRequest = false;
