@@ -29,9 +29,9 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
-// Runs the command with its session, or on every board when the command line
-// asks for several; the port is closed again when it returns. With a record,
-// the session notes the job in it; each board notes its own and logs it.
+// Runs the command in the session, or on every board when the command line
+// asks for several. With a record, the session notes the job in it; each
+// board notes its own and logs it.
 int runSession(const CliRequest &request, CliSession &session, CliFeedback &feedback,
                const CliFeedbackFactory &makeFeedback, const ProductionLog *log, JobRecord *record)
 {
@@ -71,6 +71,8 @@ int checkResults(const StandardOutput &results, int status, JobRecord *record)
     return fail(std::max(status, CliExit::fileError), message);
 }
 
+// The command in a session of its own, its results on stdout checked; the
+// port is closed again when it returns.
 int runCommand(const CliRequest &request, CliFeedback &feedback,
                const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
                const Interruption &interruption, const ProductionLog *log, JobRecord *record)
