@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -24,9 +25,15 @@ public:
             m_whyNot = QStringLiteral("no temporary folder");
             return;
         }
+        // In a mount namespace of its own, which this thread and the programs
+        // it starts share, so that the mount ends with the test, one that
+        // crashed too.
         const QByteArray folder = QFile::encodeName(m_folder.path());
-        if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0) {
-            m_whyNot = QStringLiteral("cannot mount a tmpfs (root only): %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0) {
+            m_whyNot = QStringLiteral("cannot mount a tmpfs of its own (root only): %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
         m_mounted = true;
