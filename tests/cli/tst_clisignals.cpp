@@ -2,6 +2,7 @@
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/cliundersignal.h"
+#include "tests/support/portlock.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QDir>
@@ -19,15 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Whether QSerialPort holds a lock on the port: in /var/lock, or the temporary
-// folder where that cannot be written.
-bool lockFileExists(const QString &port)
-{
-    const QString name = QStringLiteral("LCK..") + port.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QFileInfo::exists(QStringLiteral("/var/lock/") + name)
-        || QFileInfo::exists(QDir(QDir::tempPath()).filePath(name));
-}
 
 QString writeImage(const QString &path, int last)
 {
