@@ -22,6 +22,7 @@
 #include "production/simulatedfixture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <atomic>
@@ -38,6 +39,8 @@ struct JobStopped
 // How long an operator takes at least to put a part on: a part that answers
 // once is given this long to sit firmly before the job starts.
 constexpr double settleSeconds = 0.2;
+// How often a port that is there but does not open (in use, not permitted) is tried again.
+constexpr double openRetrySeconds = 2;
 
 } // namespace
 
@@ -325,14 +328,21 @@ void ProductionRunner::Private::runLoop(int board)
                 continue;
             }
         }
-        // 1. Wait for the port, then for a part on it.
+        // 1. Wait for the port, then for a part on it. A port that is not
+        // there is looked for cheaply; the reasons a port there does not
+        // open are asked for less often, as finding them costs more.
+        if (!connection && !QFileInfo::exists(device)) {
+            waiting(QStringLiteral("Waiting for the port %1 to appear.").arg(FileName::shown(device)));
+            restUntil(clock.seconds() + presencePeriodSeconds);
+            continue;
+        }
         if (!connection) {
             try {
                 connection = std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc);
                 slots[std::size_t(board)].link = &connection->link;
             } catch (const KelvraError &error) {
                 waiting(QStringLiteral("Waiting for the port: %1").arg(error.message()));
-                restUntil(clock.seconds() + presencePeriodSeconds);
+                restUntil(clock.seconds() + openRetrySeconds);
                 continue;
             }
         }

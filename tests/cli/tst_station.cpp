@@ -176,7 +176,7 @@ private Q_SLOTS:
                                               QStringLiteral("--osc"), QStringLiteral("11.0592"),
                                               QStringLiteral("--repeat")}),
                                environment());
-        QVERIFY2(station.waitFor(QStringLiteral("not-yet: Waiting for the port:")), qPrintable(station.err()));
+        QVERIFY2(station.waitFor(QStringLiteral("not-yet: Waiting for the port ")), qPrintable(station.err()));
         station.send(SIGINT);
         QCOMPARE(station.finish(), 0);
         QVERIFY2(station.out().startsWith(QStringLiteral("0 passed, 0 failed; serials 0 used, 0 spent;")),
