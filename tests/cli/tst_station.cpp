@@ -39,14 +39,7 @@ class TestStation : public QObject
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        for (const char *name : {"KELVRA_PORT", "KELVRA_PART", "KELVRA_OSC"})
-            env.remove(QLatin1String(name));
-        return env;
-    }
+    QProcessEnvironment environment() const { return isolatedEnvironment(path(QStringLiteral("config"))); }
 
     CliRun cli(const QStringList &arguments) const { return runCli(arguments, environment()); }
 

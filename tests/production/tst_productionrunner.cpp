@@ -75,8 +75,7 @@ private Q_SLOTS:
         QFETCH(int, bytes);
         QFETCH(QByteArray, counter);
         QFETCH(QByteArray, expected);
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator part(options);
         const int at = stationPart().Size - bytes;
         const ProductionJob job = serialJob({part.portName()}, counter + '\n', at, bytes, format);
@@ -91,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(part.flash().mid(0, 4), QByteArray::fromHex("00010203"));
         QCOMPARE(part.flash().mid(0x100, at - 0x100), QByteArray(at - 0x100, char(0xFF)));
         QVERIFY(counterText().startsWith(QString::number(number.toULongLong() + 1)));
-        const QList<QJsonObject> log = logLines(job.logFile);
+        const QList<QJsonObject> log = jsonLines(job.logFile);
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().value(QStringLiteral("serial")).toString(), number);
         QCOMPARE(log.first().value(QStringLiteral("range")).toObject().value(QStringLiteral("end")).toString(),
@@ -100,8 +99,7 @@ private Q_SLOTS:
 
     void serialOverImageDataIsSaidAndEachBoardGetsItsOwn()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator first(options);
         Simulator second(options);
         ProductionJob job = serialJob({first.portName(), second.portName()}, "41\n", 0x80, 2);
@@ -121,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(first.flash().mid(0x7F, 4).left(1), QByteArray::fromHex("7F"));
         QCOMPARE(first.flash().mid(0x82, 1), QByteArray::fromHex("82"));
         // Each board's line has its own serial and the hash of its own bytes.
-        const QList<QJsonObject> log = logLines(job.logFile);
+        const QList<QJsonObject> log = jsonLines(job.logFile);
         QCOMPARE(log.size(), 2);
         QVERIFY(log.at(0).value(QStringLiteral("sha256")) != log.at(1).value(QStringLiteral("sha256")));
         QVERIFY(log.at(0).value(QStringLiteral("serial")) != log.at(1).value(QStringLiteral("serial")));
@@ -188,8 +186,7 @@ private Q_SLOTS:
         QFETCH(bool, reuse);
         QFETCH(int, at);
         QFETCH(bool, spent);
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         options.faults = {fault};
         Simulator part(options);
         ProductionJob job = serialJob({part.portName()}, "500\n", at, 4);
@@ -215,14 +212,13 @@ private Q_SLOTS:
 
     void spentNumberIsLogged()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         options.faults = {QStringLiteral("fail-at=6")};
         Simulator part(options);
         const ProductionJob job = serialJob({part.portName()}, "7\n", 0x10, 4);
         const StationRun run = runOnce(job);
         QCOMPARE(run.failed.size(), 1);
-        const QList<QJsonObject> log = logLines(job.logFile);
+        const QList<QJsonObject> log = jsonLines(job.logFile);
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().value(QStringLiteral("serial")).toString(), QStringLiteral("7"));
         QCOMPARE(log.first().value(QStringLiteral("serial_spent")), QJsonValue(true));
@@ -232,8 +228,7 @@ private Q_SLOTS:
     // Two fixtures: boards taken off and put back on one, the other left on.
     void loopFollowsTheBoards()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator changed(options);
         Simulator leftOn(options);
         ProductionJob job = serialJob({changed.portName(), leftOn.portName()}, "1000\n", 0x1FFC, 4);
@@ -281,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(numbers, QSet<int>({1, 2, 3, 4}));
         QCOMPARE(serials, QSet<QString>({"1000", "1001", "1002", "1003"}));
         QCOMPARE(counterText(), QStringLiteral("1004\n"));
-        QCOMPARE(logLines(job.logFile).size(), 4);
+        QCOMPARE(jsonLines(job.logFile).size(), 4);
         // The board left on was run once.
         const auto onLeftOn = std::count_if(recorder.run.passed.begin(), recorder.run.passed.end(),
                                             [](const auto &result) { return result.first == 1; });
@@ -290,8 +285,7 @@ private Q_SLOTS:
 
     void loopEndsAtItsCount()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator part(options);
         ProductionJob job = programJob({part.portName()});
         job.repeat = true;
@@ -311,8 +305,7 @@ private Q_SLOTS:
 
     void stopWhileProgramming()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         options.pace = true; // the line's real time: the whole part takes many seconds
         Simulator part(options);
         ProductionJob job = serialJob({part.portName()}, "90\n", 0x1FFC, 4);
