@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/interruption.h"
 #include "cli/loadedimage.h"
+#include "link/devicetext.h"
 #include "production/baudoption.h"
 #include "production/boardsummary.h"
 #include "production/jobrecord.h"
@@ -120,6 +121,7 @@ std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &s
     job.osc = session.oscillator();
     job.baudRates = BaudOption::ratesToTry(session.parser().value(BaudOption::name));
     job.repeat = isSet(session, repeatOption);
+    job.traceLink = isSet(session, QStringLiteral("verbose"));
     if (isSet(session, countOption)) {
         if (!job.repeat)
             throw CliError(CliExit::usage, QStringLiteral("--count needs --repeat."));
@@ -261,6 +263,10 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
                      [&](int board, const BoardReport &report) { reported(board, report, false); });
     QObject::connect(&runner, &ProductionRunner::boardFinishing, &runner,
                      [&](int board, const QString &what) { say(board, what); });
+    QObject::connect(&runner, &ProductionRunner::boardTraffic, &runner,
+                     [&](int board, const QString &direction, const QString &text) {
+                         say(board, direction + QLatin1Char(' ') + escapedDeviceText(text));
+                     });
     QObject::connect(&session.interruption(), &Interruption::caught, &runner, [&] { runner.requestStop(); });
 
     QEventLoop loop;

@@ -78,6 +78,8 @@ struct ProductionRunner::Private
     BoardReport runJob(int board, BoardConnection *connection, const QString &device, BoardFeedback &feedback);
     void report(int board, const BoardReport &report);
     void stopBoard(int board);
+    // The board's link is this connection's from now on.
+    void attach(int board, BoardConnection &connection);
     bool stopped() const { return stopping; }
     // Rests until `until` on the real clock, or until a stop.
     void restUntil(double until) const;
@@ -243,6 +245,15 @@ void ProductionRunner::Private::runBoard(int board)
     slots[std::size_t(board)].context = nullptr;
 }
 
+void ProductionRunner::Private::attach(int board, BoardConnection &connection)
+{
+    slots[std::size_t(board)].link = &connection.link;
+    if (job.traceLink)
+        connection.link.setTrace([this, board](const QString &direction, const QString &text) {
+            Q_EMIT q.boardTraffic(board, direction, text);
+        });
+}
+
 void ProductionRunner::Private::stopBoard(int board)
 {
     SerialLink *link = slots[std::size_t(board)].link;
@@ -339,7 +350,7 @@ void ProductionRunner::Private::runLoop(int board)
         if (!connection) {
             try {
                 connection = std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc);
-                slots[std::size_t(board)].link = &connection->link;
+                attach(board, *connection);
             } catch (const KelvraError &error) {
                 waiting(QStringLiteral("Waiting for the port: %1").arg(error.message()));
                 restUntil(clock.seconds() + openRetrySeconds);
@@ -438,7 +449,7 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
                 throw JobError(JobExit::failed, QStringLiteral("Error Setting Comm Port:\n") + error.message());
             }
             connection = opened.get();
-            slots[std::size_t(board)].link = &connection->link;
+            attach(board, *connection);
         }
         record.boardReached = true;
         const std::function<DeviceContext &()> context = [this, connection]() -> DeviceContext & {

@@ -106,6 +106,8 @@ Q_SIGNALS:
     // A stop was asked while the board is in a step that must not be cut
     // short: what it finishes first.
     void boardFinishing(int board, const QString &what);
+    // With job().traceLink: a text sent to the board (">") or read from it ("<").
+    void boardTraffic(int board, const QString &direction, const QString &text);
     // After every result.
     void talliesChanged(const StationTallies &tallies);
     // The last board's thread has ended.
