@@ -80,7 +80,8 @@ struct ProductionRunner::Private
     void stopBoard(int board);
     // The board's link is this connection's from now on.
     void attach(int board, BoardConnection &connection);
-    bool stopped() const { return stopping; }
+    // The loop is to end: stopped, or no board is to start any more.
+    bool ending() const { return stopping || draining; }
     // Rests until `until` on the real clock, or until a stop.
     void restUntil(double until) const;
     // Whether another job may start now under --count; reserves it when so.
@@ -94,7 +95,8 @@ struct ProductionRunner::Private
     std::unique_ptr<SerialCounter> counter;
     std::vector<std::unique_ptr<QThread>> threads;
     std::vector<BoardSlot> slots;
-    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopping{false}; // a stop was asked: jobs under way stop too
+    std::atomic<bool> draining{false}; // no new job starts; those under way end as they will
     int runningThreads = 0; // the front end's thread only
 
     mutable std::mutex mutex; // guards what follows, and the slots' contexts
@@ -267,7 +269,7 @@ void ProductionRunner::Private::stopBoard(int board)
 void ProductionRunner::Private::restUntil(double until) const
 {
     Clock &clock = systemClock();
-    for (double now = clock.seconds(); now < until && !stopping; now = clock.seconds())
+    for (double now = clock.seconds(); now < until && !ending(); now = clock.seconds())
         clock.waitForEvents(until - now);
 }
 
@@ -326,9 +328,9 @@ void ProductionRunner::Private::runLoop(int board)
         slots[std::size_t(board)].link = nullptr;
         connection.reset();
     };
-    const std::function<bool()> stop = [this] { return stopped(); };
+    const std::function<bool()> stop = [this] { return ending(); };
 
-    while (!stopping) {
+    while (!ending()) {
         if (device.isEmpty()) {
             try {
                 simulated = std::make_unique<SimulatedFixture>(job.part.Size);
@@ -367,12 +369,12 @@ void ProductionRunner::Private::runLoop(int board)
             continue;
         }
         int number = 0;
-        if (!present || stopping || !reserveJob(number)) {
+        if (!present || ending() || !reserveJob(number)) {
             restUntil(asked + presencePeriodSeconds);
             continue;
         }
         restUntil(clock.seconds() + settleSeconds);
-        if (stopping) {
+        if (ending()) {
             const std::lock_guard lock(mutex);
             --jobsRunning;
             break;
@@ -392,7 +394,7 @@ void ProductionRunner::Private::runLoop(int board)
 
         // 3. Until the part is taken off: a failed part is not run again.
         said.clear();
-        while (connection && !stopping) {
+        while (connection && !ending()) {
             const double sent = clock.seconds();
             try {
                 if (!partAnswers(connection->link, presencePeriodSeconds, stop))
@@ -576,9 +578,8 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
     else
         Q_EMIT q.boardFailed(board, result);
     Q_EMIT q.talliesChanged(now);
-    // The counter is past its last number (or the number no longer fits): no board can go on.
-    if (result.status == JobExit::usage && job.repeat)
-        q.requestStop();
-    if (job.count > 0 && now.passed >= job.count)
-        q.requestStop();
+    // The counter is past its last number (or the number no longer fits):
+    // no new board can start, and the jobs under way end as they will.
+    if (result.status == JobExit::usage || (job.count > 0 && now.passed >= job.count))
+        draining = true;
 }

@@ -303,6 +303,29 @@ private Q_SLOTS:
         QCOMPARE(runner.exitStatus(), JobExit::ok);
     }
 
+    // The last number goes to one board; the other finds none, and the loop
+    // ends by itself once the job under way has ended, not cut short.
+    void loopEndsWhenTheCounterRunsOut()
+    {
+        SimulatorOptions options{.flashSize = stationPart().Size};
+        Simulator first(options);
+        Simulator second(options);
+        ProductionJob job = serialJob({first.portName(), second.portName()}, "5 5\n", 0x1FFC, 4);
+        job.repeat = true;
+        ProductionRunner runner(job);
+        ResultRecorder recorder(runner);
+        QCOMPARE(runner.prepare().status, JobExit::ok);
+        runner.start();
+        QVERIFY(recorder.waitForFinished(20));
+        QCOMPARE(recorder.run.passed.size(), 1);
+        QCOMPARE(recorder.run.passed.first().second.serial, QStringLiteral("5"));
+        QCOMPARE(recorder.run.failed.size(), 1);
+        QCOMPARE(recorder.run.failed.first().second.status, JobExit::usage);
+        QVERIFY(recorder.run.failed.first().second.reason.contains(QStringLiteral("past its last number")));
+        QCOMPARE(runner.exitStatus(), JobExit::usage);
+        QCOMPARE(counterText(), QStringLiteral("6 5\n"));
+    }
+
     void stopWhileProgramming()
     {
         SimulatorOptions options{.flashSize = stationPart().Size};
