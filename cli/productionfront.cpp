@@ -136,11 +136,13 @@ std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &s
     switch (job.operation) {
     case JobOperation::Program:
     case JobOperation::Verify: {
-        job.erase = isSet(session, QStringLiteral("erase"));
-        job.skipBlank = isSet(session, QStringLiteral("skip-blank"));
-        job.noVerify = isSet(session, QStringLiteral("no-verify"));
-        if (job.erase)
-            requireBlockErase(job.part);
+        if (job.operation == JobOperation::Program) {
+            job.erase = isSet(session, QStringLiteral("erase"));
+            job.skipBlank = isSet(session, QStringLiteral("skip-blank"));
+            job.noVerify = isSet(session, QStringLiteral("no-verify"));
+            if (job.erase)
+                requireBlockErase(job.part);
+        }
         job.imageFile = fileArgument(session, command.name);
         // The record takes the image's hash as the load reads it.
         JobRecord loaded(command.name);

@@ -161,7 +161,7 @@ JobCheck ProductionRunner::prepare()
                               .arg(QString::number(m_job.part.Size - 1, 16).toUpper()));
         d->counter = std::make_unique<SerialCounter>(serial);
         try {
-            d->counter->peek();
+            d->counter->check();
         } catch (const JobError &error) {
             return refuse(error.exitCode, error.message);
         }
@@ -432,7 +432,14 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     try {
         if (counter) {
             // Durable in the counter file before any byte goes to the board.
-            serial = counter->take();
+            // A counter that has run out, or cannot be written, has no number
+            // for any later board either: none starts after this one.
+            try {
+                serial = counter->take();
+            } catch (const JobError &) {
+                draining = true;
+                throw;
+            }
             result.serial = QString::number(*serial);
             record.serial = result.serial;
         }
@@ -578,8 +585,7 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
     else
         Q_EMIT q.boardFailed(board, result);
     Q_EMIT q.talliesChanged(now);
-    // The counter is past its last number (or the number no longer fits):
-    // no new board can start, and the jobs under way end as they will.
-    if (result.status == JobExit::usage || (job.count > 0 && now.passed >= job.count))
+    // Enough boards passed: the jobs under way end as they will.
+    if (job.count > 0 && now.passed >= job.count)
         draining = true;
 }
