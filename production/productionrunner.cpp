@@ -452,11 +452,7 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
             record.range = range;
         }
         if (!connection) {
-            try {
-                opened = std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc);
-            } catch (const KelvraError &error) {
-                throw JobError(JobExit::failed, QStringLiteral("Error Setting Comm Port:\n") + error.message());
-            }
+            opened = connectBoard(device, job.baudRates.first(), feedback, job.osc);
             connection = opened.get();
             attach(board, *connection);
         }
