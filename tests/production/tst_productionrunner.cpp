@@ -1,6 +1,9 @@
+#include "production/jobimage.h"
 #include "sim/simulator.h"
+#include "tests/support/recordingfeedback.h"
 #include "tests/production/stationfixture.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +98,25 @@ private Q_SLOTS:
         QCOMPARE(log.first().value(QStringLiteral("serial")).toString(), number);
         QCOMPARE(log.first().value(QStringLiteral("range")).toObject().value(QStringLiteral("end")).toString(),
                  QStringLiteral("1FFF"));
+    }
+
+    // A job file's image, loaded as a front end loads it, programs and verifies.
+    void jobImageLoadedFromItsFile()
+    {
+        const QByteArray bytes = QByteArray::fromHex("0102030405060708090A");
+        writeFile(path(QStringLiteral("app.bin")), bytes);
+        Simulator part({.flashSize = stationPart().Size});
+        ProductionJob job = programJob({part.portName()});
+        RecordingFeedback feedback;
+        QVERIFY(loadJobImage(job, path(QStringLiteral("app.bin")), feedback));
+        QCOMPARE(job.range.start, 0);
+        QCOMPARE(job.range.end, int(bytes.size()) - 1);
+        QCOMPARE(job.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+        QCOMPARE(runOnce(job).passed.size(), 1);
+        QCOMPARE(part.flash().left(int(bytes.size())), bytes);
+
+        QVERIFY(!loadJobImage(job, path(QStringLiteral("missing.hex")), feedback));
+        QVERIFY(!feedback.lastStatus().isEmpty());
     }
 
     void serialOverImageDataIsSaidAndEachBoardGetsItsOwn()
