@@ -202,9 +202,9 @@ bool ToRam(const QString &HexR, DataBuffer &buffer, Feedback &feedback)
 }
 
 bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
-              AddressRange &loadedRange)
+              AddressRange &loadedRange, FileWait *wait)
 {
-    InputFile file(File);
+    InputFile file(File, wait);
     return LoadFile(file, buffer, ChipEnd, feedback, loadedRange);
 }
 

@@ -46,9 +46,10 @@ bool openForSaving(OutputFile &output, Feedback &feedback)
     return false;
 }
 
-bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback)
+bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback,
+              FileWait *wait)
 {
-    OutputFile output(File);
+    OutputFile output(File, wait);
     // The range is refused before anything of the file is touched.
     if (!rangeCanBeSaved(range, feedback) || !openForSaving(output, feedback))
         return false;
