@@ -2,17 +2,15 @@
 
 #include "platform/filename.h"
 #include "platform/filewait.h"
+#include "platform/writeall.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,48 +33,6 @@ int createTemporary(const QByteArray &path, mode_t mode, QByteArray &created)
         }
     }
     return -1;
-}
-
-// A write to a pipe or FIFO whose reader has gone fails with EPIPE, and the
-// SIGPIPE that comes with it would end the program: while it lives, the
-// signal is held back for this thread, and one that a write raised is taken.
-class BrokenPipeHeld
-{
-public:
-    BrokenPipeHeld()
-    {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
-        m_pendingBefore = pipePending();
-    }
-    ~BrokenPipeHeld()
-    {
-        if (!m_pendingBefore && pipePending()) {
-            const timespec now = {};
-            sigtimedwait(&m_pipe, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    BrokenPipeHeld(const BrokenPipeHeld &) = delete;
-    BrokenPipeHeld &operator=(const BrokenPipeHeld &) = delete;
-
-private:
-    static bool pipePending()
-    {
-        sigset_t pending;
-        return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    }
-
-    sigset_t m_pipe;
-    sigset_t m_previous;
-    bool m_pendingBefore = false;
-};
-
-ssize_t writeSome(int fd, const char *data, size_t size)
-{
-    const BrokenPipeHeld held;
-    return ::write(fd, data, size);
 }
 
 } // namespace
@@ -174,32 +130,10 @@ bool OutputFile::openDirect(const QByteArray &path, bool fifo)
     // Without blocking, a FIFO that nobody reads yet refuses to open (ENXIO):
     // it is tried again after each wait until a reader is there.
     while ((m_fd = ::open(path.constData(), flags)) < 0 && errno == ENXIO && fifo && m_wait) {
-        if (!m_wait->wait(-1, true)) {
-            m_error = QLatin1String(fileWaitGivenUp);
-            return false;
-        }
+        if (!m_wait->wait(-1, true))
+            return gaveUp();
     }
     return m_fd >= 0 || fail();
-}
-
-bool OutputFile::writeAll(const QByteArray &content)
-{
-    for (qsizetype done = 0; done < content.size();) {
-        const ssize_t written = writeSome(m_fd, content.constData() + done, size_t(content.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && errno == EAGAIN && m_wait) {
-            if (!m_wait->wait(m_fd, true)) {
-                m_error = QLatin1String(fileWaitGivenUp);
-                return false;
-            }
-            continue;
-        }
-        if (written <= 0)
-            return fail();
-        done += written;
-    }
-    return true;
 }
 
 bool OutputFile::commit(const QByteArray &content)
@@ -207,8 +141,8 @@ bool OutputFile::commit(const QByteArray &content)
     Q_ASSERT(m_fd >= 0);
     if (m_way == Way::InPlace && ::ftruncate(m_fd, 0) != 0)
         return fail();
-    if (!writeAll(content))
-        return false;
+    if (!writeAll(m_fd, content.constData(), content.size(), m_wait))
+        return errno == ECANCELED ? gaveUp() : fail();
     m_sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
     if (m_way == Way::StandardOutput || m_way == Way::Direct) {
         closeOwned();
@@ -233,6 +167,12 @@ QString OutputFile::shownName() const
 {
     return m_name == FileName::standardStream ? QStringLiteral("standard output")
                                               : FileName::shown(m_name);
+}
+
+bool OutputFile::gaveUp()
+{
+    m_error = QLatin1String(fileWaitGivenUp);
+    return false;
 }
 
 bool OutputFile::fail()

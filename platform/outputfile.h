@@ -50,8 +50,9 @@ private:
     bool openRegular(const QByteArray &path, const struct stat &existing);
     bool openInPlace(const QByteArray &path);
     bool openDirect(const QByteArray &path, bool fifo);
-    bool writeAll(const QByteArray &content);
     bool fail();
+    // The FileWait gave the wait up.
+    bool gaveUp();
     void closeOwned();
 
     QString m_name;
