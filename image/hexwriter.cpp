@@ -34,7 +34,7 @@ bool rangeCanBeSaved(AddressRange range, Feedback &feedback)
 
 QString unsavableRangeText(AddressRange range)
 {
-    return QStringLiteral("ERROR:Start Address %1 is above End Address %2; nothing was saved.")
+    return QStringLiteral("ERROR:Start %1 is above End %2; nothing was saved.")
         .arg(Dec4Hex(range.start), Dec4Hex(range.end));
 }
 

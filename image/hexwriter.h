@@ -26,7 +26,7 @@ bool openForSaving(OutputFile &output, Feedback &feedback);
 // SaveFile into an output that openForSaving opened.
 bool SaveFile(OutputFile &output, const DataBuffer &buffer, AddressRange range, Feedback &feedback);
 
-// What a save of a range with nothing in it says: "ERROR:Start Address ...".
+// What a save of a range with nothing in it says: "ERROR:Start ... is above End ...".
 QString unsavableRangeText(AddressRange range);
 // The last half of any image save: writes content as the whole output and
 // reports "Buffer Saved OK." and beeps, or "ERROR:" and why.

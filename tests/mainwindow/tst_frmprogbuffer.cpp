@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <atomic>
 #include <thread>
@@ -534,6 +535,40 @@ private Q_SLOTS:
         QVERIFY(cancel.seen);
         QCOMPARE(title, QStringLiteral("Open Intel Hex File"));
         QCOMPARE(f.status(), QStringLiteral("File Saved OK"));
+    }
+
+    // Kelvra's own long texts fit the status line, which keeps its size.
+    void ownTextsFitTheStatusLine_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("load beyond FFFFh") << false << "Line 1: Extended Linear Address 0001 is beyond FFFFh";
+        QTest::newRow("save an empty range") << true << "ERROR:Start 1FFF is above End 0000; nothing was saved.";
+    }
+
+    void ownTextsFitTheStatusLine()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, text);
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        const QString file = f.dir.filePath(QStringLiteral("beyond.hex"));
+        writeFile(file, ":020000040001F9\r\n:00000001FF\r\n");
+        QString title;
+        ModalAnswer dialog(choosing(file, save ? QStringLiteral("Save Intel Hex File")
+                                               : QStringLiteral("Open Intel Hex File"), &title));
+        ModalAnswer replace(QMessageBox::Yes);
+        if (save) {
+            f.control<QLineEdit>("txtStart")->setText(QStringLiteral("1FFF"));
+            f.control<QLineEdit>("txtEnd")->setText(QStringLiteral("0000"));
+            clickLoadWithCtrl(f);
+        } else {
+            QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton);
+        }
+        QCOMPARE(f.status(), text);
+        auto *status = f.control<QLineEdit>("txtStatus");
+        const int room = status->width() - 2 * status->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
+        QVERIFY2(status->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
     }
 
     // Save into a FIFO that nobody reads yet: the window keeps running, holds
