@@ -98,6 +98,7 @@ struct ProductionRunner::Private
     std::atomic<bool> stopping{false}; // a stop was asked: jobs under way stop too
     std::atomic<bool> draining{false}; // no new job starts; those under way end as they will
     int runningThreads = 0; // the front end's thread only
+    bool prepared = false;  // prepare() found the job sound
 
     mutable std::mutex mutex; // guards what follows, and the slots' contexts
     StationTallies tallies;
@@ -175,11 +176,22 @@ JobCheck ProductionRunner::prepare()
             return refuse(JobExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
                                                   .arg(d->log->shownName(), d->log->errorString()));
     }
+    d->prepared = true;
     return check;
 }
 
 void ProductionRunner::start()
 {
+    // A job that was not checked never starts: it could program boards
+    // without the serial numbers or the log it asks for.
+    if (!d->prepared) {
+        const JobCheck check = prepare();
+        d->worstStatus = check.status;
+    }
+    if (!d->prepared) {
+        QMetaObject::invokeMethod(this, &ProductionRunner::finished, Qt::QueuedConnection);
+        return;
+    }
     d->clock.start();
     for (int board = 0; board < d->names.size(); ++board) {
         d->threads.emplace_back(QThread::create([this, board] { d->runBoard(board); }));
@@ -276,7 +288,7 @@ void ProductionRunner::Private::restUntil(double until) const
 bool ProductionRunner::Private::reserveJob(int &number)
 {
     const std::lock_guard lock(mutex);
-    if (job.count > 0 && tallies.passed + jobsRunning >= job.count)
+    if (job.repeat && job.count > 0 && tallies.passed + jobsRunning >= job.count)
         return false;
     ++jobsRunning;
     number = ++boardsStarted;
@@ -582,6 +594,6 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
         Q_EMIT q.boardFailed(board, result);
     Q_EMIT q.talliesChanged(now);
     // Enough boards passed: the jobs under way end as they will.
-    if (job.count > 0 && now.passed >= job.count)
+    if (job.repeat && job.count > 0 && now.passed >= job.count)
         draining = true;
 }

@@ -183,6 +183,12 @@ private Q_SLOTS:
         const JobCheck check = runner.prepare();
         QCOMPARE(check.status, status);
         QVERIFY2(check.error.contains(reason), qPrintable(check.error));
+        // Started all the same, it ends at once and touches no board.
+        ResultRecorder recorder(runner);
+        runner.start();
+        QVERIFY(recorder.waitForFinished(10));
+        QCOMPARE(recorder.results(), 0);
+        QCOMPARE(runner.exitStatus(), status);
         QCOMPARE(readFile(job.serial.file), counter.isNull() ? QByteArray() : counter);
     }
 
