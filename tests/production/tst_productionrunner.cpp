@@ -269,7 +269,7 @@ private Q_SLOTS:
 
         // A failing board: failed once, and not run again while it stays on.
         changed.takeOff();
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 2, 20000);
         changed.putOn({QStringLiteral("fail-at=4")});
         QTRY_COMPARE_WITH_TIMEOUT(recorder.run.failed.size(), 1, 20000);
         QTest::qWait(2000);
@@ -278,7 +278,7 @@ private Q_SLOTS:
 
         // Taken off and a good one put on.
         changed.takeOff();
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 3, 20000);
         changed.putOn();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 3, 20000);
 
@@ -324,7 +324,7 @@ private Q_SLOTS:
         runner.start();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 1, 20000);
         part.takeOff();
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 2, 20000);
         part.putOn();
         QVERIFY(recorder.waitForFinished(20));
         QCOMPARE(recorder.run.passed.size(), 2);
