@@ -6,6 +6,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/interruption.h"
+#include "cli/joblog.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 

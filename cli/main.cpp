@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "cli/joblog.h"
 #include "cli/productionfront.h"
 #include "cli/standardstreams.h"
 #include "production/jobrecord.h"

@@ -554,17 +554,10 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     record.finish(status);
     result.seconds = record.durationMs / 1000.0;
     if (log && (record.boardReached || serial)) {
-        QString why;
-        if (!log->append(record, why)) {
-            const QString lost = QStringLiteral("Cannot write to the production log %1: %2")
-                                     .arg(log->shownName(), why);
-            if (result.status == JobExit::ok) {
-                result.status = JobExit::fileError;
-                result.reason = lost;
-            } else {
-                result.reason += QStringLiteral("; ") + lost;
-            }
-        }
+        QString lost;
+        result.status = appendJobRecord(*log, record, lost);
+        if (!lost.isEmpty())
+            result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
     }
     return result;
 }
