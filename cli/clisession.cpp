@@ -156,6 +156,17 @@ Oscillator CliSession::oscillator() const
     const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
     if (!oscOption && !simulated())
         throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
+    // The box reads the leading number of whatever is typed; a script's
+    // "1e1" or "1,5" must not quietly mean 1 MHz.
+    static const QRegularExpression plainDecimal(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    if (oscOption && !plainDecimal.match(*oscOption).hasMatch())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("%1 takes the frequency in MHz as a decimal number such as "
+                                      "11.0592, not '%2'.")
+                           .arg(m_parser.isSet(QStringLiteral("osc"))
+                                    ? QStringLiteral("--osc")
+                                    : defaultVariable(QStringLiteral("osc")),
+                                *oscOption));
     const std::optional<ChipRecord> selected = part();
     const OscillatorCheck osc = CalcFosc(oscOption.value_or(simulatedOscillator),
                                          selected ? selected->MaxFreq : maxFreqWithoutPart);

@@ -172,6 +172,24 @@ QString dashed(const QString &option)
     return (option.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + option;
 }
 
+// A value given twice would leave one of them quietly unused: "--format hex
+// --format bin" wrote raw bytes into a .hex file. Only --port names many things.
+QString repeatedOptionRefusal(const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        const QStringList names = option.names();
+        if (option.valueName().isEmpty() || names.contains(portOption)
+            || parser.values(names.first()).size() < 2)
+            continue;
+        QStringList shown;
+        for (const QString &name : names)
+            shown.append(dashed(name));
+        return QStringLiteral("%1 is given more than once; give it once.")
+            .arg(shown.join(QStringLiteral(" or ")));
+    }
+    return {};
+}
+
 // "help" and "help COMMAND".
 CliRequest helpRequest(const QStringList &arguments, const QList<CliCommand> &commands,
                        const QList<QCommandLineOption> &options)
@@ -256,6 +274,12 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
         return refuse(QStringLiteral("Unexpected argument '%1' for %2.")
                           .arg(request.arguments.at(command->maxArguments), command->name),
                       command->name);
+    if (const QString repeated = repeatedOptionRefusal(*parser, commandOptions(*command));
+        !repeated.isEmpty())
+        return refuse(repeated, command->name);
+    if ((command->shared & CliShared::Link) && parser->isSet(QStringLiteral("quiet"))
+        && parser->isSet(QStringLiteral("verbose")))
+        return refuse(QStringLiteral("-q and -v exclude each other; give one of them."), command->name);
     if ((command->shared & CliShared::Format) && parser->isSet(formatOption)
         && !imageFormats.contains(parser->value(formatOption)))
         return refuse(QStringLiteral("--format takes hex or bin, not '%1'.").arg(parser->value(formatOption)),
