@@ -11,6 +11,7 @@
 #include "link/hexformat.h"
 #include "link/portmap.h"
 #include "link/seriallink.h"
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/serialport.h"
 #include "sim/simulator.h"
@@ -229,7 +230,7 @@ DeviceContext &CliSession::device()
     }
     connection->link = std::make_unique<SerialLink>(connection->port);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
-        const QString prefix = m_board ? m_board->name + QStringLiteral(": ") : QString();
+        const QString prefix = m_board ? FileName::shown(m_board->name) + QStringLiteral(": ") : QString();
         connection->link->setTrace([prefix](const QString &direction, const QString &text) {
             QTextStream(stderr) << prefix << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });

@@ -1,5 +1,7 @@
 #include "platform/portdiagnosis.h"
 
+#include "platform/filename.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -209,6 +211,13 @@ PortCondition failedOpenCondition(const QString &device)
     return {PortCondition::State::Failed};
 }
 
+PortCondition lockHeldCondition(const QString &device)
+{
+    PortCondition condition{PortCondition::State::InUse};
+    condition.holder = processWithDeviceOpen(device);
+    return condition;
+}
+
 QString portConditionText(const QString &device, const PortCondition &condition,
                           const QStringList &ports, const QString &systemReason)
 {
@@ -270,4 +279,17 @@ QStringList systemSerialPorts()
         ports.append(info.systemLocation());
     ports.sort();
     return ports;
+}
+
+bool isSameDevice(const QString &first, const QString &second)
+{
+    struct stat firstNode {};
+    struct stat secondNode {};
+    if (::stat(FileName::toBytes(first).constData(), &firstNode) == 0
+        && ::stat(FileName::toBytes(second).constData(), &secondNode) == 0)
+        return firstNode.st_dev == secondNode.st_dev && firstNode.st_ino == secondNode.st_ino;
+    const auto absolute = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    };
+    return absolute(first) == absolute(second);
 }
