@@ -69,7 +69,7 @@ void requireBoardFiles(const CliCommand &command, const CliSession &mainSession,
         throw CliError(CliExit::usage,
                        QStringLiteral("With several boards each board reads its image itself: give "
                                       "a regular file, not '%1'.")
-                           .arg(file));
+                           .arg(FileName::shown(file)));
     };
     for (const QString &file : mainSession.arguments()) {
         const QFileInfo info(file);

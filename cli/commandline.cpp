@@ -272,7 +272,8 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     request.arguments = parser->positionalArguments().mid(1);
     if (command->maxArguments != cliAnyArguments && request.arguments.size() > command->maxArguments)
         return refuse(QStringLiteral("Unexpected argument '%1' for %2.")
-                          .arg(request.arguments.at(command->maxArguments), command->name),
+                          .arg(FileName::shown(request.arguments.at(command->maxArguments)),
+                               command->name),
                       command->name);
     if (const QString repeated = repeatedOptionRefusal(*parser, commandOptions(*command));
         !repeated.isEmpty())

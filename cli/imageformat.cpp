@@ -34,7 +34,7 @@ bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
                          session.feedback(), loaded);
     // Only a whole load read the file to its end, and so has its hash.
     if (done)
-        session.noteImage(FileName::shown(file), input.sha256());
+        session.noteImage(file, input.sha256());
     return done;
 }
 

@@ -218,9 +218,15 @@ PortCondition lockHeldCondition(const QString &device)
     return condition;
 }
 
-QString portConditionText(const QString &device, const PortCondition &condition,
+QString portConditionText(const QString &path, const PortCondition &condition,
                           const QStringList &ports, const QString &systemReason)
 {
+    // Names may hold any byte but "/" and NUL: none reaches the terminal raw.
+    const QString device = FileName::shown(path);
+    const QString lockFile = FileName::shown(condition.lockFile);
+    QStringList shownPorts;
+    for (const QString &port : ports)
+        shownPorts.append(FileName::shown(port));
     switch (condition.state) {
     case PortCondition::State::Missing:
         if (ports.isEmpty())
@@ -228,7 +234,7 @@ QString portConditionText(const QString &device, const PortCondition &condition,
                                   "Is the adapter plugged in?")
                 .arg(device);
         return QStringLiteral("%1 does not exist. The serial ports on this computer are: %2.")
-            .arg(device, ports.join(QStringLiteral(", ")));
+            .arg(device, shownPorts.join(QStringLiteral(", ")));
     case PortCondition::State::PermissionDenied:
         if (condition.group.isEmpty())
             return QStringLiteral("Permission denied for %1.").arg(device);
@@ -256,14 +262,14 @@ QString portConditionText(const QString &device, const PortCondition &condition,
                        .arg(device)
                        .arg(condition.holder->pid)
                        .arg(condition.holder->program);
-        if (!condition.lockFile.isEmpty())
-            text += QStringLiteral(", as its lock file %1 says").arg(condition.lockFile);
+        if (!lockFile.isEmpty())
+            text += QStringLiteral(", as its lock file %1 says").arg(lockFile);
         return text + QStringLiteral(". Close that program, or choose another port.");
     }
     case PortCondition::State::StaleLock:
         return QStringLiteral("%1 is locked by %2, which process %3 left behind when it ended, and this "
                               "user may not remove it. Remove it with 'sudo rm %2'.")
-            .arg(device, condition.lockFile)
+            .arg(device, lockFile)
             .arg(condition.holder ? condition.holder->pid : 0);
     case PortCondition::State::Available:
     case PortCondition::State::Failed:

@@ -1,5 +1,6 @@
 #include "platform/serialport.h"
 
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
 #include "platform/lowlatency.h"
@@ -161,7 +162,7 @@ void SerialPort::throwIfLost()
     if (!isLossOfDevice(m_port.error()))
         return;
     const QString reason = QStringLiteral("Serial port %1 was lost: %2")
-                               .arg(m_deviceName, m_port.errorString());
+                               .arg(FileName::shown(m_deviceName), m_port.errorString());
     close();
     throw KelvraError(reason);
 }

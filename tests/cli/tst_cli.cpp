@@ -168,6 +168,9 @@ private Q_SLOTS:
                                             << "Part Info Read OK.";
         QTest::newRow("port") << QStringList{"KELVRA_PORT=/dev/kelvra-env-port", "KELVRA_OSC=12"}
                               << QStringList{"info"} << 1 << "/dev/kelvra-env-port";
+        QTest::newRow("port with a line end in its name")
+            << QStringList{"KELVRA_PORT=/dev/kelvra-env\nport", "KELVRA_OSC=12"} << QStringList{"info"} << 1
+            << "Error Setting Comm Port:\n/dev/kelvra-env\\nport does not exist.";
         QTest::newRow("--sim stands in for it") << QStringList{"KELVRA_PORT=/dev/kelvra-env-port"}
                                                 << QStringList{"--sim", "info"} << 0 << "Part Info Read OK.";
         QTest::newRow("a command that takes none of them")
