@@ -5,6 +5,7 @@
 #include "bench/benchruns.h"
 #include "link/seriallink.h"
 #include "platform/qteventloop.h"
+#include "platform/versiontext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,7 +26,8 @@ int main(int argc, char *argv[])
         "115200 baud, then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
         "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays version information."));
+    parser.addOption(version);
     const QCommandLineOption quick(QStringLiteral("quick"),
                                    QStringLiteral("Only the 8 KB cases (the faster rates too)."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures as JSON to FILE."),
@@ -34,6 +36,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Only the runs on several boards at once."));
     parser.addOptions({quick, boardsOnly, json});
     parser.process(app);
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << versionText(QStringLiteral("kelvra-bench"));
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << "kelvra-bench takes no arguments. Try 'kelvra-bench --help'.\n";
         return 2;

@@ -2,6 +2,7 @@
 
 #include "cli/baudoption.h"
 #include "platform/filename.h"
+#include "platform/versiontext.h"
 
 #include <algorithm>
 
@@ -155,11 +156,6 @@ CliRequest refuse(const QString &text, const QString &helpOn = QString())
     return request;
 }
 
-QString versionText()
-{
-    return QStringLiteral("kelvra-cli %1\n").arg(QStringLiteral(KELVRA_VERSION));
-}
-
 const CliCommand *findCommand(const QList<CliCommand> &commands, const QString &name)
 {
     const auto found = std::find_if(commands.begin(), commands.end(),
@@ -246,7 +242,7 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
         if (any->isSet(QStringLiteral("help")))
             return print(programHelp(commands, allOptions));
         if (any->isSet(QStringLiteral("version")))
-            return print(versionText());
+            return print(versionText(QStringLiteral("kelvra-cli")));
         return refuse(QStringLiteral("No command given."));
     }
     if (positional.first() == helpCommand)
@@ -266,7 +262,7 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     if (parser->isSet(QStringLiteral("help")))
         return print(commandHelp(*command));
     if (parser->isSet(QStringLiteral("version")))
-        return print(versionText());
+        return print(versionText(QStringLiteral("kelvra-cli")));
 
     CliRequest request;
     request.arguments = parser->positionalArguments().mid(1);

@@ -3,6 +3,7 @@
 
 #include "catalogue/chiprecord.h"
 #include "platform/kelvraerror.h"
+#include "platform/versiontext.h"
 #include "sim/faults.h"
 #include "sim/simulator.h"
 
@@ -88,7 +89,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        std::printf("kelvra-sim %s\n", KELVRA_VERSION);
+        std::fputs(qPrintable(versionText(QStringLiteral("kelvra-sim"))), stdout);
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
