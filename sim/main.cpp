@@ -2,6 +2,7 @@
 // without hardware.
 
 #include "catalogue/chiprecord.h"
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/versiontext.h"
 #include "sim/faults.h"
@@ -33,9 +34,9 @@ void makeLink(const QString &path, const QString &target)
     if (existing.isSymLink())
         QFile::remove(path);
     else if (existing.exists())
-        throw KelvraError(QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(path));
+        throw KelvraError(QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(FileName::shown(path)));
     if (!QFile::link(target, path))
-        throw KelvraError(QStringLiteral("Cannot create the link %1").arg(path));
+        throw KelvraError(QStringLiteral("Cannot create the link %1").arg(FileName::shown(path)));
 }
 
 } // namespace
