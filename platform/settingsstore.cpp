@@ -53,6 +53,16 @@ std::optional<QString> decodedText(const QVariant &value)
     return std::nullopt;
 }
 
+// A comment line, which QSettings drops when it writes the file.
+bool holdsComment(const QByteArray &content)
+{
+    const QList<QByteArray> lines = content.split('\n');
+    return std::any_of(lines.begin(), lines.end(), [](const QByteArray &line) {
+        const QByteArray text = line.trimmed();
+        return text.startsWith(';') || text.startsWith('#');
+    });
+}
+
 } // namespace
 
 SettingsStore::SettingsStore() : m_fileName(userFileName())
@@ -90,8 +100,7 @@ void SettingsStore::open()
         }
         content = file.readAll();
     }
-    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(content);
-        marked && content.size() >= 2) {
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(content)) {
         // An editor's "Unicode" (UTF-16 with a byte order mark) or UTF-8 with
         // one: QSettings reads neither, and would write a file of its own over it.
         if (!openAsUtf8(content, *marked))
@@ -106,6 +115,7 @@ void SettingsStore::open()
                                    "reads what it can and does not write it.")
                         .arg(shownName);
     }
+    m_heldComments = holdsComment(content);
     keepTextsAsWritten(content);
 }
 
@@ -132,10 +142,6 @@ bool SettingsStore::openAsUtf8(QByteArray &content, QStringConverter::Encoding e
 
 void SettingsStore::keepTextsAsWritten(const QByteArray &content)
 {
-    for (const QByteArray &line : content.split('\n')) {
-        const QByteArray text = line.trimmed();
-        m_heldComments = m_heldComments || text.startsWith(';') || text.startsWith('#');
-    }
     const QHash<QString, QString> lines = iniTextsAsWritten(content);
     for (auto line = lines.begin(); line != lines.end(); ++line) {
         if (!m_settings->contains(line.key()))
