@@ -19,8 +19,7 @@ namespace {
 
 QString encodingName(QStringConverter::Encoding encoding)
 {
-    const QString name = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
-    return encoding == QStringConverter::Utf8 ? name + QStringLiteral(" with a byte order mark") : name;
+    return QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
 }
 
 QString userFileName()
@@ -100,9 +99,11 @@ void SettingsStore::open()
         }
         content = file.readAll();
     }
-    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(content)) {
-        // An editor's "Unicode" (UTF-16 with a byte order mark) or UTF-8 with
-        // one: QSettings reads neither, and would write a file of its own over it.
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(content);
+        marked && *marked != QStringConverter::Utf8) {
+        // An editor's "Unicode", UTF-16 with a byte order mark: QSettings
+        // cannot read it, and would write a file of its own over it. (It reads
+        // UTF-8 with a byte order mark itself.)
         if (!openAsUtf8(content, *marked))
             return;
     } else {
@@ -134,8 +135,7 @@ bool SettingsStore::openAsUtf8(QByteArray &content, QStringConverter::Encoding e
     }
     m_settings = std::make_unique<QSettings>(m_utf8Copy->fileName(), QSettings::IniFormat);
     m_problem = QStringLiteral("The settings file %1 is saved as %2; Kelvra reads it and leaves it as "
-                               "it is, since it writes settings only as UTF-8 without a byte order "
-                               "mark.")
+                               "it is, since it writes settings only as UTF-8.")
                     .arg(FileName::shown(m_fileName), encodingName(encoding));
     return true;
 }
