@@ -19,7 +19,8 @@ namespace {
 
 QString encodingName(QStringConverter::Encoding encoding)
 {
-    return QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
+    const QString name = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
+    return encoding == QStringConverter::Utf8 ? name + QStringLiteral(" with a byte order mark") : name;
 }
 
 QString userFileName()
@@ -99,11 +100,10 @@ void SettingsStore::open()
         }
         content = file.readAll();
     }
-    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(content);
-        marked && *marked != QStringConverter::Utf8) {
-        // An editor's "Unicode", UTF-16 with a byte order mark: QSettings
-        // cannot read it, and would write a file of its own over it. (It reads
-        // UTF-8 with a byte order mark itself.)
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(content)) {
+        // An editor's "Unicode" (UTF-16 with a byte order mark), which QSettings
+        // cannot read, or UTF-8 with a mark, which it reads but calls a format
+        // error; it would write a file of its own over either.
         if (!openAsUtf8(content, *marked))
             return;
     } else {
@@ -135,7 +135,8 @@ bool SettingsStore::openAsUtf8(QByteArray &content, QStringConverter::Encoding e
     }
     m_settings = std::make_unique<QSettings>(m_utf8Copy->fileName(), QSettings::IniFormat);
     m_problem = QStringLiteral("The settings file %1 is saved as %2; Kelvra reads it and leaves it as "
-                               "it is, since it writes settings only as UTF-8.")
+                               "it is, since it writes settings only as UTF-8 without a byte order "
+                               "mark.")
                     .arg(FileName::shown(m_fileName), encodingName(encoding));
     return true;
 }

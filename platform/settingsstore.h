@@ -24,8 +24,8 @@ class QTemporaryFile;
 //
 // The file must be a regular file that can be read, in INI form, in UTF-8.
 // Otherwise problem() says why, and the store is never written (nor read,
-// unless it is only partly in INI form, or UTF-16 with a byte order mark,
-// which is read as what it is).
+// unless it is only partly in INI form, or UTF-16 or UTF-8 with a byte order
+// mark, which is read as what it is).
 class SettingsStore
 {
 public:

@@ -150,7 +150,8 @@ void TestPartsCommand::unicodeFileIsReadAndLeftAlone()
     QCOMPARE(run.out.toUtf8(), QByteArray("Number  Name                Family  Size   Packages  MaxFreq\n"
                                           "KX24-B  Flash Micro, rev B  F1      32768  DIP QFP   33\n"));
     QCOMPARE(run.err, QStringLiteral("The settings file %1 is saved as UTF-16LE; Kelvra reads it and leaves "
-                                     "it as it is, since it writes settings only as UTF-8.\n")
+                                     "it as it is, since it writes settings only as UTF-8 without a byte "
+                                     "order mark.\n")
                           .arg(settingsFile()));
     QCOMPARE(content(settingsFile()), stored);
     QVERIFY(!QFileInfo::exists(settingsFile() + QStringLiteral(".bak")));

@@ -361,6 +361,8 @@ void TestPartsTable::troubledStoreIsNeverWritten_data()
     QTest::newRow("UTF-16, table invalid")
         << "utf-16 invalid" << "is saved as UTF-16LE" << builtInNumbers;
     QTest::newRow("UTF-16 big-endian") << "utf-16be" << "is saved as UTF-16BE" << QStringList{"P-1"};
+    QTest::newRow("UTF-8 with a byte order mark")
+        << "utf-8 bom" << "UTF-8 with a byte order mark" << QStringList{"P-1"};
     QTest::newRow("UTF-16 without a byte order mark")
         << "utf-16 no bom" << "has lines that are not in INI form" << builtInNumbers;
     QTest::newRow("junk") << "junk" << "has lines that are not in INI form" << builtInNumbers;
@@ -385,11 +387,16 @@ void TestPartsTable::troubledStoreIsNeverWritten()
         if (kind.endsWith(QLatin1String("invalid")))
             part.size = "12288";
         const QString text = QString::fromUtf8(sectionText(1, part) + sectionText(2, {"Empty"}));
-        const bool bigEndian = kind == QLatin1String("utf-16be");
-        QStringEncoder encode(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
-                              kind.endsWith(QLatin1String("no bom")) ? QStringConverter::Flag::Default
-                                                                     : QStringConverter::Flag::WriteBom);
-        stored = encode(text);
+        if (kind == QLatin1String("utf-8 bom")) {
+            stored = "\xEF\xBB\xBF" + text.toUtf8();
+        } else {
+            const bool bigEndian = kind == QLatin1String("utf-16be");
+            QStringEncoder encode(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                                  kind.endsWith(QLatin1String("no bom"))
+                                      ? QStringConverter::Flag::Default
+                                      : QStringConverter::Flag::WriteBom);
+            stored = encode(text);
+        }
         writeStore(stored);
     } else if (kind == QLatin1String("junk")) {
         // Bytes of every value, as a file that was never a settings file holds them.
