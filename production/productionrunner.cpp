@@ -46,9 +46,7 @@ constexpr double openRetrySeconds = 2;
 
 QStringList boardNamesOf(const ProductionJob &job)
 {
-    QStringList names;
-    for (const QString &port : job.ports)
-        names.append(boardName(port));
+    QStringList names = boardNames(job.ports);
     for (int n = 1; n <= job.simBoards; ++n)
         names.append(QStringLiteral("sim%1").arg(n));
     return names;
@@ -432,7 +430,7 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     record.port = devices.at(board).isEmpty() ? names.at(board) : device;
     record.part = job.part.Number;
     if (job.image)
-        record.file = FileName::shown(job.imageFile);
+        record.file = job.imageFile;
 
     std::optional<quint64> serial;
     std::unique_ptr<BoardConnection> opened;
