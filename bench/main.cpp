@@ -5,6 +5,7 @@
 #include "bench/benchruns.h"
 #include "link/seriallink.h"
 #include "platform/qteventloop.h"
+#include "platform/versiontext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,40 +25,54 @@ int main(int argc, char *argv[])
         "against the simulated part at 19200 baud, program and read of 64 KB at 57600 and "
         "115200 baud, program and read of 8 KB through ser2net (raw, RFC 2217, and raw with its "
         "character delay), then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
-        "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once."));
+        "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once, then the station's loop "
+        "waiting on 8 ports."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays version information."));
+    parser.addOption(version);
     const QCommandLineOption quick(QStringLiteral("quick"),
                                    QStringLiteral("Only the 8 KB cases (the faster rates too)."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures as JSON to FILE."),
                                   QStringLiteral("FILE"));
     const QCommandLineOption boardsOnly(QStringLiteral("boards-only"),
                                         QStringLiteral("Only the runs on several boards at once."));
-    parser.addOptions({quick, boardsOnly, json});
+    const QCommandLineOption waitingOnly(QStringLiteral("waiting-only"),
+                                         QStringLiteral("Only the station's loop waiting on 8 ports."));
+    parser.addOptions({quick, boardsOnly, waitingOnly, json});
     parser.process(app);
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << versionText(QStringLiteral("kelvra-bench"));
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << "kelvra-bench takes no arguments. Try 'kelvra-bench --help'.\n";
         return 2;
     }
 
     QList<BenchRow> rows;
-    if (!parser.isSet(boardsOnly)) {
+    if (!parser.isSet(boardsOnly) && !parser.isSet(waitingOnly)) {
         rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});
         QTextStream(stdout) << benchTable(rows) << '\n'
                             << benchRateComparison(rows, ispBaudRate()) << '\n' << Qt::flush;
     }
-    const QList<BoardsRow> boardsRows = runBoardsBenchmark();
-    QTextStream(stdout) << boardsTable(boardsRows);
+    QList<BoardsRow> boardsRows;
+    if (!parser.isSet(waitingOnly)) {
+        boardsRows = runBoardsBenchmark();
+        QTextStream(stdout) << boardsTable(boardsRows) << '\n' << Qt::flush;
+    }
+    const QList<WaitingRow> waitingRows = runWaitingBenchmark();
+    QTextStream(stdout) << waitingTable(waitingRows);
 
     if (parser.isSet(json)) {
         QSaveFile file(parser.value(json));
-        if (!file.open(QIODevice::WriteOnly) || file.write(benchJson(rows, boardsRows)) < 0 || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(benchJson(rows, boardsRows, waitingRows)) < 0 || !file.commit()) {
             QTextStream(stderr) << "Cannot write " << parser.value(json) << ": " << file.errorString() << '\n';
             return 3;
         }
     }
     const bool allSucceeded =
         std::all_of(rows.begin(), rows.end(), [](const BenchRow &row) { return row.measured.succeeded; })
-        && std::all_of(boardsRows.begin(), boardsRows.end(), [](const BoardsRow &row) { return row.succeeded; });
+        && std::all_of(boardsRows.begin(), boardsRows.end(), [](const BoardsRow &row) { return row.succeeded; })
+        && std::all_of(waitingRows.begin(), waitingRows.end(), [](const WaitingRow &row) { return row.succeeded; });
     return allSucceeded ? 0 : 1;
 }

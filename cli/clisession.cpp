@@ -1,6 +1,8 @@
 #include "cli/clisession.h"
 
-#include "cli/baudoption.h"
+#include "production/baudoption.h"
+#include "production/boardconnection.h"
+#include "production/joberror.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
@@ -11,9 +13,9 @@
 #include "link/hexformat.h"
 #include "link/portmap.h"
 #include "link/seriallink.h"
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/networkaddress.h"
-#include "platform/namedport.h"
 #include "sim/simulator.h"
 
 #include <QRegularExpression>
@@ -36,16 +38,14 @@ void requireBlockErase(const ChipRecord &part)
 struct CliSession::Connection
 {
     std::unique_ptr<Simulator> simulator;
-    NamedPort port;
-    std::unique_ptr<SerialLink> link;
-    std::unique_ptr<DeviceContext> context;
+    std::unique_ptr<BoardConnection> board;
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, SettingsStore &settings,
+                       CliFeedback &feedback, SettingsStore &settings, QIODevice &results,
                        const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(&settings), m_interruption(interruption), m_out(stdout)
+      m_settings(&settings), m_interruption(interruption), m_out(&results)
 {
 }
 
@@ -167,6 +167,17 @@ Oscillator CliSession::oscillator() const
     const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
     if (!oscOption && !simulated())
         throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
+    // The box reads the leading number of whatever is typed; a script's
+    // "1e1" or "1,5" must not quietly mean 1 MHz.
+    static const QRegularExpression plainDecimal(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    if (oscOption && !plainDecimal.match(*oscOption).hasMatch())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("%1 takes the frequency in MHz as a decimal number such as "
+                                      "11.0592, not '%2'.")
+                           .arg(m_parser.isSet(QStringLiteral("osc"))
+                                    ? QStringLiteral("--osc")
+                                    : defaultVariable(QStringLiteral("osc")),
+                                *oscOption));
     const std::optional<ChipRecord> selected = part();
     const OscillatorCheck osc = CalcFosc(oscOption.value_or(simulatedOscillator),
                                          selected ? selected->MaxFreq : maxFreqWithoutPart);
@@ -191,7 +202,7 @@ DeviceContext &CliSession::device()
     if (m_interruption.signalNumber() != 0)
         throw CliInterrupted();
     if (m_connection)
-        return *m_connection->context;
+        return m_connection->board->context;
 
     const Oscillator osc = oscillator();
     const std::optional<ChipRecord> selected = part();
@@ -213,8 +224,7 @@ DeviceContext &CliSession::device()
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
-    const bool network = NetworkAddress::isNetworkName(device);
-    if (network && rates.size() > 1 && !NetworkAddress::parse(device).setsLineSettings())
+    if (NetworkAddress::isNetworkName(device) && rates.size() > 1 && !NetworkAddress::parse(device).setsLineSettings())
         throw CliError(CliExit::usage,
                        QStringLiteral("--baud auto cannot change the rate of %1: a raw port leaves the "
                                       "rate to its server. Give --baud with the rate the server uses, "
@@ -227,28 +237,21 @@ DeviceContext &CliSession::device()
         m_record->port = !simulated() ? device : m_board ? m_board->name : QStringLiteral("sim");
         m_record->part = selected ? selected->Number : QString();
     }
-    connection->port.setPortName(device);
     // A signal during the wait for a network port's server ends the job at once.
-    connection->port.setStopRequest([this] { return m_interruption.signalNumber() != 0; });
     try {
-        connection->port.open();
-        connection->port.applyLineSettings(ispLineSettingsAt(rates.first()));
-    } catch (const KelvraError &error) {
+        connection->board = connectBoard(device, rates.first(), m_feedback, osc,
+                                         [this] { return m_interruption.signalNumber() != 0; });
+    } catch (const JobError &) {
         if (m_interruption.signalNumber() != 0)
             throw CliInterrupted();
-        // A network port's failure is one line that names HOST:PORT.
-        throw CliError(CliExit::failed,
-                       network ? error.message() : QStringLiteral("Error Setting Comm Port:\n") + error.message());
+        throw;
     }
-    connection->link = std::make_unique<SerialLink>(connection->port);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
-        const QString prefix = m_board ? m_board->name + QStringLiteral(": ") : QString();
-        connection->link->setTrace([prefix](const QString &direction, const QString &text) {
+        const QString prefix = m_board ? FileName::shown(m_board->name) + QStringLiteral(": ") : QString();
+        connection->board->link.setTrace([prefix](const QString &direction, const QString &text) {
             QTextStream(stderr) << prefix << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
-    connection->context =
-        std::make_unique<DeviceContext>(DeviceContext{*connection->link, m_feedback, osc});
     m_connection = std::move(connection);
     // Through the context, the stop runs in this session's thread: a board's
     // link is only ever touched by the board's own thread.
@@ -257,7 +260,7 @@ DeviceContext &CliSession::device()
     settleBaudRate(rates);
     if (m_record)
         identifyPart();
-    return *m_connection->context;
+    return m_connection->board->context;
 }
 
 void CliSession::settleBaudRate(const QList<int> &rates)
@@ -265,7 +268,7 @@ void CliSession::settleBaudRate(const QList<int> &rates)
     // The trial is the first talk to the part: a signal stops it as it stops
     // an operation, and a "U" it left unanswered is no fault of the rate.
     try {
-        BaudOption::settle(*m_connection->link, m_connection->port, m_feedback, rates);
+        BaudOption::settle(m_connection->board->link, m_connection->board->port, m_feedback, rates);
     } catch (const CliError &) {
         if (m_interruption.signalNumber() != 0)
             throw CliInterrupted();
@@ -279,7 +282,7 @@ void CliSession::settleBaudRate(const QList<int> &rates)
 
 void CliSession::identifyPart()
 {
-    const IdentificationRead read = readIdentification(*m_connection->context);
+    const IdentificationRead read = readIdentification(m_connection->board->context);
     if (read.result != OperationResult::Succeeded && m_interruption.signalNumber() != 0)
         throw CliInterrupted();
     if (read.result != OperationResult::Succeeded)
@@ -305,7 +308,7 @@ void CliSession::noteRange(const AddressRange &range)
 
 void CliSession::stopOperation()
 {
-    SerialLink &link = *m_connection->link;
+    SerialLink &link = m_connection->board->link;
     link.AbortRequest = true;
     if (!link.abortsHeldFor().isEmpty())
         m_feedback.note(link.abortsHeldFor());

@@ -3,6 +3,7 @@
 #include "catalogue/chiprecord.h"
 #include "catalogue/partstable.h"
 #include "production/boardname.h"
+#include "production/joberror.h"
 #include "cli/clifeedback.h"
 #include "image/databuffer.h"
 #include "link/deviceoperation.h"
@@ -13,7 +14,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class Interruption;
 class SettingsStore;
@@ -21,16 +21,7 @@ struct JobRecord;
 
 // A failure of the command line itself (bad arguments, a port that does not
 // open) with the exit status it ends the program with.
-class CliError : public std::runtime_error
-{
-public:
-    CliError(int exitCode, const QString &message)
-        : std::runtime_error(message.toStdString()), exitCode(exitCode), message(message)
-    {
-    }
-    int exitCode;
-    QString message;
-};
+using CliError = JobError;
 
 // Thrown where a command would start on the part after a signal asked
 // kelvra-cli to stop; the program then ends as interrupted.
@@ -49,8 +40,10 @@ void requireBlockErase(const ChipRecord &part);
 class CliSession
 {
 public:
+    // The command's results go to out() and on to the results device, for
+    // the main thread's session standard output.
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
-               SettingsStore &settings, const Interruption &interruption);
+               SettingsStore &settings, QIODevice &results, const Interruption &interruption);
     // One board of a run on several boards, on the board's own thread: the
     // parts table comes loaded, since the settings store belongs to the main
     // thread, and the link goes to the board's device. What the command
@@ -80,6 +73,13 @@ public:
     // --start and --end laid over the given range, checked as the range boxes check them.
     AddressRange range(const AddressRange &fallback) const;
 
+    // The value of --port, --part or --osc, or else of its environment
+    // default (KELVRA_PORT, ...); none when neither is given.
+    std::optional<QString> defaultedOption(const QString &option) const;
+    // The text of an address option (--start, --end): one to four hex
+    // digits, or the command ends.
+    QString addressOption(const QString &option) const;
+
     // The device path of a --port value: Com1..Com4 through the settings, any other as given.
     QString devicePath(const QString &port) const;
 
@@ -103,6 +103,7 @@ public:
     // read right after it (a part that does not answer ends the job as failed,
     // before it starts), and the image and the range the commands note.
     void keepRecord(JobRecord &record) { m_record = &record; }
+    void dropRecord() { m_record = nullptr; }
     // The image file, as messages show its name, and the hash of its bytes:
     // those loaded for program and verify, those written by read.
     void noteImage(const QString &file, const QByteArray &sha256);
@@ -113,11 +114,6 @@ private:
 
     // A built-in simulated part: --sim, or --sim-boards.
     bool simulated() const;
-    // The value of --port, --part or --osc, or else of its environment
-    // default (KELVRA_PORT, ...); none when neither is given.
-    std::optional<QString> defaultedOption(const QString &option) const;
-    // The text of --start or --end: one to four hex digits, or the command ends.
-    QString addressOption(const QString &option) const;
     // Reads the identification into the record; throws when the part does not answer.
     void identifyPart();
     // A signal arrived: the pending read gives up, or the held steps say what they finish.

@@ -1,10 +1,9 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/loadedimage.h"
-#include "erase/markedblocks.h"
-#include "link/programflash.h"
+#include "cli/productionfront.h"
 #include "link/transferrange.h"
-#include "link/verifyflash.h"
+#include "production/programsteps.h"
 
 namespace {
 
@@ -27,19 +26,10 @@ int runProgram(CliSession &session)
     // Said before any block is erased, so an empty file erases nothing.
     if (!acceptTransferRange(session.feedback(), *range, QStringLiteral("Program")))
         return CliExit::failed;
-    if (erase) {
-        MarkedBlocks blocks = MarkedBlocks::touchedBy(*range);
-        if (runEraseSequence(session.device(), blocks) != OperationResult::Succeeded)
-            return CliExit::failed;
-    }
-    const ErasedRecords erasedRecords =
-        session.parser().isSet(skipBlankOption) ? ErasedRecords::Skip : ErasedRecords::Send;
-    if (programFlash(session.device(), session.buffer(), *range, erasedRecords)
-        != OperationResult::Succeeded)
-        return CliExit::failed;
-    if (session.parser().isSet(noVerifyOption))
-        return CliExit::ok;
-    return verifyFlash(session.device(), session.buffer(), *range) == OperationResult::Succeeded
+    const ProgramSteps steps{erase, session.parser().isSet(skipBlankOption),
+                             !session.parser().isSet(noVerifyOption)};
+    return runProgramSteps([&]() -> DeviceContext & { return session.device(); }, session.buffer(),
+                           *range, steps)
         ? CliExit::ok
         : CliExit::failed;
 }
@@ -56,9 +46,24 @@ const CliCommandRegistration program({
          QStringLiteral("program: leave out the 16-byte records whose bytes are all FFh. Right only "
                         "on an erased part, as after --erase (the usual pairing: --erase --skip-blank); "
                         "the verify still checks every byte.")},
+        {SerialOptions::file,
+         QStringLiteral("program: give every board a serial number of its own, taken from the counter "
+                        "FILE (the next number in decimal, optionally followed by the last)."),
+         QStringLiteral("FILE")},
+        {SerialOptions::at, QStringLiteral("program: where the serial number goes, hex."),
+         QStringLiteral("HHHH")},
+        {SerialOptions::bytes,
+         QStringLiteral("program: the serial number's bytes (digits for ascii); default 4."),
+         QStringLiteral("N")},
+        {SerialOptions::format,
+         QStringLiteral("program: be (the default), le, ascii (decimal digits) or bcd (packed decimal)."),
+         QStringLiteral("be|le|ascii|bcd")},
+        {SerialOptions::reuseFailed,
+         QStringLiteral("program: a failed board's serial number goes to the next board, when none of "
+                        "its bytes had been sent; otherwise it is spent.")},
     },
     runProgram,
-    cliDeviceOptions | CliShared::Range | CliShared::Format,
+    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop,
     1,
 });
 

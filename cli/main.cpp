@@ -7,6 +7,9 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "cli/joblog.h"
+#include "cli/productionfront.h"
+#include "cli/standardstreams.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "link/portmap.h"
@@ -17,6 +20,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,17 +31,16 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
-// Runs the command with its session, or on every board when the command line
-// asks for several; the port is closed again when it returns. With a record,
-// the session notes the job in it; each board notes its own and logs it.
-int runCommand(const CliRequest &request, CliFeedback &feedback,
-               const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
-               const Interruption &interruption, const ProductionLog *log, JobRecord *record)
+// Runs the command in the session, or on every board when the command line
+// asks for several. With a record, the session notes the job in it; each
+// board notes its own and logs it.
+int runSession(const CliRequest &request, CliSession &session, CliFeedback &feedback,
+               const CliFeedbackFactory &makeFeedback, const ProductionLog *log, JobRecord *record,
+               bool &looped)
 {
-    CliSession session(*request.parser, request.arguments, feedback, settings, interruption);
-    if (record)
-        session.keepRecord(*record);
     try {
+        if (asksForStation(*request.command, session))
+            return runStation(*request.command, session, looped);
         if (asksForBoards(*request.command, *request.parser))
             return runOnBoards(*request.command, session, makeFeedback, log);
         const int status = request.command->run(session);
@@ -61,6 +64,34 @@ int runCommand(const CliRequest &request, CliFeedback &feedback,
     }
 }
 
+// Results that did not reach stdout are lost, whatever the job did: it ends
+// as a file error, and its record says why.
+int checkResults(const StandardOutput &results, int status, JobRecord *record)
+{
+    if (results.failure().isEmpty())
+        return status;
+    const QString message = QStringLiteral("Cannot write standard output: %1").arg(results.failure());
+    if (record && status < CliExit::fileError)
+        record->result = message;
+    return fail(std::max(status, CliExit::fileError), message);
+}
+
+// The command in a session of its own, its results on stdout checked; the
+// port is closed again when it returns. `looped` says whether the hands-free
+// loop ran.
+int runCommand(const CliRequest &request, CliFeedback &feedback,
+               const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
+               const Interruption &interruption, const ProductionLog *log, JobRecord *record,
+               bool &looped)
+{
+    StandardOutput results;
+    CliSession session(*request.parser, request.arguments, feedback, settings, results, interruption);
+    if (record)
+        session.keepRecord(*record);
+    const int status = runSession(request, session, feedback, makeFeedback, log, record, looped);
+    return checkResults(results, status, record);
+}
+
 // The log of --log FILE, not yet opened; none without the option.
 std::unique_ptr<ProductionLog> requestedLog(const CliRequest &request)
 {
@@ -74,6 +105,7 @@ std::unique_ptr<ProductionLog> requestedLog(const CliRequest &request)
 
 int main(int argc, char *argv[])
 {
+    secureStandardStreams();
     useQtEventLoop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-cli"));
@@ -87,8 +119,9 @@ int main(int argc, char *argv[])
     if (request.action == CliRequest::Action::Refuse)
         return fail(CliExit::usage, request.text);
     if (request.action == CliRequest::Action::Print) {
-        QTextStream(stdout) << request.text;
-        return CliExit::ok;
+        StandardOutput results;
+        QTextStream(&results) << request.text;
+        return checkResults(results, CliExit::ok, nullptr);
     }
     const QCommandLineParser &parser = *request.parser;
 
@@ -113,11 +146,14 @@ int main(int argc, char *argv[])
                                             .arg(log->shownName(), log->errorString()));
     // On several boards, the main session reaches no board: each board logs its own job.
     JobRecord record(request.command->name);
+    bool looped = false;
     int status = runCommand(request, *feedback, makeFeedback, settings, interruption, log.get(),
-                            log ? &record : nullptr);
+                            log ? &record : nullptr, looped);
     if (interruption.signalNumber() != 0) {
         feedback->note(QStringLiteral("Interrupted."));
-        status = interruption.exitStatus();
+        // The loop ends on a signal as it is meant to: its boards' results decide.
+        if (!looped)
+            status = interruption.exitStatus();
     }
     // A job that never reached a board has nothing to record.
     if (!log || !record.boardReached)

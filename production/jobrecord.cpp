@@ -1,6 +1,7 @@
 #include "production/jobrecord.h"
 
 #include "link/hexformat.h"
+#include "platform/filename.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,15 @@ QByteArray jsonText(const QJsonValue &value)
 QByteArray textOrNull(const QString &text)
 {
     return jsonText(text.isEmpty() ? QJsonValue() : QJsonValue(text));
+}
+
+// A file name as JSON holds it: exactly, but for the bytes that are not
+// UTF-8, which show as \xHH; its bytes in hex then tell it from a name that
+// holds those four characters. null for a name that is UTF-8 throughout.
+QByteArray bytesOrNull(const QString &name)
+{
+    return jsonText(FileName::isUtf8(name) ? QJsonValue()
+                                           : QJsonValue(QString::fromLatin1(FileName::toBytes(name).toHex())));
 }
 
 // A JSON object with its keys in the order given; QJsonObject would sort them.
@@ -54,20 +64,26 @@ QByteArray jobRecordLine(const JobRecord &record)
         ? orderedObject({{"start", jsonText(Dec4Hex(record.range->start))},
                          {"end", jsonText(Dec4Hex(record.range->end))}})
         : jsonText({});
-    return orderedObject({
-               {"time", jsonText(record.started.toUTC().toString(Qt::ISODateWithMs))},
-               {"port", textOrNull(record.port)},
-               {"part", textOrNull(record.part)},
-               {"manufacturer_id", identification(&PartIdentification::manufacturer)},
-               {"device_id1", identification(&PartIdentification::deviceId1)},
-               {"device_id2", identification(&PartIdentification::deviceId2)},
-               {"job", jsonText(record.job)},
-               {"file", textOrNull(record.file)},
-               {"sha256", textOrNull(QString::fromLatin1(record.sha256.toHex()))},
-               {"range", range},
-               {"result", jsonText(record.result)},
-               {"exit_status", jsonText(record.exitStatus)},
-               {"duration_ms", jsonText(record.durationMs)},
-           })
-        + '\n';
+    QList<std::pair<const char *, QByteArray>> fields = {
+        {"time", jsonText(record.started.toUTC().toString(Qt::ISODateWithMs))},
+        {"port", textOrNull(FileName::withBytesShown(record.port))},
+        {"part", textOrNull(record.part)},
+        {"manufacturer_id", identification(&PartIdentification::manufacturer)},
+        {"device_id1", identification(&PartIdentification::deviceId1)},
+        {"device_id2", identification(&PartIdentification::deviceId2)},
+        {"job", jsonText(record.job)},
+        {"file", textOrNull(FileName::withBytesShown(record.file))},
+        {"file_hex", bytesOrNull(record.file)},
+        {"sha256", textOrNull(QString::fromLatin1(record.sha256.toHex()))},
+        {"range", range},
+    };
+    if (record.serialNumbers) {
+        fields.append({"serial", record.serial ? jsonText(*record.serial) : jsonText({})});
+        if (record.serialSpent)
+            fields.append({"serial_spent", jsonText(*record.serialSpent)});
+    }
+    fields.append({"result", jsonText(record.result)});
+    fields.append({"exit_status", jsonText(record.exitStatus)});
+    fields.append({"duration_ms", jsonText(record.durationMs)});
+    return orderedObject(fields) + '\n';
 }

@@ -25,9 +25,14 @@ struct JobRecord
     QString part;                    // the --part number
     std::optional<PartIdentification> identification;
     QString job;                     // the command's name: "program"
-    QString file;                    // the image's name as messages show it
+    QString file;                    // the image's name as given (FileName's form)
     QByteArray sha256;               // of the image's bytes: those read, or written by read
     std::optional<AddressRange> range;
+    // With serial numbers only: the board's number (null before one was
+    // taken), and for a failed board whether the number is used up.
+    std::optional<QString> serial;
+    std::optional<bool> serialSpent;
+    bool serialNumbers = false;
     QString result;                  // the last status text, or the error that ended the job
     int exitStatus = 0;
     qint64 durationMs = 0;
