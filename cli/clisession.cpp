@@ -145,13 +145,22 @@ QString CliSession::devicePath(const QString &port) const
                                       "rfc2217://HOST:PORT."));
     const int com = PortMap::comNumber(port);
     const QString device = com ? PortMap::devicePath(*m_settings, com) : port;
-    if (NetworkAddress::isNetworkName(device)) {
-        try {
-            NetworkAddress::parse(device);
-        } catch (const KelvraError &error) {
-            throw CliError(CliExit::usage, error.message());
-        }
+    if (!NetworkAddress::isNetworkName(device))
+        return device;
+    std::optional<NetworkAddress> address;
+    try {
+        address = NetworkAddress::parse(device);
+    } catch (const KelvraError &error) {
+        throw CliError(CliExit::usage, error.message());
     }
+    // optionNames(): the options given; "ports" has no --baud to ask about.
+    if (!address->setsLineSettings() && m_parser.optionNames().contains(BaudOption::name)
+        && m_parser.value(BaudOption::name) == BaudOption::automatic)
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--baud auto cannot change the rate of %1: a raw port leaves the "
+                                      "rate to its server. Give --baud with the rate the server uses, "
+                                      "or reach the port by rfc2217://.")
+                           .arg(device));
     return device;
 }
 
@@ -223,13 +232,6 @@ DeviceContext &CliSession::device()
     } else {
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
-
-    if (NetworkAddress::isNetworkName(device) && rates.size() > 1 && !NetworkAddress::parse(device).setsLineSettings())
-        throw CliError(CliExit::usage,
-                       QStringLiteral("--baud auto cannot change the rate of %1: a raw port leaves the "
-                                      "rate to its server. Give --baud with the rate the server uses, "
-                                      "or reach the port by rfc2217://.")
-                           .arg(device));
 
     if (m_record) {
         m_record->boardReached = true;

@@ -251,9 +251,16 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(stderrHas), qPrintable(run.err));
     }
 
+    void rawPortTakesNoAutomaticRate_data()
+    {
+        QTest::addColumn<QStringList>("others"); // the other boards of the job
+        QTest::newRow("one board") << QStringList{};
+        QTest::newRow("several boards") << QStringList{"--port", "/dev/null"};
+    }
     void rawPortTakesNoAutomaticRate()
     {
-        const CliRun run = cli(QStringList{"--port", "tcp://127.0.0.1:2000", "--baud", "auto"} + oscillator
+        QFETCH(QStringList, others);
+        const CliRun run = cli(QStringList{"--port", "tcp://127.0.0.1:2000", "--baud", "auto"} + others + oscillator
                                + QStringList{"info"});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("a raw port leaves the rate to its server")), qPrintable(run.err));
