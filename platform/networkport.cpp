@@ -369,13 +369,24 @@ bool NetworkPort::readSocket()
             take(QByteArray(buffer, count));
         return true;
     }
-    // A server that closes while this side still sends makes the close a reset.
-    const QString said = farewell();
-    if (count == 0 || (error == ECONNRESET && !said.isEmpty()))
-        lose(QStringLiteral("The connection to %1 was closed by the server%2.").arg(name(), said));
+    if (count == 0)
+        loseWith(EPIPE);
     else if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)
-        lose(QStringLiteral("The connection to %1 was lost: %2.").arg(name(), systemText(error)));
+        loseWith(error);
     return false;
+}
+
+void NetworkPort::loseWith(int error)
+{
+    // A server that closes while this side still sends makes the close a
+    // reset, which may take its last words with it.
+    const QString said = farewell();
+    if (error == EPIPE)
+        lose(QStringLiteral("The connection to %1 was closed by the server%2.").arg(name(), said));
+    else if (error == ECONNRESET)
+        lose(QStringLiteral("The connection to %1 was reset by the server%2.").arg(name(), said));
+    else
+        lose(QStringLiteral("The connection to %1 was lost: %2.").arg(name(), systemText(error)));
 }
 
 void NetworkPort::take(const QByteArray &received)
@@ -415,7 +426,7 @@ void NetworkPort::sendBytes(const QByteArray &bytes)
     }
     const ssize_t sent = ::send(m_socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        lose(QStringLiteral("The connection to %1 was lost: %2.").arg(name(), systemText(errno)));
+        loseWith(errno);
         return;
     }
     // The socket's buffer is full: the rest goes once it takes more.

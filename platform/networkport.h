@@ -81,6 +81,8 @@ private:
     // What the server said before it closed a connection that never carried
     // the part's answers, quoted; empty otherwise.
     QString farewell() const;
+    // The connection ended with the error (EPIPE for a close by the server).
+    void loseWith(int error);
     // The connection ended: nothing more is read, and the next use says why.
     void lose(const QString &reason);
     void throwIfClosed() const;

@@ -336,6 +336,31 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     }
 
+    // ser2net turns a second client away with a line, then closes; the close
+    // meets the client's telnet request and becomes a reset, which may take
+    // the line with it.
+    void boardHeldByAnotherClient()
+    {
+        const BuiltSim sim(part);
+        Ser2NetProcess server({{sim.port(), true}});
+        QVERIFY(server.start());
+        const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(server.connection(0).port);
+        QCOMPARE(::connect(other, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QTest::qWait(200); // ser2net opens the pty for it
+        const CliRun run = cli(QStringList{"--port", server.url(0)} + oscillator + QStringList{"info"});
+        ::close(other);
+        QCOMPARE(run.exitCode, 1);
+        const QRegularExpression turnedAway(
+            QStringLiteral("^The connection to 127\\.0\\.0\\.1:%1 was (closed|reset) by the server"
+                           "( \\(\"Port already in use\"\\))?\\.\n$")
+                .arg(server.connection(0).port));
+        QVERIFY2(turnedAway.match(run.err).hasMatch(), qPrintable(run.err));
+    }
+
     void rawServerOnAnRfc2217Port()
     {
         const BuiltSim sim(part);
