@@ -18,7 +18,8 @@ enum class CliShared {
     Range = 0x8,     // --start and --end
     Questions = 0x10, // --yes
     Format = 0x20,    // --format: the image files' format
-    Log = 0x40        // --log: the production log of the jobs on a part
+    Log = 0x40,       // --log: the production log of the jobs on a part
+    Job = 0x80        // --job: the job file of a station
 };
 Q_DECLARE_FLAGS(CliSharedOptions, CliShared)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CliSharedOptions)

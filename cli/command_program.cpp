@@ -58,7 +58,7 @@ const CliCommandRegistration program({
                         "the verify still checks every byte.")},
     },
     runProgram,
-    cliDeviceOptions | CliShared::Range | CliShared::Format,
+    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Job,
     1,
 });
 

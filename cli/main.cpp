@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
+#include "catalogue/partstable.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "link/portmap.h"
@@ -82,17 +83,24 @@ int main(int argc, char *argv[])
     const Interruption interruption;
 
     const QList<CliCommand> commands = cliCommands();
+    SettingsStore settings;
+    // A job file names its part, which must be in the parts table.
+    const auto readJob = [&settings](const QString &jobFile) {
+        PartsTable parts;
+        if (const QString notice = parts.LoadParts(settings); !notice.isEmpty())
+            QTextStream(stderr) << notice << '\n';
+        return readJobFile(jobFile, parts);
+    };
     // The arguments as given: a file name need not be UTF-8.
-    const CliRequest request = readCommandLine(FileName::arguments(argc, argv), commands);
+    const CliRequest request = readCommandLine(FileName::arguments(argc, argv), commands, readJob);
     if (request.action == CliRequest::Action::Refuse)
-        return fail(CliExit::usage, request.text);
+        return fail(request.status, request.text);
     if (request.action == CliRequest::Action::Print) {
         QTextStream(stdout) << request.text;
         return CliExit::ok;
     }
     const QCommandLineParser &parser = *request.parser;
 
-    SettingsStore settings;
     PortMap::ensureDefaults(settings);
     const bool assumeYes = (request.command->shared & CliShared::Questions)
         && parser.isSet(QStringLiteral("yes"));
