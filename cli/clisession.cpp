@@ -1,6 +1,6 @@
 #include "cli/clisession.h"
 
-#include "cli/baudoption.h"
+#include "production/baudoption.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"

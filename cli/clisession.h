@@ -3,6 +3,7 @@
 #include "catalogue/chiprecord.h"
 #include "catalogue/partstable.h"
 #include "production/boardname.h"
+#include "production/joberror.h"
 #include "cli/clifeedback.h"
 #include "image/databuffer.h"
 #include "link/deviceoperation.h"
@@ -13,7 +14,6 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class Interruption;
 class SettingsStore;
@@ -21,16 +21,7 @@ struct JobRecord;
 
 // A failure of the command line itself (bad arguments, a port that does not
 // open) with the exit status it ends the program with.
-class CliError : public std::runtime_error
-{
-public:
-    CliError(int exitCode, const QString &message)
-        : std::runtime_error(message.toStdString()), exitCode(exitCode), message(message)
-    {
-    }
-    int exitCode;
-    QString message;
-};
+using CliError = JobError;
 
 // Thrown where a command would start on the part after a signal asked
 // kelvra-cli to stop; the program then ends as interrupted.

@@ -1,10 +1,8 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/loadedimage.h"
-#include "erase/markedblocks.h"
-#include "link/programflash.h"
 #include "link/transferrange.h"
-#include "link/verifyflash.h"
+#include "production/programsteps.h"
 
 namespace {
 
@@ -27,19 +25,10 @@ int runProgram(CliSession &session)
     // Said before any block is erased, so an empty file erases nothing.
     if (!acceptTransferRange(session.feedback(), *range, QStringLiteral("Program")))
         return CliExit::failed;
-    if (erase) {
-        MarkedBlocks blocks = MarkedBlocks::touchedBy(*range);
-        if (runEraseSequence(session.device(), blocks) != OperationResult::Succeeded)
-            return CliExit::failed;
-    }
-    const ErasedRecords erasedRecords =
-        session.parser().isSet(skipBlankOption) ? ErasedRecords::Skip : ErasedRecords::Send;
-    if (programFlash(session.device(), session.buffer(), *range, erasedRecords)
-        != OperationResult::Succeeded)
-        return CliExit::failed;
-    if (session.parser().isSet(noVerifyOption))
-        return CliExit::ok;
-    return verifyFlash(session.device(), session.buffer(), *range) == OperationResult::Succeeded
+    const ProgramSteps steps{erase, session.parser().isSet(skipBlankOption),
+                             !session.parser().isSet(noVerifyOption)};
+    return runProgramSteps([&]() -> DeviceContext & { return session.device(); }, session.buffer(),
+                           *range, steps)
         ? CliExit::ok
         : CliExit::failed;
 }

@@ -1,7 +1,7 @@
 #include "cli/commandline.h"
 
-#include "cli/baudoption.h"
 #include "cli/jobcommandline.h"
+#include "production/baudoption.h"
 #include "platform/filename.h"
 
 #include <algorithm>

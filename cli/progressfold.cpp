@@ -1,7 +1,5 @@
 #include "cli/progressfold.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
@@ -12,12 +10,6 @@ bool onlyDots(QStringView text)
 }
 
 } // namespace
-
-QString withoutProgressDots(const QString &text)
-{
-    static const QRegularExpression trailingDots(QStringLiteral("\\.+$"));
-    return QString(text).remove(trailingDots);
-}
 
 std::optional<QString> ProgressFold::status(const QString &text)
 {

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "link/progresstexts.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
-
-// A dotted progress text ("Programming Flash....") without its dots.
-QString withoutProgressDots(const QString &text);
 
 // Without a terminal, a transfer's status texts would be printed again whole
 // for every dot they gain, so the output would grow with the square of the

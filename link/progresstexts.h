@@ -12,3 +12,6 @@ inline const QString verifying = QStringLiteral("Verifying Flash");
 inline const QString readingBlock = QStringLiteral("Reading Block at: ");
 inline const QString verifyingBlock = QStringLiteral("Verifying Block at: ");
 } // namespace ProgressTexts
+
+// A dotted progress text ("Programming Flash....") without its dots.
+QString withoutProgressDots(const QString &text);

@@ -54,20 +54,25 @@ QByteArray jobRecordLine(const JobRecord &record)
         ? orderedObject({{"start", jsonText(Dec4Hex(record.range->start))},
                          {"end", jsonText(Dec4Hex(record.range->end))}})
         : jsonText({});
-    return orderedObject({
-               {"time", jsonText(record.started.toUTC().toString(Qt::ISODateWithMs))},
-               {"port", textOrNull(record.port)},
-               {"part", textOrNull(record.part)},
-               {"manufacturer_id", identification(&PartIdentification::manufacturer)},
-               {"device_id1", identification(&PartIdentification::deviceId1)},
-               {"device_id2", identification(&PartIdentification::deviceId2)},
-               {"job", jsonText(record.job)},
-               {"file", textOrNull(record.file)},
-               {"sha256", textOrNull(QString::fromLatin1(record.sha256.toHex()))},
-               {"range", range},
-               {"result", jsonText(record.result)},
-               {"exit_status", jsonText(record.exitStatus)},
-               {"duration_ms", jsonText(record.durationMs)},
-           })
-        + '\n';
+    QList<std::pair<const char *, QByteArray>> fields = {
+        {"time", jsonText(record.started.toUTC().toString(Qt::ISODateWithMs))},
+        {"port", textOrNull(record.port)},
+        {"part", textOrNull(record.part)},
+        {"manufacturer_id", identification(&PartIdentification::manufacturer)},
+        {"device_id1", identification(&PartIdentification::deviceId1)},
+        {"device_id2", identification(&PartIdentification::deviceId2)},
+        {"job", jsonText(record.job)},
+        {"file", textOrNull(record.file)},
+        {"sha256", textOrNull(QString::fromLatin1(record.sha256.toHex()))},
+        {"range", range},
+    };
+    if (record.serialNumbers) {
+        fields.append({"serial", record.serial ? jsonText(*record.serial) : jsonText({})});
+        if (record.serialSpent)
+            fields.append({"serial_spent", jsonText(*record.serialSpent)});
+    }
+    fields.append({"result", jsonText(record.result)});
+    fields.append({"exit_status", jsonText(record.exitStatus)});
+    fields.append({"duration_ms", jsonText(record.durationMs)});
+    return orderedObject(fields) + '\n';
 }

@@ -28,6 +28,11 @@ struct JobRecord
     QString file;                    // the image's name as messages show it
     QByteArray sha256;               // of the image's bytes: those read, or written by read
     std::optional<AddressRange> range;
+    // With serial numbers only: the board's number (null before one was
+    // taken), and for a failed board whether the number is used up.
+    std::optional<QString> serial;
+    std::optional<bool> serialSpent;
+    bool serialNumbers = false;
     QString result;                  // the last status text, or the error that ended the job
     int exitStatus = 0;
     qint64 durationMs = 0;

@@ -93,8 +93,16 @@ void BootLoader::setFaults(const SimFaults &faults)
     m_silenced = false;
 }
 
+void BootLoader::takeOff()
+{
+    *this = BootLoader(int(flash.size()), m_eraseSeconds, m_maxBaud, m_lockOnce);
+    m_offFixture = true;
+}
+
 void BootLoader::receive(char c, double time, int baud)
 {
+    if (m_offFixture)
+        return;
     m_now = time;
     if (m_hangUpDue)
         return;

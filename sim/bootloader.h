@@ -28,6 +28,13 @@ public:
     // True once the record after which the line hangs up has been answered.
     bool hangUpDue() const { return m_hangUpDue; }
 
+    // The part is taken off the fixture: it hears nothing and says nothing,
+    // and what it had still to say is lost. The part put on after it is a
+    // new one, erased, without faults until they are set.
+    void takeOff();
+    void putOn() { m_offFixture = false; }
+    bool isOffFixture() const { return m_offFixture; }
+
     // The part's state, as the host's commands leave it.
     QByteArray flash; // flashSize bytes, FFh when erased
     quint8 security = 0xFF;
@@ -86,4 +93,5 @@ private:
     bool m_answeredU = false;   // the first "U" since the faults were set is past
     bool m_hangUpDue = false;
     bool m_silenced = false;    // the records a silence waits for have been answered
+    bool m_offFixture = false;
 };

@@ -100,6 +100,26 @@ void Simulator::setFaults(const QStringList &faults)
     d->bootLoader.setFaults(parsed);
 }
 
+void Simulator::takeOff()
+{
+    std::lock_guard lock(d->lock);
+    d->bootLoader.takeOff();
+}
+
+void Simulator::putOn(const QStringList &faults)
+{
+    const SimFaults parsed = parseFaults(faults);
+    std::lock_guard lock(d->lock);
+    d->bootLoader.setFaults(parsed);
+    d->bootLoader.putOn();
+}
+
+bool Simulator::isOn() const
+{
+    std::lock_guard lock(d->lock);
+    return !d->bootLoader.isOffFixture();
+}
+
 int Simulator::fosc() const
 {
     std::lock_guard lock(d->lock);

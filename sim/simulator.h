@@ -55,6 +55,12 @@ public:
     // operation's timing record is then record 1).
     void setFaults(const QStringList &faults);
 
+    // Takes the part off the line: the pty stays, but nothing answers on it
+    // until putOn() puts a new, erased part there, with the faults given.
+    void takeOff();
+    void putOn(const QStringList &faults = {});
+    bool isOn() const;
+
     // The oscillator frequency of the last timing record, 0 before one arrived.
     int fosc() const;
     // True once a hang-up fault has closed the pty.

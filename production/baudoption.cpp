@@ -1,7 +1,7 @@
-#include "cli/baudoption.h"
+#include "production/baudoption.h"
 
-#include "cli/clisession.h"
-#include "cli/command.h"
+#include "production/jobexit.h"
+#include "production/joberror.h"
 #include "link/answeringrate.h"
 #include "link/feedback.h"
 #include "link/seriallink.h"
@@ -33,7 +33,7 @@ QList<int> BaudOption::ratesToTry(const QString &value)
     bool isNumber = false;
     const int rate = value.toInt(&isNumber);
     if (!isNumber || !LineSettings::standardRates.contains(rate))
-        throw CliError(CliExit::usage, QStringLiteral("--baud takes one of %1 or auto, not '%2'.")
+        throw JobError(JobExit::usage, QStringLiteral("--baud takes one of %1 or auto, not '%2'.")
                                            .arg(rateList(), value));
     return {rate};
 }
@@ -45,7 +45,7 @@ void BaudOption::settle(SerialLink &link, SerialPort &port, Feedback &feedback, 
     const std::optional<int> answered = findAnsweringRate(link, port, feedback, rates);
     if (rates.size() == 1) {
         if (!answered)
-            throw CliError(CliExit::failed,
+            throw JobError(JobExit::failed,
                            QStringLiteral("The part did not answer \"U\" at %1 baud; its oscillator may not "
                                           "time that rate. Try --baud %2.")
                                .arg(rates.first())
@@ -64,7 +64,7 @@ void BaudOption::settle(SerialLink &link, SerialPort &port, Feedback &feedback, 
     }
     // A boot loader that measures the rate only once after a reset keeps the
     // one tried first, and answers no other until it is reset.
-    throw CliError(CliExit::failed,
+    throw JobError(JobExit::failed,
                    QStringLiteral("The part did not answer \"U\" at %1 baud, nor at %2 baud after it. "
                                   "A part that keeps the first rate it measured needs a reset: reset "
                                   "the part and run again with --baud %3.")

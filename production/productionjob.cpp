@@ -1,0 +1,16 @@
+#include "production/productionjob.h"
+
+QString ProductionJob::operationName() const
+{
+    switch (operation) {
+    case JobOperation::Program:
+        return QStringLiteral("program");
+    case JobOperation::Verify:
+        return QStringLiteral("verify");
+    case JobOperation::Blank:
+        return QStringLiteral("blank");
+    case JobOperation::Erase:
+        return QStringLiteral("erase");
+    }
+    return {};
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "production/productionjob.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// How a front end uses the production runner (kelvra-cli does it this way,
+// the station window likewise):
+//
+//   ProductionRunner runner(job);              // a filled ProductionJob
+//   const JobCheck check = runner.prepare();   // log and serial counter opened, the job checked;
+//   if (check.status != JobExit::ok) { show check.error; end with check.status; }
+//   show check.notices;                        // said once, before the first board
+//   connect(&runner, &ProductionRunner::boardWorking, ...);  // and the other signals
+//   runner.start();                            // returns at once; every board runs on its own thread
+//   ... runner.requestStop() on Ctrl-C or a Stop button ...
+//   on finished(): runner.exitStatus(), runner.tallies()
+//
+// The signals are emitted from the boards' threads. Connected with the
+// default AutoConnection to a receiver that lives in the front end's thread,
+// they arrive queued, in the order each board emitted them; the receiver
+// only shows them, it never decides a result. `board` is the index of the
+// board in boardNames(): the job's ports first, then the simulated boards.
+// Nothing but the runner itself talks to a board, and the runner must
+// outlive its threads: destroying it stops and waits for them.
+
+// One board's result: the job on it passed, or failed and why.
+struct BoardReport
+{
+    int number = 0;            // the board's number within this run, from 1, across all ports
+    QString serial;            // its serial number, empty without serial numbers (or before one was taken)
+    bool serialSpent = false;  // failed: the number is used up (false: it goes to the next board)
+    double seconds = 0;        // the job's time on the board
+    QString reason;            // failed: what went wrong, in plain words
+    int status = 0;            // the exit status this job alone would end with
+};
+
+// The station's counts since start().
+struct StationTallies
+{
+    int passed = 0;
+    int failed = 0;
+    int serialsUsed = 0;       // written to a board that passed
+    int serialsSpent = 0;      // taken by a board that failed, and not given to another
+    double elapsedSeconds = 0; // since start()
+    // Passed boards per hour of elapsed time; 0 before any time has passed.
+    double boardsPerHour() const;
+};
+
+// What prepare() found: ok (0) or the exit status and reason to refuse the
+// job with, and notices to show once before the first board.
+struct JobCheck
+{
+    int status = 0;
+    QString error;
+    QStringList notices;
+};
+
+class ProductionRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ProductionRunner(ProductionJob job, QObject *parent = nullptr);
+    ~ProductionRunner() override; // requests a stop and waits for every board's thread
+
+    const ProductionJob &job() const { return m_job; }
+    // The boards' short names ("ttyUSB0", "sim1"), in the order of the signals' `board`.
+    QStringList boardNames() const;
+
+    // Checks the job before anything is sent: the serial number's place and
+    // format against the part, the counter file and its next number, the
+    // production log (opened for appending). Call it once, before start().
+    JobCheck prepare();
+
+    // Runs the job on every board, each on its own thread: once, or with
+    // job().repeat as the loop. Returns at once; finished() follows the last board.
+    void start();
+    // Ends the run: a board that is waiting stops waiting, a job that is
+    // running stops as soon as its critical steps allow (boardFinishing says
+    // which), and no new board is started. Safe to call more than once.
+    void requestStop();
+
+    bool isRunning() const;
+    bool stopRequested() const;
+    StationTallies tallies() const;
+    // After finished(): 0 when every board passed, else the worst status of
+    // a board (a file or usage error outweighs a failed job).
+    int exitStatus() const;
+
+Q_SIGNALS:
+    // The board's port waits: for the port to appear, or for a part to answer.
+    void boardWaiting(int board, const QString &what);
+    // A job is running on the board: its step and how far it is, 0 to 100.
+    void boardWorking(int board, int number, const QString &step, int percent);
+    void boardPassed(int board, const BoardReport &report);
+    void boardFailed(int board, const BoardReport &report);
+    // A stop was asked while the board is in a step that must not be cut
+    // short: what it finishes first.
+    void boardFinishing(int board, const QString &what);
+    // After every result.
+    void talliesChanged(const StationTallies &tallies);
+    // The last board's thread has ended.
+    void finished();
+
+private:
+    struct Private;
+    ProductionJob m_job;
+    std::unique_ptr<Private> d;
+};
