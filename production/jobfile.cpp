@@ -3,8 +3,11 @@
 #include "catalogue/partstable.h"
 #include "link/oscillator.h"
 #include "platform/filename.h"
-#include "platform/linesettings.h"
+#include "production/baudoption.h"
+#include "production/joberror.h"
 #include "production/jobexit.h"
+#include "production/jobimage.h"
+#include "production/serialformat.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,9 +162,12 @@ void readLine(const GroupReader &keys, const ChipRecord &part, JobFile &job)
 
     const QString baudKey = QStringLiteral("baud");
     job.baud = keys.text(baudKey);
-    if (keys.has(baudKey) && job.baud != QLatin1String("auto")
-        && !LineSettings::standardRates.contains(job.baud.toInt()))
+    try {
+        if (keys.has(baudKey))
+            BaudOption::ratesToTry(job.baud);
+    } catch (const JobError &) {
         keys.refuse(baudKey, QStringLiteral("'%1' is neither a standard rate nor auto").arg(job.baud));
+    }
 
     const QString portsKey = QStringLiteral("ports");
     keys.required(portsKey);
@@ -220,7 +226,7 @@ JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, cons
 
     const QString formatKey = QStringLiteral("format");
     serial.format = keys.text(formatKey);
-    if (keys.has(formatKey) && !serialFormats.contains(serial.format))
+    if (keys.has(formatKey) && !serialFormatNamed(serial.format))
         keys.refuse(formatKey, QStringLiteral("'%1' is none of %2")
                                    .arg(serial.format, serialFormats.join(QStringLiteral(", "))));
     serial.reuseFailed = keys.flag(QStringLiteral("reuse-failed"));
@@ -278,4 +284,45 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
                             .arg(shown, refusal.key, refusal.reason);
     }
     return reading;
+}
+
+StationJob stationJob(const JobFile &file, const PartsTable &parts)
+{
+    StationJob loaded;
+    ProductionJob job;
+    job.operation = file.operation == operations.first() ? JobOperation::Program : JobOperation::Verify;
+    job.part = parts.ReadChipArray(parts.find(file.part));
+    job.imageFile = file.image;
+    const JobImage image = loadJobImage(file.image, job.part.Size - 1);
+    loaded.notices = image.notices;
+    if (!image.bytes) {
+        loaded.status = JobExit::fileError;
+        loaded.error = QStringLiteral("The job file %1 is refused: [job] image: %2")
+                           .arg(FileName::shown(file.fileName), image.error);
+        return loaded;
+    }
+    job.image = image.bytes;
+    job.range = image.range;
+    job.sha256 = image.sha256;
+    const OscillatorCheck osc = CalcFosc(file.osc, job.part.MaxFreq);
+    job.osc = {osc.text, osc.fosc};
+    if (!file.baud.isEmpty())
+        job.baudRates = BaudOption::ratesToTry(file.baud);
+    job.ports = file.ports;
+    job.erase = file.erase;
+    job.skipBlank = file.skipBlank;
+    job.logFile = file.log;
+    if (const auto &serial = file.serial) {
+        job.serial.file = serial->file;
+        job.serial.at = serial->at.toInt(nullptr, 16);
+        // Without the keys, the job's own defaults.
+        if (!serial->bytes.isEmpty())
+            job.serial.bytes = serial->bytes.toInt();
+        if (!serial->format.isEmpty())
+            job.serial.format = *serialFormatNamed(serial->format);
+        job.serial.reuseFailed = serial->reuseFailed;
+    }
+    job.repeat = true;
+    loaded.job = std::move(job);
+    return loaded;
 }

@@ -174,6 +174,44 @@ private Q_SLOTS:
         }
     }
 
+    void fillsTheStationsJob()
+    {
+        writeFixture(m_folder.filePath(QStringLiteral("fw16.hex")),
+                     ":100010000102030405060708090A0B0C0D0E0F1058\n:00000001FF\n");
+        const QByteArray content = QByteArray(goodJob).replace("firmware.hex", "fw16.hex") + "bytes=2\n";
+        const JobFileReading reading = readJobFile(writeJob(content, QStringLiteral("fill.ini")), m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        const StationJob loaded = stationJob(*reading.job, m_parts);
+        QVERIFY2(loaded.job, qPrintable(loaded.error));
+        const ProductionJob &job = *loaded.job;
+        QVERIFY(job.repeat);
+        QCOMPARE(job.operation, JobOperation::Program);
+        QCOMPARE(job.part.Number, QStringLiteral("KX16-A"));
+        QCOMPARE(job.osc.fosc, 11);
+        QCOMPARE(job.range.start, 0); // the end-of-file record at 0000 counts, as Load has it
+        QCOMPARE(job.range.end, 0x1F);
+        QCOMPARE((*job.image)[0x1F], quint8(0x10));
+        QCOMPARE(job.sha256.size(), 32);
+        QCOMPARE(job.serial.at, 0x3FF0);
+        QCOMPARE(job.serial.bytes, 2);
+        QCOMPARE(job.serial.format, SerialFormat::Bcd);
+        QCOMPARE(job.logFile, m_folder.filePath(QStringLiteral("logs/production.jsonl")));
+    }
+
+    void refusesAnImageThatDoesNotLoad()
+    {
+        writeFixture(m_folder.filePath(QStringLiteral("bad.hex")), ":10000000GG\n");
+        const JobFileReading reading = readJobFile(
+            writeJob(jobWith("image", "image=bad.hex"), QStringLiteral("bad.ini")), m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        const StationJob loaded = stationJob(*reading.job, m_parts);
+        QVERIFY(!loaded.job);
+        QCOMPARE(loaded.status, 3);
+        QVERIFY2(loaded.error.startsWith(QStringLiteral("The job file %1 is refused: [job] image: ")
+                                             .arg(m_folder.filePath(QStringLiteral("bad.ini")))),
+                 qPrintable(loaded.error));
+    }
+
 private:
     QString writeJob(const QByteArray &content, const QString &name = QStringLiteral("job.ini"))
     {
