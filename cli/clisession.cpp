@@ -41,10 +41,10 @@ struct CliSession::Connection
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, SettingsStore &settings,
+                       CliFeedback &feedback, SettingsStore &settings, QIODevice &results,
                        const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(&settings), m_interruption(interruption), m_out(stdout)
+      m_settings(&settings), m_interruption(interruption), m_out(&results)
 {
 }
 

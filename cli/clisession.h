@@ -40,8 +40,10 @@ void requireBlockErase(const ChipRecord &part);
 class CliSession
 {
 public:
+    // The command's results go to out() and on to the results device, for
+    // the main thread's session standard output.
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
-               SettingsStore &settings, const Interruption &interruption);
+               SettingsStore &settings, QIODevice &results, const Interruption &interruption);
     // One board of a run on several boards, on the board's own thread: the
     // parts table comes loaded, since the settings store belongs to the main
     // thread, and the link goes to the board's device. What the command

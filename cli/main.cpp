@@ -8,6 +8,7 @@
 #include "cli/commandline.h"
 #include "cli/interruption.h"
 #include "catalogue/partstable.h"
+#include "cli/standardstreams.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "link/portmap.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -28,16 +30,12 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
-// Runs the command with its session, or on every board when the command line
-// asks for several; the port is closed again when it returns. With a record,
-// the session notes the job in it; each board notes its own and logs it.
-int runCommand(const CliRequest &request, CliFeedback &feedback,
-               const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
-               const Interruption &interruption, const ProductionLog *log, JobRecord *record)
+// Runs the command in the session, or on every board when the command line
+// asks for several. With a record, the session notes the job in it; each
+// board notes its own and logs it.
+int runSession(const CliRequest &request, CliSession &session, CliFeedback &feedback,
+               const CliFeedbackFactory &makeFeedback, const ProductionLog *log, JobRecord *record)
 {
-    CliSession session(*request.parser, request.arguments, feedback, settings, interruption);
-    if (record)
-        session.keepRecord(*record);
     try {
         if (asksForBoards(*request.command, *request.parser))
             return runOnBoards(*request.command, session, makeFeedback, log);
@@ -62,6 +60,32 @@ int runCommand(const CliRequest &request, CliFeedback &feedback,
     }
 }
 
+// Results that did not reach stdout are lost, whatever the job did: it ends
+// as a file error, and its record says why.
+int checkResults(const StandardOutput &results, int status, JobRecord *record)
+{
+    if (results.failure().isEmpty())
+        return status;
+    const QString message = QStringLiteral("Cannot write standard output: %1").arg(results.failure());
+    if (record && status < CliExit::fileError)
+        record->result = message;
+    return fail(std::max(status, CliExit::fileError), message);
+}
+
+// The command in a session of its own, its results on stdout checked; the
+// port is closed again when it returns.
+int runCommand(const CliRequest &request, CliFeedback &feedback,
+               const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
+               const Interruption &interruption, const ProductionLog *log, JobRecord *record)
+{
+    StandardOutput results;
+    CliSession session(*request.parser, request.arguments, feedback, settings, results, interruption);
+    if (record)
+        session.keepRecord(*record);
+    const int status = runSession(request, session, feedback, makeFeedback, log, record);
+    return checkResults(results, status, record);
+}
+
 // The log of --log FILE, not yet opened; none without the option.
 std::unique_ptr<ProductionLog> requestedLog(const CliRequest &request)
 {
@@ -75,6 +99,7 @@ std::unique_ptr<ProductionLog> requestedLog(const CliRequest &request)
 
 int main(int argc, char *argv[])
 {
+    secureStandardStreams();
     useQtEventLoop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvra-cli"));
@@ -96,8 +121,9 @@ int main(int argc, char *argv[])
     if (request.action == CliRequest::Action::Refuse)
         return fail(request.status, request.text);
     if (request.action == CliRequest::Action::Print) {
-        QTextStream(stdout) << request.text;
-        return CliExit::ok;
+        StandardOutput results;
+        QTextStream(&results) << request.text;
+        return checkResults(results, CliExit::ok, nullptr);
     }
     const QCommandLineParser &parser = *request.parser;
 

@@ -1,6 +1,7 @@
 #include "platform/outputfile.h"
 
 #include "platform/filename.h"
+#include "platform/writeall.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -31,19 +32,6 @@ int createTemporary(const QByteArray &path, mode_t mode, QByteArray &created)
         }
     }
     return -1;
-}
-
-bool writeAll(int fd, const QByteArray &content)
-{
-    for (qsizetype done = 0; done < content.size();) {
-        const ssize_t written = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 } // namespace
@@ -141,7 +129,7 @@ bool OutputFile::commit(const QByteArray &content)
     Q_ASSERT(m_fd >= 0);
     if (m_way == Way::InPlace && ::ftruncate(m_fd, 0) != 0)
         return fail();
-    if (!writeAll(m_fd, content))
+    if (!writeAll(m_fd, content.constData(), content.size()))
         return fail();
     m_sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
     if (m_way == Way::StandardOutput || m_way == Way::Direct) {

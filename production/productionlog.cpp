@@ -3,12 +3,15 @@
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
 #include "platform/filename.h"
+#include "platform/writeall.h"
 
 #include <QTextStream>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 ProductionLog::ProductionLog(const QString &name) : m_name(name) {}
@@ -21,12 +24,54 @@ ProductionLog::~ProductionLog()
 
 bool ProductionLog::open()
 {
-    // 0666 less the umask, as a shell's >> creates a file.
-    m_fd = ::open(FileName::toBytes(m_name).constData(),
-                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (m_fd < 0)
-        m_openError = qt_error_string(errno);
-    return m_fd >= 0;
+    const QByteArray path = FileName::toBytes(m_name);
+    // 0666 less the umask, as a shell's >> creates a file. O_NONBLOCK so that
+    // the open itself never waits: a FIFO that no process reads fails at once
+    // rather than waiting for a reader, and a device opens without waiting
+    // for its line.
+    m_fd = ::open(path.constData(),
+                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (m_fd < 0) {
+        struct stat named = {};
+        m_openError = errno == ENXIO && ::stat(path.constData(), &named) == 0 && S_ISFIFO(named.st_mode)
+            ? QStringLiteral("no process reads this FIFO")
+            : qt_error_string(errno);
+        return false;
+    }
+    // The lines themselves are written as to any file, waiting for a reader
+    // that is slow to take them.
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !hasRoomForALine())
+        return failOpen();
+    return true;
+}
+
+bool ProductionLog::hasRoomForALine() const
+{
+    struct stat file = {};
+    if (::fstat(m_fd, &file) != 0)
+        return false;
+    // The free space of the file system that holds a FIFO or a device says
+    // nothing of where its lines go.
+    if (!S_ISREG(file.st_mode))
+        return true;
+    // A job on a full disk would run to its end and lose its line: a free
+    // block, which takes any line, must be there before it starts.
+    // A file system that cannot tell leaves it to the append.
+    struct statvfs space = {};
+    if (::fstatvfs(m_fd, &space) == 0 && space.f_bavail == 0) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+bool ProductionLog::failOpen()
+{
+    m_openError = qt_error_string(errno);
+    ::close(m_fd);
+    m_fd = -1;
+    return false;
 }
 
 bool ProductionLog::append(const JobRecord &record, QString &reason) const
@@ -36,20 +81,12 @@ bool ProductionLog::append(const JobRecord &record, QString &reason) const
     // Where the file system has no locks, O_APPEND alone still keeps one
     // write() whole on a local file; the lock also covers a short write.
     const bool locked = ::flock(m_fd, LOCK_EX) == 0;
-    qsizetype written = 0;
-    while (written < line.size()) {
-        const ssize_t count = ::write(m_fd, line.constData() + written, size_t(line.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            reason = count < 0 ? qt_error_string(errno) : QStringLiteral("nothing was written");
-            break;
-        }
-        written += count;
-    }
+    const bool written = writeAll(m_fd, line.constData(), line.size());
+    if (!written)
+        reason = qt_error_string(errno);
     if (locked)
         ::flock(m_fd, LOCK_UN);
-    return written == line.size();
+    return written;
 }
 
 QString ProductionLog::shownName() const
@@ -62,7 +99,7 @@ int logJob(const ProductionLog &log, const JobRecord &record)
     QString reason;
     if (log.append(record, reason))
         return record.exitStatus;
-    QTextStream(stderr) << QStringLiteral("Cannot write to the production log %1: %2\n")
-                               .arg(log.shownName(), reason);
+    QTextStream(stderr) << QStringLiteral("Cannot write to the production log %1 for the job on %2: %3\n")
+                               .arg(log.shownName(), FileName::shown(record.port), reason);
     return record.exitStatus == JobExit::ok ? JobExit::fileError : record.exitStatus;
 }

@@ -20,7 +20,9 @@ public:
     ProductionLog &operator=(const ProductionLog &) = delete;
 
     // Opens the log, creating it when it does not exist, before any job
-    // starts. False with errorString() when it cannot be written.
+    // starts, without waiting on a FIFO or a device. False with errorString()
+    // when it cannot be written: it does not open for appending, no process
+    // reads the FIFO, or the file system of a regular file has no room left.
     bool open();
     QString errorString() const { return m_openError; }
 
@@ -32,6 +34,11 @@ public:
     QString shownName() const;
 
 private:
+    // False with errno set when the open log cannot take a line.
+    bool hasRoomForALine() const;
+    // Closes the log after a failed check, with errno's reason as errorString().
+    bool failOpen();
+
     QString m_name;
     int m_fd = -1;
     QString m_openError;
@@ -41,7 +48,7 @@ private:
 };
 
 // Appends the record of a job that has finished. A line that cannot be written
-// is said on stderr, and a job that succeeded then ends as a file error (3): a
-// run whose record is lost has not done all it was asked. Returns the exit
-// status to end with.
+// is said on stderr, naming the log and the job's port, and a job that
+// succeeded then ends as a file error (3): a run whose record is lost has not
+// done all it was asked. Returns the exit status to end with.
 int logJob(const ProductionLog &log, const JobRecord &record);

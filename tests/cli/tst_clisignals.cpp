@@ -1,6 +1,7 @@
 #include "image/hexwriter.h"
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
+#include "tests/support/portlock.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QDir>
@@ -18,15 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Whether QSerialPort holds a lock on the port: in /var/lock, or the temporary
-// folder where that cannot be written.
-bool lockFileExists(const QString &port)
-{
-    const QString name = QStringLiteral("LCK..") + port.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QFileInfo::exists(QStringLiteral("/var/lock/") + name)
-        || QFileInfo::exists(QDir(QDir::tempPath()).filePath(name));
-}
 
 // kelvra-cli running against a part, stopped by signals at a chosen moment.
 class CliUnderSignal

@@ -1,5 +1,6 @@
 #include "image/hexwriter.h"
 #include "tests/support/cliprocess.h"
+#include "tests/support/fullfilesystem.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QCryptographicHash>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 // kelvra-cli --log FILE: one JSON line per job, appended, as a production
@@ -25,6 +29,7 @@ private:
     const QByteArray image = ":100000000102030405060708090A0B0C0D0E0F1068\n:00000001FF\n";
 
     QTemporaryDir dir;
+    std::unique_ptr<FullFileSystem> fullDisk;
 
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
 
@@ -82,7 +87,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        fullDisk = std::make_unique<FullFileSystem>();
+    }
 
     void successfulProgramLine()
     {
@@ -196,18 +205,90 @@ private Q_SLOTS:
     void unwritableLogRefusedBeforeTheJob_data()
     {
         QTest::addColumn<QString>("logName");
-        QTest::newRow("in a folder that does not exist") << QStringLiteral("no-such-folder/p.log");
-        QTest::newRow("a folder") << QString();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("in a folder that does not exist")
+            << path(QStringLiteral("no-such-folder/p.log")) << "No such file or directory";
+        QTest::newRow("a folder") << dir.path() << "Is a directory";
+        // Opening it for writing would wait for a reader that never comes.
+        const QString fifo = path(QStringLiteral("unread.fifo"));
+        QFile::remove(fifo);
+        if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+            qFatal("cannot make a FIFO");
+        QTest::newRow("a FIFO that no process reads") << fifo << "no process reads this FIFO";
+        // Empty where no full file system could be made.
+        QTest::newRow("on a full disk")
+            << (fullDisk->whyNot().isEmpty() ? fullDisk->filePath(QStringLiteral("p.log")) : QString())
+            << "No space left on device";
     }
     void unwritableLogRefusedBeforeTheJob()
     {
         QFETCH(QString, logName);
+        QFETCH(QString, reason);
+        if (logName.isEmpty())
+            QSKIP(qPrintable(fullDisk->whyNot()));
         const QString file = writeFile(QStringLiteral("fw.hex"), image);
-        const CliRun run = cli({"--sim", "-v", "--part", "KX8-A", "program", file, "--log", path(logName)});
+        const CliRun run = cli({"--sim", "-v", "--part", "KX8-A", "program", file, "--log", logName});
         QCOMPARE(run.exitCode, 3);
-        QVERIFY2(run.err.startsWith(QStringLiteral("Cannot open the production log ")), qPrintable(run.err));
-        // Not a character went to the part, and the file was not read.
-        QCOMPARE(run.err.count('\n'), 1);
+        QCOMPARE(run.err, QStringLiteral("Cannot open the production log %1: %2\n").arg(logName, reason));
+        // Not a character went to the part, and the file was not read: that
+        // one line is all.
+    }
+
+    // A FIFO that a process reads is a log like a file.
+    void logThatAProcessReads()
+    {
+        const QString fifo = path(QStringLiteral("read.fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const CliRun run = cli({"--sim", "info", "--log", fifo});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        char line[4096];
+        const ssize_t got = ::read(reader, line, sizeof line);
+        ::close(reader);
+        QVERIFY(got > 0);
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray(line, int(got))).object();
+        QCOMPARE(record.value("job").toString(), QStringLiteral("info"));
+    }
+
+    // A log that took the open but not the line: each board's job says it is
+    // not in the log, and the run ends as a file error.
+    void lostLineNamesItsBoard_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("boards");
+        QTest::newRow("one board") << QStringList{"--sim"} << QStringList{"sim"};
+        QTest::newRow("two boards") << QStringList{"--sim-boards", "2"} << QStringList{"sim1", "sim2"};
+    }
+    void lostLineNamesItsBoard()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, boards);
+        const CliRun run = cli(arguments + QStringList{"info", "--log", "/dev/full"});
+        QCOMPARE(run.exitCode, 3);
+        for (const QString &board : boards) {
+            const QString said = QStringLiteral(
+                "Cannot write to the production log /dev/full for the job on %1: No space left on device\n")
+                                     .arg(board);
+            QVERIFY2(run.err.count(said) == 1, qPrintable(run.err));
+        }
+    }
+
+    // Results that never reached stdout: the log says the job ended as the run did.
+    void lostResultsAreLogged()
+    {
+        const QString log = path(QStringLiteral("lost-results.log"));
+        QProcess run;
+        run.setProcessEnvironment(environment());
+        run.setStandardOutputFile(QStringLiteral("/dev/full"));
+        run.start(builtProgram(QStringLiteral("kelvra-cli")), {"--sim", "info", "--log", log});
+        QVERIFY(run.waitForFinished(30'000));
+        QCOMPARE(run.exitCode(), 3);
+        const QList<QJsonObject> lines = logLines(log);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value("exit_status").toInt(-1), 3);
+        QCOMPARE(lines.first().value("result").toString(),
+                 QStringLiteral("Cannot write standard output: No space left on device"));
     }
 
     void logOptionRefused_data()
