@@ -52,7 +52,6 @@ void StateIcon::paintEvent(QPaintEvent *)
     }
     case BoardState::Working:
         painter.drawArc(box, 90 * 16, -270 * 16);
-        painter.drawLine(at(0.5, 0.0), at(0.65, -0.02));
         break;
     case BoardState::Passed:
         painter.drawEllipse(box);

@@ -107,6 +107,7 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget 
     m_log->setFixedHeight(7 * QFontMetrics(logFont).lineSpacing());
 
     auto *counters = new QGridLayout;
+    counters->setHorizontalSpacing(32);
     counters->addWidget(m_passed, 0, 0);
     counters->addWidget(m_failed, 0, 1);
     counters->addWidget(m_perHour, 0, 2);

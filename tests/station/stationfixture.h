@@ -66,11 +66,12 @@ public:
 
     // Writes the job file and the image, and opens the window on them.
     std::unique_ptr<StationWindow> openWindow(const QByteArray &image = smallImage(),
-                                              const QByteArray &extraKeys = {})
+                                              const QByteArray &extraKeys = {},
+                                              const QByteArray &name = "Test line")
     {
         writeFixture(path(QStringLiteral("fw.hex")), image);
         writeFixture(path(QStringLiteral("station.ini")),
-                     "[job]\nname=Test line\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nlog=line.jsonl\nports="
+                     "[job]\nname=" + name + "\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nlog=line.jsonl\nports="
                          + ports().join(QStringLiteral(", ")).toUtf8() + '\n' + extraKeys);
         SettingsStore store(path(QStringLiteral("Kelvra.conf")));
         PartsTable parts;
