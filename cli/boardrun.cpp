@@ -166,33 +166,3 @@ int runOnBoards(const CliCommand &command, CliSession &mainSession,
     mainSession.out() << boardSummary(results) << Qt::flush;
     return worstStatus(results);
 }
-
-int worstStatus(const QList<BoardResult> &results)
-{
-    int worst = CliExit::ok;
-    for (const BoardResult &result : results)
-        worst = std::max(worst, result.status);
-    return worst;
-}
-
-QString boardSummary(const QList<BoardResult> &results)
-{
-    const QString port = QStringLiteral("port");
-    const QString result = QStringLiteral("result");
-    qsizetype portWidth = port.size();
-    qsizetype resultWidth = result.size();
-    for (const BoardResult &row : results) {
-        portWidth = std::max(portWidth, row.board.size());
-        resultWidth = std::max(resultWidth, row.text.size());
-    }
-    const auto line = [&](const QString &board, const QString &text, const QString &time) {
-        return QStringLiteral("%1  %2  %3\n")
-            .arg(board, -int(portWidth))
-            .arg(text, -int(resultWidth))
-            .arg(time, 7);
-    };
-    QString table = line(port, result, QStringLiteral("time"));
-    for (const BoardResult &row : results)
-        table += line(row.board, row.text, QStringLiteral("%1 s").arg(row.seconds, 0, 'f', 1));
-    return table;
-}

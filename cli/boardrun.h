@@ -1,5 +1,7 @@
 #pragma once
 
+#include "production/boardsummary.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,15 +14,6 @@ class Interruption;
 class ProductionLog;
 class QCommandLineParser;
 struct CliCommand;
-
-// How one board's job ended, as the summary shows it.
-struct BoardResult
-{
-    QString board;   // the board's name
-    int status = 0;  // the exit status its job alone would have ended with
-    QString text;    // the board's last status text
-    double seconds = 0;
-};
 
 // A fresh feedback with the command line's verbosity, for one board.
 using CliFeedbackFactory = std::function<std::unique_ptr<CliFeedback>()>;
@@ -42,11 +35,3 @@ bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser);
 // a board whose line cannot be written ends as a file error.
 int runOnBoards(const CliCommand &command, CliSession &mainSession,
                 const CliFeedbackFactory &makeFeedback, const ProductionLog *log);
-
-// 0 when every board succeeded, else the highest status among them: a file
-// or usage error (3, 2) outweighs a failed operation (1).
-int worstStatus(const QList<BoardResult> &results);
-
-// The summary table: a heading, then per board its name, its result text
-// and its time.
-QString boardSummary(const QList<BoardResult> &results);

@@ -73,6 +73,13 @@ public:
     // --start and --end laid over the given range, checked as the range boxes check them.
     AddressRange range(const AddressRange &fallback) const;
 
+    // The value of --port, --part or --osc, or else of its environment
+    // default (KELVRA_PORT, ...); none when neither is given.
+    std::optional<QString> defaultedOption(const QString &option) const;
+    // The text of an address option (--start, --end): one to four hex
+    // digits, or the command ends.
+    QString addressOption(const QString &option) const;
+
     // The device path of a --port value: Com1..Com4 through the settings, any other as given.
     QString devicePath(const QString &port) const;
 
@@ -96,6 +103,7 @@ public:
     // read right after it (a part that does not answer ends the job as failed,
     // before it starts), and the image and the range the commands note.
     void keepRecord(JobRecord &record) { m_record = &record; }
+    void dropRecord() { m_record = nullptr; }
     // The image file, as messages show its name, and the hash of its bytes:
     // those loaded for program and verify, those written by read.
     void noteImage(const QString &file, const QByteArray &sha256);
@@ -106,11 +114,6 @@ private:
 
     // A built-in simulated part: --sim, or --sim-boards.
     bool simulated() const;
-    // The value of --port, --part or --osc, or else of its environment
-    // default (KELVRA_PORT, ...); none when neither is given.
-    std::optional<QString> defaultedOption(const QString &option) const;
-    // The text of --start or --end: one to four hex digits, or the command ends.
-    QString addressOption(const QString &option) const;
     // Reads the identification into the record; throws when the part does not answer.
     void identifyPart();
     // A signal arrived: the pending read gives up, or the held steps say what they finish.

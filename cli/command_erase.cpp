@@ -1,9 +1,8 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/productionfront.h"
 #include "erase/eraseblocks.h"
 #include "erase/markedblocks.h"
-
-namespace {
 
 // "all" or block numbers, each a block the part has.
 QList<int> requestedBlocks(const CliSession &session, const ChipRecord &part)
@@ -36,6 +35,8 @@ QList<int> requestedBlocks(const CliSession &session, const ChipRecord &part)
     return blocks;
 }
 
+namespace {
+
 int runErase(CliSession &session)
 {
     const ChipRecord part = session.requirePart();
@@ -53,7 +54,7 @@ const CliCommandRegistration erase({
     QStringLiteral("Erase every block of --part, or the blocks given (0 to 4)."),
     {},
     runErase,
-    cliDeviceOptions,
+    cliDeviceOptions | CliShared::Loop,
     cliAnyArguments,
 });
 

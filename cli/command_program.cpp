@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/loadedimage.h"
+#include "cli/productionfront.h"
 #include "link/transferrange.h"
 #include "production/programsteps.h"
 
@@ -45,9 +46,24 @@ const CliCommandRegistration program({
          QStringLiteral("program: leave out the 16-byte records whose bytes are all FFh. Right only "
                         "on an erased part, as after --erase (the usual pairing: --erase --skip-blank); "
                         "the verify still checks every byte.")},
+        {SerialOptions::file,
+         QStringLiteral("program: give every board a serial number of its own, taken from the counter "
+                        "FILE (the next number in decimal, optionally followed by the last)."),
+         QStringLiteral("FILE")},
+        {SerialOptions::at, QStringLiteral("program: where the serial number goes, hex."),
+         QStringLiteral("HHHH")},
+        {SerialOptions::bytes,
+         QStringLiteral("program: the serial number's bytes (digits for ascii); default 4."),
+         QStringLiteral("N")},
+        {SerialOptions::format,
+         QStringLiteral("program: be (the default), le, ascii (decimal digits) or bcd (packed decimal)."),
+         QStringLiteral("be|le|ascii|bcd")},
+        {SerialOptions::reuseFailed,
+         QStringLiteral("program: a failed board's serial number goes to the next board, when none of "
+                        "its bytes had been sent; otherwise it is spent.")},
     },
     runProgram,
-    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Job,
+    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job,
     1,
 });
 

@@ -19,7 +19,8 @@ const QString logOption = QStringLiteral("log");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
-    cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format | CliShared::Job;
+    cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format | CliShared::Loop
+    | CliShared::Job;
 
 QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
 {
@@ -65,6 +66,14 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                                        "identification, job, file and its SHA-256, range, result, exit "
                                        "status and duration. The part's identification is read first."),
                         QStringLiteral("FILE")});
+    if (shared & CliShared::Loop) {
+        options.append({QStringLiteral("repeat"),
+                        QStringLiteral("The hands-free loop: on every port, wait for a part, run the job, "
+                                       "print its result line, wait until the part is taken off; until "
+                                       "Ctrl-C, then a tally.")});
+        options.append({QStringLiteral("count"),
+                        QStringLiteral("With --repeat: end once N boards have passed."), QStringLiteral("N")});
+    }
     if (shared & CliShared::Job)
         options.append({jobOptionName,
                         QStringLiteral("Run the job of a station's job file: its keys stand for the "

@@ -8,6 +8,7 @@
 #include "cli/commandline.h"
 #include "cli/interruption.h"
 #include "catalogue/partstable.h"
+#include "cli/productionfront.h"
 #include "cli/standardstreams.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
@@ -34,9 +35,12 @@ int fail(int exitCode, const QString &message)
 // asks for several. With a record, the session notes the job in it; each
 // board notes its own and logs it.
 int runSession(const CliRequest &request, CliSession &session, CliFeedback &feedback,
-               const CliFeedbackFactory &makeFeedback, const ProductionLog *log, JobRecord *record)
+               const CliFeedbackFactory &makeFeedback, const ProductionLog *log, JobRecord *record,
+               bool &looped)
 {
     try {
+        if (asksForStation(*request.command, session))
+            return runStation(*request.command, session, looped);
         if (asksForBoards(*request.command, *request.parser))
             return runOnBoards(*request.command, session, makeFeedback, log);
         const int status = request.command->run(session);
@@ -73,16 +77,18 @@ int checkResults(const StandardOutput &results, int status, JobRecord *record)
 }
 
 // The command in a session of its own, its results on stdout checked; the
-// port is closed again when it returns.
+// port is closed again when it returns. `looped` says whether the hands-free
+// loop ran.
 int runCommand(const CliRequest &request, CliFeedback &feedback,
                const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
-               const Interruption &interruption, const ProductionLog *log, JobRecord *record)
+               const Interruption &interruption, const ProductionLog *log, JobRecord *record,
+               bool &looped)
 {
     StandardOutput results;
     CliSession session(*request.parser, request.arguments, feedback, settings, results, interruption);
     if (record)
         session.keepRecord(*record);
-    const int status = runSession(request, session, feedback, makeFeedback, log, record);
+    const int status = runSession(request, session, feedback, makeFeedback, log, record, looped);
     return checkResults(results, status, record);
 }
 
@@ -147,11 +153,14 @@ int main(int argc, char *argv[])
                                             .arg(log->shownName(), log->errorString()));
     // On several boards, the main session reaches no board: each board logs its own job.
     JobRecord record(request.command->name);
+    bool looped = false;
     int status = runCommand(request, *feedback, makeFeedback, settings, interruption, log.get(),
-                            log ? &record : nullptr);
+                            log ? &record : nullptr, looped);
     if (interruption.signalNumber() != 0) {
         feedback->note(QStringLiteral("Interrupted."));
-        status = interruption.exitStatus();
+        // The loop ends on a signal as it is meant to: its boards' results decide.
+        if (!looped)
+            status = interruption.exitStatus();
     }
     // A job that never reached a board has nothing to record.
     if (!log || !record.boardReached)

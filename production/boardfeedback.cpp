@@ -2,10 +2,29 @@
 
 #include "link/progresstexts.h"
 
+namespace {
+
+// A transfer's texts that only say how far it got, as the one step they belong to.
+QString stepOf(const QString &text)
+{
+    if (text.startsWith(ProgressTexts::verifyingBlock))
+        return ProgressTexts::verifying;
+    if (text.startsWith(ProgressTexts::readingBlock))
+        return ProgressTexts::reading;
+    const QString base = withoutProgressDots(text);
+    for (const QString &progress : {ProgressTexts::programming, ProgressTexts::reading, ProgressTexts::verifying}) {
+        if (base == progress)
+            return base;
+    }
+    return text;
+}
+
+} // namespace
+
 void BoardFeedback::status(const QString &text)
 {
     m_lastStatus = text;
-    const QString step = withoutProgressDots(text);
+    const QString step = stepOf(text);
     if (step == m_step)
         return;
     m_step = step;

@@ -41,6 +41,16 @@ constexpr double settleSeconds = 0.2;
 
 } // namespace
 
+QStringList boardNamesOf(const ProductionJob &job)
+{
+    QStringList names;
+    for (const QString &port : job.ports)
+        names.append(boardName(port));
+    for (int n = 1; n <= job.simBoards; ++n)
+        names.append(QStringLiteral("sim%1").arg(n));
+    return names;
+}
+
 double StationTallies::boardsPerHour() const
 {
     return elapsedSeconds > 0 ? passed * 3600.0 / elapsedSeconds : 0;
@@ -93,14 +103,10 @@ struct ProductionRunner::Private
 ProductionRunner::ProductionRunner(ProductionJob job, QObject *parent)
     : QObject(parent), m_job(std::move(job)), d(std::make_unique<Private>(*this, m_job))
 {
-    for (const QString &port : m_job.ports) {
-        d->names.append(boardName(port));
-        d->devices.append(port);
-    }
-    for (int n = 1; n <= m_job.simBoards; ++n) {
-        d->names.append(QStringLiteral("sim%1").arg(n));
+    d->names = boardNamesOf(m_job);
+    d->devices = m_job.ports;
+    for (int n = 1; n <= m_job.simBoards; ++n)
         d->devices.append(QString());
-    }
     d->slots.resize(std::size_t(d->names.size()));
 }
 
@@ -473,11 +479,14 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
         reason = QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
     } catch (const JobStopped &) {
         status = JobExit::failed;
-        reason = QStringLiteral("Stopped before the job ended; %1").arg(feedback.lastStatus());
+        reason = feedback.lastStatus();
     } catch (const KelvraError &error) {
         status = JobExit::failed;
         reason = error.message();
     }
+    // The stop cut the job short: its last status ("Comm Timeout") is what the stop left.
+    if (status != JobExit::ok && stopping)
+        reason = QStringLiteral("Stopped before the job ended (%1)").arg(reason);
     // A stop that cut the last step short left its abort for nobody.
     if (connection)
         connection->link.AbortRequest = false;
@@ -502,7 +511,8 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     }
     result.status = status;
     result.reason = status == JobExit::ok ? QString() : reason;
-    record.result = status == JobExit::ok ? feedback.lastStatus() : reason;
+    result.lastStatus = status == JobExit::ok ? feedback.lastStatus() : reason;
+    record.result = result.lastStatus;
     record.finish(status);
     result.seconds = record.durationMs / 1000.0;
     if (log && (record.boardReached || serial)) {

@@ -36,6 +36,7 @@ struct BoardReport
     bool serialSpent = false;  // failed: the number is used up (false: it goes to the next board)
     double seconds = 0;        // the job's time on the board
     QString reason;            // failed: what went wrong, in plain words
+    QString lastStatus;        // the job's last status text ("Verify Successful." or the failure's)
     int status = 0;            // the exit status this job alone would end with
 };
 
@@ -59,6 +60,9 @@ struct JobCheck
     QString error;
     QStringList notices;
 };
+
+// The boards' short names ("ttyUSB0", "sim1"): the job's ports, then its simulated boards.
+QStringList boardNamesOf(const ProductionJob &job);
 
 class ProductionRunner : public QObject
 {

@@ -4,6 +4,7 @@
 #include "catalogue/chiprecord.h"
 #include "platform/kelvraerror.h"
 #include "sim/faults.h"
+#include "sim/fixturecontrol.h"
 #include "sim/simulator.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,14 @@
 namespace {
 
 constexpr int usageError = 2;
+
+const QString fixtureHelp = QStringLiteral(
+    "\nTaking the part off and putting a new, erased one on (each change is said on\n"
+    "standard output as \"off\" or \"on\"):\n"
+    "  SIGUSR1 takes it off, SIGUSR2 puts a new one on;\n"
+    "  the lines \"off\" and \"on [FAULT...]\" on standard input do the same, the new\n"
+    "  part with those faults;\n"
+    "  --cycle ON,OFF does it by itself.\n");
 
 int fail(const QString &message, int status)
 {
@@ -76,15 +85,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption lockOnceOption(QStringLiteral("lock-once"),
                                             QStringLiteral("Keep the rate measured from the first \"U\" until "
                                                            "restarted; a \"U\" at another rate gets garbage."));
+    const QCommandLineOption cycleOption(QStringLiteral("cycle"),
+                                         QStringLiteral("Take the part off after ON seconds and put a new, erased "
+                                                        "one on after OFF seconds, again and again."),
+                                         QStringLiteral("ON,OFF"));
     parser.addOptions({partOption, linkOption, paceOption, faultOption, eraseOption, burstOption, maxBaudOption,
-                       lockOnceOption});
+                       lockOnceOption, cycleOption});
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText(), usageError);
     if (parser.isSet(helpOption)) {
-        std::fputs(qPrintable(parser.helpText() + QStringLiteral("\nFaults (--fault NAME):\n") + faultHelp()), stdout);
+        std::fputs(qPrintable(parser.helpText() + fixtureHelp + QStringLiteral("\nFaults (--fault NAME):\n")
+                              + faultHelp()),
+                   stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {
@@ -124,6 +139,12 @@ int main(int argc, char *argv[])
     if (!maxBaudOk || options.maxBaud < 1)
         return fail(QStringLiteral("--max-baud needs a rate in baud, 1 or more"), usageError);
     options.lockOnce = parser.isSet(lockOnceOption);
+    std::optional<FixtureCycle> cycle;
+    if (parser.isSet(cycleOption)) {
+        cycle = parseFixtureCycle(parser.value(cycleOption));
+        if (!cycle)
+            return fail(QStringLiteral("--cycle needs ON,OFF: two numbers of seconds, each above 0"), usageError);
+    }
     // Checked before the part starts, so that a bad fault is a usage error as a bad option is.
     try {
         parseFaults(options.faults);
@@ -131,12 +152,12 @@ int main(int argc, char *argv[])
         return fail(error.message(), usageError);
     }
 
-    // The server thread inherits this mask, so only sigwait below sees the signals.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // The server thread inherits this mask, so only the fixture's controls see the signals.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int number : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2})
+        sigaddset(&signals, number);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
         Simulator simulator(options);
@@ -146,8 +167,7 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(simulator.portName()));
         std::fflush(stdout);
 
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        serveFixture(simulator, cycle);
         if (!linkPath.isEmpty() && QFileInfo(linkPath).symLinkTarget() == simulator.portName())
             QFile::remove(linkPath);
     } catch (const KelvraError &error) {

@@ -1,6 +1,7 @@
 #include "image/hexwriter.h"
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
+#include "tests/support/cliundersignal.h"
 #include "tests/support/portlock.h"
 #include "tests/support/recordingfeedback.h"
 
@@ -19,44 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// kelvra-cli running against a part, stopped by signals at a chosen moment.
-class CliUnderSignal
-{
-public:
-    explicit CliUnderSignal(const QStringList &arguments)
-    {
-        m_process.setReadChannel(QProcess::StandardError);
-        m_process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
-        m_process.closeWriteChannel();
-    }
-    // Waits until stderr shows text; false after ten seconds without it.
-    bool waitFor(const QString &text)
-    {
-        while (!m_err.contains(text) && m_process.waitForReadyRead(10'000))
-            m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_err.contains(text);
-    }
-    void send(int signal) { ::kill(pid_t(m_process.processId()), signal); }
-    // The exit status once the program has ended by itself (-1 if it did not
-    // within 20 seconds, or was killed).
-    int finish()
-    {
-        // waitForFinished() is false for a process that has already ended, as
-        // one may have while the test waited between two signals.
-        const bool ended =
-            m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20'000);
-        if (!ended || m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_process.exitCode();
-    }
-    QString err() const { return m_err; }
-
-private:
-    QProcess m_process;
-    QString m_err;
-};
 
 QString writeImage(const QString &path, int last)
 {

@@ -1,0 +1,278 @@
+#include "cli/productionfront.h"
+
+#include "cli/clisession.h"
+#include "cli/command.h"
+#include "cli/interruption.h"
+#include "cli/loadedimage.h"
+#include "production/baudoption.h"
+#include "production/boardsummary.h"
+#include "production/jobrecord.h"
+#include "production/productionrunner.h"
+
+#include <QEventLoop>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString repeatOption = QStringLiteral("repeat");
+const QString countOption = QStringLiteral("count");
+
+bool takesLoop(const CliCommand &command)
+{
+    return bool(command.shared & CliShared::Loop);
+}
+
+bool isSet(const CliSession &session, const QString &option)
+{
+    return session.parser().isSet(option);
+}
+
+JobOperation operationOf(const CliCommand &command)
+{
+    if (command.name == QLatin1String("verify"))
+        return JobOperation::Verify;
+    if (command.name == QLatin1String("blank"))
+        return JobOperation::Blank;
+    if (command.name == QLatin1String("erase"))
+        return JobOperation::Erase;
+    return JobOperation::Program;
+}
+
+// A whole number from min up, or the command ends naming the option.
+int numberOption(const CliSession &session, const QString &option, int min, const QString &what)
+{
+    bool ok = false;
+    const int value = session.parser().value(option).toInt(&ok);
+    if (!ok || value < min)
+        throw CliError(CliExit::usage, QStringLiteral("--%1 takes %2, not '%3'.")
+                                           .arg(option, what, session.parser().value(option)));
+    return value;
+}
+
+SerialSettings serialSettings(const CliSession &session)
+{
+    SerialSettings serial;
+    const bool given = isSet(session, SerialOptions::file);
+    for (const QString &option : {SerialOptions::at, SerialOptions::bytes, SerialOptions::format,
+                                  SerialOptions::reuseFailed}) {
+        if (isSet(session, option) && !given)
+            throw CliError(CliExit::usage, QStringLiteral("--%1 needs --serial-file FILE.").arg(option));
+    }
+    if (!given)
+        return serial;
+    serial.file = session.parser().value(SerialOptions::file);
+    if (serial.file.isEmpty())
+        throw CliError(CliExit::usage, QStringLiteral("--serial-file needs the counter FILE."));
+    if (!isSet(session, SerialOptions::at))
+        throw CliError(CliExit::usage, QStringLiteral("--serial-file needs --serial-at ADDR, the place "
+                                                      "of the number."));
+    serial.at = session.addressOption(SerialOptions::at).toInt(nullptr, 16);
+    if (isSet(session, SerialOptions::format)) {
+        const QString name = session.parser().value(SerialOptions::format);
+        const std::optional<SerialFormat> format = serialFormatNamed(name);
+        if (!format)
+            throw CliError(CliExit::usage,
+                           QStringLiteral("--serial-format takes be, le, ascii or bcd, not '%1'.").arg(name));
+        serial.format = *format;
+    }
+    if (isSet(session, SerialOptions::bytes))
+        serial.bytes = numberOption(session, SerialOptions::bytes, 1, QStringLiteral("a number of bytes"));
+    serial.reuseFailed = isSet(session, SerialOptions::reuseFailed);
+    return serial;
+}
+
+// The boards of the command line: --port, each once, or the built-in simulated ones.
+void fillBoards(ProductionJob &job, const CliSession &session)
+{
+    for (const QString &port : session.parser().values(QStringLiteral("port")))
+        job.ports.append(session.devicePath(port));
+    if (isSet(session, QStringLiteral("sim-boards")))
+        job.simBoards = session.parser().value(QStringLiteral("sim-boards")).toInt();
+    else if (isSet(session, QStringLiteral("sim")))
+        job.simBoards = 1;
+    else if (job.ports.isEmpty()) {
+        const std::optional<QString> port = session.defaultedOption(QStringLiteral("port"));
+        if (!port)
+            throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
+        job.ports.append(session.devicePath(*port));
+    }
+    const QStringList names = boardNamesOf(job);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.indexOf(names.at(i)) != i)
+            throw CliError(CliExit::usage,
+                           QStringLiteral("Two boards go by the name '%1'; give each port once, by "
+                                          "names that differ.")
+                               .arg(names.at(i)));
+    }
+}
+
+// The job the command line asks for; none when its image could not be read
+// (the reason is on the status line).
+std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &session)
+{
+    ProductionJob job;
+    job.operation = operationOf(command);
+    job.part = session.requirePart();
+    job.osc = session.oscillator();
+    job.baudRates = BaudOption::ratesToTry(session.parser().value(BaudOption::name));
+    job.repeat = isSet(session, repeatOption);
+    if (isSet(session, countOption)) {
+        if (!job.repeat)
+            throw CliError(CliExit::usage, QStringLiteral("--count needs --repeat."));
+        job.count = numberOption(session, countOption, 1, QStringLiteral("a number of boards, 1 or more"));
+    }
+    if (job.operation == JobOperation::Program)
+        job.serial = serialSettings(session);
+    if (isSet(session, QStringLiteral("log")))
+        job.logFile = session.parser().value(QStringLiteral("log"));
+    fillBoards(job, session);
+
+    switch (job.operation) {
+    case JobOperation::Program:
+    case JobOperation::Verify: {
+        job.erase = isSet(session, QStringLiteral("erase"));
+        job.skipBlank = isSet(session, QStringLiteral("skip-blank"));
+        job.noVerify = isSet(session, QStringLiteral("no-verify"));
+        if (job.erase)
+            requireBlockErase(job.part);
+        job.imageFile = fileArgument(session, command.name);
+        // The record takes the image's hash as the load reads it.
+        JobRecord loaded(command.name);
+        session.keepRecord(loaded);
+        const std::optional<AddressRange> range = loadImageFile(session, job.imageFile);
+        session.dropRecord();
+        if (!range)
+            return std::nullopt;
+        job.image = std::make_shared<const DataBuffer>(session.buffer());
+        job.range = *range;
+        job.sha256 = loaded.sha256;
+        break;
+    }
+    case JobOperation::Blank:
+        job.range = session.range({0, session.chipEnd()});
+        break;
+    case JobOperation::Erase:
+        requireBlockErase(job.part);
+        job.eraseBlocks = requestedBlocks(session, job.part);
+        break;
+    }
+    return job;
+}
+
+QString clockTime(double seconds)
+{
+    const qint64 whole = qint64(seconds + 0.5);
+    return QStringLiteral("%1:%2:%3")
+        .arg(whole / 3600)
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One board's result, to be read at a glance.
+QString resultLine(const QString &board, const BoardReport &report, bool passed)
+{
+    QString line = QStringLiteral("%1 #%2 %3").arg(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
+                       .arg(report.number)
+                       .arg(board);
+    if (!report.serial.isEmpty())
+        line += QStringLiteral(" serial %1%2").arg(report.serial,
+                                                   passed ? QString()
+                                                   : report.serialSpent ? QStringLiteral(" (spent)")
+                                                                        : QStringLiteral(" (reused)"));
+    line += QStringLiteral(" %1 s").arg(report.seconds, 0, 'f', 1);
+    if (!passed)
+        line += QStringLiteral(": ") + report.reason;
+    return line + QLatin1Char('\n');
+}
+
+QString tallyText(const StationTallies &tallies)
+{
+    return QStringLiteral("%1 passed, %2 failed; serials %3 used, %4 spent; %5 elapsed, %6 boards per hour\n")
+        .arg(tallies.passed)
+        .arg(tallies.failed)
+        .arg(tallies.serialsUsed)
+        .arg(tallies.serialsSpent)
+        .arg(clockTime(tallies.elapsedSeconds))
+        .arg(tallies.boardsPerHour(), 0, 'f', 0);
+}
+
+} // namespace
+
+bool asksForStation(const CliCommand &command, const CliSession &session)
+{
+    if (!takesLoop(command))
+        return false;
+    if (isSet(session, repeatOption) || isSet(session, countOption))
+        return true;
+    // Only program takes the serial options.
+    if (operationOf(command) != JobOperation::Program)
+        return false;
+    const QStringList serialOptions = {SerialOptions::file, SerialOptions::at, SerialOptions::bytes,
+                                       SerialOptions::format, SerialOptions::reuseFailed};
+    return std::any_of(serialOptions.begin(), serialOptions.end(),
+                       [&](const QString &option) { return isSet(session, option); });
+}
+
+int runStation(const CliCommand &command, CliSession &session, bool &looped)
+{
+    const std::optional<ProductionJob> job = stationJob(command, session);
+    if (!job)
+        return fileFailure(session);
+    ProductionRunner runner(*job);
+    const JobCheck check = runner.prepare();
+    if (check.status != CliExit::ok)
+        throw CliError(check.status, check.error);
+    CliFeedback &feedback = session.feedback();
+    for (const QString &notice : check.notices)
+        feedback.note(notice);
+
+    const bool quiet = isSet(session, QStringLiteral("quiet"));
+    const QStringList names = runner.boardNames();
+    QTextStream err(stderr);
+    const auto say = [&](int board, const QString &text) {
+        // One write per line: the lines of several boards stay whole.
+        err << names.at(board) + QStringLiteral(": ") + text + QLatin1Char('\n') << Qt::flush;
+    };
+    QList<BoardResult> results(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        results[i].board = names.at(i);
+    const auto reported = [&](int board, const BoardReport &report, bool passed) {
+        session.out() << resultLine(names.at(board), report, passed) << Qt::flush;
+        results[board] = {names.at(board), report.status, report.lastStatus, report.seconds, report.serial};
+    };
+    QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner, [&](int board, const QString &what) {
+        if (!quiet)
+            say(board, what);
+    });
+    std::vector<QString> lastStep(std::size_t(names.size()));
+    QObject::connect(&runner, &ProductionRunner::boardWorking, &runner,
+                     [&](int board, int, const QString &step, int) {
+                         if (!quiet && step != lastStep[std::size_t(board)])
+                             say(board, step);
+                         lastStep[std::size_t(board)] = step;
+                     });
+    QObject::connect(&runner, &ProductionRunner::boardPassed, &runner,
+                     [&](int board, const BoardReport &report) { reported(board, report, true); });
+    QObject::connect(&runner, &ProductionRunner::boardFailed, &runner,
+                     [&](int board, const BoardReport &report) { reported(board, report, false); });
+    QObject::connect(&runner, &ProductionRunner::boardFinishing, &runner,
+                     [&](int board, const QString &what) { say(board, what); });
+    QObject::connect(&session.interruption(), &Interruption::caught, &runner, [&] { runner.requestStop(); });
+
+    QEventLoop loop;
+    QObject::connect(&runner, &ProductionRunner::finished, &loop, &QEventLoop::quit);
+    runner.start();
+    loop.exec();
+
+    looped = job->repeat;
+    if (job->repeat)
+        session.out() << tallyText(runner.tallies());
+    else if (names.size() > 1)
+        session.out() << boardSummary(results);
+    session.out() << Qt::flush;
+    return runner.exitStatus();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class CliFeedback;
+class CliSession;
+class Interruption;
+struct ChipRecord;
+struct CliCommand;
+
+// The options of program's serial numbers.
+namespace SerialOptions {
+inline const QString file = QStringLiteral("serial-file");
+inline const QString at = QStringLiteral("serial-at");
+inline const QString bytes = QStringLiteral("serial-bytes");
+inline const QString format = QStringLiteral("serial-format");
+inline const QString reuseFailed = QStringLiteral("serial-reuse-failed");
+} // namespace SerialOptions
+
+// Whether the command line asks for a station's run: --repeat, or serial
+// numbers. Every other job runs as it always has.
+bool asksForStation(const CliCommand &command, const CliSession &session);
+
+// Runs the command as a station's job through the production runner, on
+// every port (or simulated board) at once: each board's result line on
+// stdout as it ends, its steps on stderr, and at the end the summary of
+// several boards (once) or the tally (--repeat). A signal stops the run as
+// it stops a job. Returns the exit status; a job refused before the start
+// throws CliError. `looped` says whether the loop ran, whose status a signal
+// does not change.
+int runStation(const CliCommand &command, CliSession &session, bool &looped);
+
+// The blocks of erase's arguments, "all" or block numbers, each a block the part has.
+QList<int> requestedBlocks(const CliSession &session, const ChipRecord &part);
