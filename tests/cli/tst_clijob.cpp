@@ -50,11 +50,13 @@ private Q_SLOTS:
             QCOMPARE(line.value(QStringLiteral("file")).toString(), path(QStringLiteral("line/fw.hex")));
             QCOMPARE(line.value(QStringLiteral("exit_status")).toInt(), 0);
         }
+        QStringList expected{QStringLiteral("program ") + m_sims[0]->port(),
+                             QStringLiteral("program ") + m_sims[1]->port(),
+                             QStringLiteral("verify ") + m_sims[0]->port(),
+                             QStringLiteral("verify ") + m_sims[1]->port()};
         seen.sort();
-        QCOMPARE(seen, (QStringList{QStringLiteral("program ") + m_sims[0]->port(),
-                                    QStringLiteral("program ") + m_sims[1]->port(),
-                                    QStringLiteral("verify ") + m_sims[0]->port(),
-                                    QStringLiteral("verify ") + m_sims[1]->port()}));
+        expected.sort();
+        QCOMPARE(seen, expected);
         QVERIFY(QFile::remove(path(QStringLiteral("line/line.jsonl"))));
     }
 
@@ -71,6 +73,24 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().value(QStringLiteral("port")).toString(), m_sims[1]->port());
         QCOMPARE(lines.first().value(QStringLiteral("file")).toString(), path(QStringLiteral("other.hex")));
+    }
+
+    void theSerialGroupGivesEachBoardANumber()
+    {
+        writeFixture(path(QStringLiteral("line/serial.txt")), "1000\n");
+        const QString job = path(QStringLiteral("line/serial.ini"));
+        writeFixture(job, QStringLiteral("[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=%1, %2\n"
+                                         "log=serial.jsonl\n[serial]\nfile=serial.txt\nat=1FF0\nformat=ascii\n")
+                              .arg(m_sims[0]->port(), m_sims[1]->port())
+                              .toUtf8());
+        const CliRun run = cli({QStringLiteral("--job"), job});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QStringList serials;
+        for (const QJsonObject &line : logLines(path(QStringLiteral("line/serial.jsonl"))))
+            serials << line.value(QStringLiteral("serial")).toString();
+        serials.sort();
+        QCOMPARE(serials, (QStringList{QStringLiteral("1000"), QStringLiteral("1001")}));
+        QVERIFY(contentOf(path(QStringLiteral("line/serial.txt"))).startsWith("1002"));
     }
 
     void refusals_data()
