@@ -100,7 +100,8 @@ void StationTile::showWaiting(const QString &what)
 void StationTile::showWorking(int number, const QString &step, int percent)
 {
     setHint({});
-    m_progress->setValue(percent);
+    if (percent != m_progress->value())
+        m_progress->setValue(percent);
     setState(BoardState::Working, QStringLiteral("Board %1: %2").arg(number).arg(step));
 }
 
@@ -131,20 +132,26 @@ void StationTile::showFinishing(const QString &what)
 
 void StationTile::setState(BoardState state, const QString &detail)
 {
-    m_state = state;
-    m_word->setText(boardStateWord(state));
-    m_icon->setState(state);
-    m_detail->setText(detail);
-    m_progress->setVisible(state == BoardState::Working);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, boardStateBackground(state));
-    colours.setColor(QPalette::WindowText, boardStateForeground(state));
-    setPalette(colours);
+    // A working board reports many times a second: only what changed is redrawn.
+    if (detail != m_detail->text())
+        m_detail->setText(detail);
+    if (state != m_state || m_word->text().isEmpty()) {
+        m_state = state;
+        m_word->setText(boardStateWord(state));
+        m_icon->setState(state);
+        m_progress->setVisible(state == BoardState::Working);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, boardStateBackground(state));
+        colours.setColor(QPalette::WindowText, boardStateForeground(state));
+        setPalette(colours);
+    }
     describe();
 }
 
 void StationTile::setHint(const QString &hint)
 {
+    if (hint == m_hint->text())
+        return;
     m_hint->setText(hint);
     describe();
 }
@@ -158,10 +165,14 @@ void StationTile::showCounts()
 // What a screen reader says of the tile: its port and state, then the rest.
 void StationTile::describe()
 {
-    setAccessibleName(QStringLiteral("%1: %2").arg(m_portName, m_word->text()));
+    const QString name = QStringLiteral("%1: %2").arg(m_portName, m_word->text());
+    if (name != accessibleName())
+        setAccessibleName(name);
     QStringList description{m_detail->text()};
     if (!m_hint->text().isEmpty())
         description << m_hint->text();
     description << m_counts->text();
-    setAccessibleDescription(description.join(QStringLiteral(". ")));
+    const QString text = description.join(QStringLiteral(". "));
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
 }

@@ -133,6 +133,21 @@ private Q_SLOTS:
         QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 1 failed"));
     }
 
+    void aJobThatCannotStartSaysWhy()
+    {
+        StationFixture line(1);
+        writeFixture(line.path(QStringLiteral("serial.txt")), "2000 1999\n");
+        const auto window = line.openWindow(StationFixture::smallImage(), "[serial]\nfile=serial.txt\nat=1FF0\n");
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QVERIFY(!window->isRunning());
+        QCOMPARE(startStop(*window)->text(), QStringLiteral("Start"));
+        const QString notice = textOf(window.get(), "lblNotice");
+        QVERIFY2(notice.contains(QStringLiteral("1999")), qPrintable(notice));
+        QVERIFY(logText(*window).contains(notice));
+        QCOMPARE(tile(*window, 0)->state(), BoardState::Stopped);
+        QVERIFY(line.sims[0]->receivedCommands().isEmpty());
+    }
+
     void stopWhileProgramming()
     {
         StationFixture line(1, true);
