@@ -80,6 +80,5 @@ int main(int argc, char *argv[])
                                .arg(lateness.last(), 0, 'f', 2)
                                .arg(100 * cpu / elapsed, 0, 'f', 1);
     window->stop();
-    QTest::qWaitFor([&] { return !window->isRunning(); }, 20'000);
-    return 0;
+    return QTest::qWaitFor([&] { return !window->isRunning(); }, 20'000) ? 0 : 1;
 }
