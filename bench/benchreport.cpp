@@ -99,7 +99,26 @@ QString boardsTable(const QList<BoardsRow> &rows)
     return table;
 }
 
-QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boardsRows)
+QString waitingTable(const QList<WaitingRow> &rows)
+{
+    QString table = QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(QStringLiteral("the loop waiting, 8 ports"), -30)
+                        .arg(QStringLiteral("measured s"), 10)
+                        .arg(QStringLiteral("CPU s"), 7)
+                        .arg(QStringLiteral("core % per port"), 16);
+    for (const WaitingRow &row : rows) {
+        table += QStringLiteral("%1 %2 %3 %4%5\n")
+                     .arg(row.what, -30)
+                     .arg(row.seconds, 10, 'f', 2)
+                     .arg(row.processCpu, 7, 'f', 3)
+                     .arg(100 * row.corePerPort(), 16, 'f', 4)
+                     .arg(row.succeeded ? QString() : QStringLiteral("  FAILED"));
+    }
+    return table;
+}
+
+QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boardsRows,
+                     const QList<WaitingRow> &waitingRows)
 {
     QJsonArray array;
     for (const BenchRow &row : rows) {
@@ -137,6 +156,17 @@ QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boards
             {QStringLiteral("coreSharePerBoard"), row.corePerBoard()},
             {QStringLiteral("boardThreadsCpu"), row.boardThreadsCpu},
             {QStringLiteral("boardThreadsCoreSharePerBoard"), row.boardThreadsCorePerBoard()},
+        });
+    }
+    for (const WaitingRow &row : waitingRows) {
+        array.append(QJsonObject{
+            {QStringLiteral("operation"), QStringLiteral("waiting")},
+            {QStringLiteral("part"), row.what},
+            {QStringLiteral("ports"), row.ports},
+            {QStringLiteral("succeeded"), row.succeeded},
+            {QStringLiteral("elapsed"), row.seconds},
+            {QStringLiteral("cpu"), row.processCpu},
+            {QStringLiteral("coreSharePerPort"), row.corePerPort()},
         });
     }
     return QJsonDocument(array).toJson();

@@ -14,5 +14,8 @@ QString benchRateComparison(const QList<BenchRow> &rows, int baseBaud);
 // The rows of several boards at once, with each elapsed time against the one
 // of a single board.
 QString boardsTable(const QList<BoardsRow> &rows);
-// The same figures as JSON, one object per row of either kind, times in seconds.
-QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boardsRows);
+// The station's waiting rows, with each one's share of a core per port.
+QString waitingTable(const QList<WaitingRow> &rows);
+// The same figures as JSON, one object per row of any kind, times in seconds.
+QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boardsRows,
+                     const QList<WaitingRow> &waitingRows);

@@ -1,6 +1,7 @@
 #include "bench/benchruns.h"
 
 #include "production/boardthreads.h"
+#include "production/productionrunner.h"
 #include "device/blankcheck.h"
 #include "device/partinfo.h"
 #include "link/deviceoperation.h"
@@ -15,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -161,7 +164,69 @@ BoardsRow runBoards(int boards, const DataBuffer &image, const AddressRange &ran
     return row;
 }
 
+// Lets the event loop run for the seconds given.
+void runEventsFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+WaitingRow runWaiting(const QString &what, int ports, bool partsOff)
+{
+    constexpr double warmUpSeconds = 1;
+    constexpr double measuredSeconds = 10;
+    WaitingRow row{what, ports};
+    std::vector<std::unique_ptr<SimProcess>> parts;
+    ProductionJob job;
+    const QList<ChipRecord> known = builtInParts();
+    job.part = *std::find_if(known.begin(), known.end(),
+                             [](const ChipRecord &part) { return part.Number == QLatin1String("KX8-A"); });
+    job.osc = Oscillator{QStringLiteral("11.0592"), 11};
+    job.image = std::make_shared<const DataBuffer>();
+    job.range = {0, 0xFF};
+    job.repeat = true;
+    bool ready = true;
+    for (int i = 0; i < ports; ++i) {
+        if (!partsOff) {
+            job.ports.append(QStringLiteral("/nonexistent/kelvra-bench-port%1").arg(i));
+            continue;
+        }
+        const auto &part = parts.emplace_back(std::make_unique<SimProcess>(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/kelvra-sim"),
+            QStringList{QStringLiteral("--part"), QStringLiteral("KX8-A")}));
+        ready = ready && !part->port().isEmpty() && part->command("off");
+        job.ports.append(part->port());
+    }
+    ProductionRunner runner(job);
+    int results = 0;
+    QObject::connect(&runner, &ProductionRunner::talliesChanged, &runner, [&results] { ++results; });
+    if (!ready || runner.prepare().status != 0)
+        return row;
+    runner.start();
+    runEventsFor(warmUpSeconds);
+    const double cpuStart = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runEventsFor(measuredSeconds);
+    row.seconds = double(clock.nsecsElapsed()) / 1e9;
+    row.processCpu = processCpuSeconds() - cpuStart;
+    QEventLoop loop;
+    QObject::connect(&runner, &ProductionRunner::finished, &loop, &QEventLoop::quit);
+    runner.requestStop();
+    loop.exec();
+    row.succeeded = results == 0;
+    return row;
+}
+
 } // namespace
+
+QList<WaitingRow> runWaitingBenchmark()
+{
+    constexpr int ports = 8;
+    return {runWaiting(QStringLiteral("no part on the fixture"), ports, true),
+            runWaiting(QStringLiteral("port not there yet"), ports, false)};
+}
 
 QList<BoardsRow> runBoardsBenchmark()
 {

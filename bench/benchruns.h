@@ -42,3 +42,20 @@ struct BoardsRow
 
 // 1, 2, 4 and 8 boards.
 QList<BoardsRow> runBoardsBenchmark();
+
+// One row of the station's waiting: the hands-free loop on this many ports
+// with nothing to do, and the host's CPU meanwhile.
+struct WaitingRow
+{
+    QString what;            // "no part on the fixture", "port not there yet"
+    int ports = 0;
+    bool succeeded = false;  // nothing but waiting happened
+    double seconds = 0;      // measured
+    double processCpu = 0;   // user + system time of the benchmark process meanwhile
+
+    double corePerPort() const { return seconds > 0 ? processCpu / ports / seconds : 0; }
+};
+
+// 8 ports whose part is off the fixture (kelvra-sim processes), and 8 ports
+// that do not exist yet, each waited on for some seconds.
+QList<WaitingRow> runWaitingBenchmark();

@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
         "Runs program, verify and read of 8 KB and 64 KB, a blank check and a protection read "
         "against the simulated part at 19200 baud, program and read of 64 KB at 57600 and "
         "115200 baud, then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
-        "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once."));
+        "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once, then the station's loop "
+        "waiting on 8 ports."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption quick(QStringLiteral("quick"),
@@ -32,7 +33,9 @@ int main(int argc, char *argv[])
                                   QStringLiteral("FILE"));
     const QCommandLineOption boardsOnly(QStringLiteral("boards-only"),
                                         QStringLiteral("Only the runs on several boards at once."));
-    parser.addOptions({quick, boardsOnly, json});
+    const QCommandLineOption waitingOnly(QStringLiteral("waiting-only"),
+                                         QStringLiteral("Only the station's loop waiting on 8 ports."));
+    parser.addOptions({quick, boardsOnly, waitingOnly, json});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << "kelvra-bench takes no arguments. Try 'kelvra-bench --help'.\n";
@@ -40,23 +43,29 @@ int main(int argc, char *argv[])
     }
 
     QList<BenchRow> rows;
-    if (!parser.isSet(boardsOnly)) {
+    if (!parser.isSet(boardsOnly) && !parser.isSet(waitingOnly)) {
         rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});
         QTextStream(stdout) << benchTable(rows) << '\n'
                             << benchRateComparison(rows, ispBaudRate()) << '\n' << Qt::flush;
     }
-    const QList<BoardsRow> boardsRows = runBoardsBenchmark();
-    QTextStream(stdout) << boardsTable(boardsRows);
+    QList<BoardsRow> boardsRows;
+    if (!parser.isSet(waitingOnly)) {
+        boardsRows = runBoardsBenchmark();
+        QTextStream(stdout) << boardsTable(boardsRows) << '\n' << Qt::flush;
+    }
+    const QList<WaitingRow> waitingRows = runWaitingBenchmark();
+    QTextStream(stdout) << waitingTable(waitingRows);
 
     if (parser.isSet(json)) {
         QSaveFile file(parser.value(json));
-        if (!file.open(QIODevice::WriteOnly) || file.write(benchJson(rows, boardsRows)) < 0 || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(benchJson(rows, boardsRows, waitingRows)) < 0 || !file.commit()) {
             QTextStream(stderr) << "Cannot write " << parser.value(json) << ": " << file.errorString() << '\n';
             return 3;
         }
     }
     const bool allSucceeded =
         std::all_of(rows.begin(), rows.end(), [](const BenchRow &row) { return row.measured.succeeded; })
-        && std::all_of(boardsRows.begin(), boardsRows.end(), [](const BoardsRow &row) { return row.succeeded; });
+        && std::all_of(boardsRows.begin(), boardsRows.end(), [](const BoardsRow &row) { return row.succeeded; })
+        && std::all_of(waitingRows.begin(), waitingRows.end(), [](const WaitingRow &row) { return row.succeeded; });
     return allSucceeded ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "production/baudoption.h"
+#include "production/boardconnection.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/interruption.h"
@@ -35,9 +36,7 @@ void requireBlockErase(const ChipRecord &part)
 struct CliSession::Connection
 {
     std::unique_ptr<Simulator> simulator;
-    SerialPort port;
-    std::unique_ptr<SerialLink> link;
-    std::unique_ptr<DeviceContext> context;
+    std::unique_ptr<BoardConnection> board;
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
@@ -180,7 +179,7 @@ DeviceContext &CliSession::device()
     if (m_interruption.signalNumber() != 0)
         throw CliInterrupted();
     if (m_connection)
-        return *m_connection->context;
+        return m_connection->board->context;
 
     const Oscillator osc = oscillator();
     const std::optional<ChipRecord> selected = part();
@@ -208,23 +207,13 @@ DeviceContext &CliSession::device()
         m_record->port = !simulated() ? device : m_board ? m_board->name : QStringLiteral("sim");
         m_record->part = selected ? selected->Number : QString();
     }
-    connection->port.setPortName(device);
-    try {
-        connection->port.open();
-        connection->port.applyLineSettings(ispLineSettingsAt(rates.first()));
-    } catch (const KelvraError &error) {
-        throw CliError(CliExit::failed,
-                       QStringLiteral("Error Setting Comm Port:\n") + error.message());
-    }
-    connection->link = std::make_unique<SerialLink>(connection->port);
+    connection->board = connectBoard(device, rates.first(), m_feedback, osc);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
         const QString prefix = m_board ? m_board->name + QStringLiteral(": ") : QString();
-        connection->link->setTrace([prefix](const QString &direction, const QString &text) {
+        connection->board->link.setTrace([prefix](const QString &direction, const QString &text) {
             QTextStream(stderr) << prefix << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
-    connection->context =
-        std::make_unique<DeviceContext>(DeviceContext{*connection->link, m_feedback, osc});
     m_connection = std::move(connection);
     // Through the context, the stop runs in this session's thread: a board's
     // link is only ever touched by the board's own thread.
@@ -233,7 +222,7 @@ DeviceContext &CliSession::device()
     settleBaudRate(rates);
     if (m_record)
         identifyPart();
-    return *m_connection->context;
+    return m_connection->board->context;
 }
 
 void CliSession::settleBaudRate(const QList<int> &rates)
@@ -241,7 +230,7 @@ void CliSession::settleBaudRate(const QList<int> &rates)
     // The trial is the first talk to the part: a signal stops it as it stops
     // an operation, and a "U" it left unanswered is no fault of the rate.
     try {
-        BaudOption::settle(*m_connection->link, m_connection->port, m_feedback, rates);
+        BaudOption::settle(m_connection->board->link, m_connection->board->port, m_feedback, rates);
     } catch (const CliError &) {
         if (m_interruption.signalNumber() != 0)
             throw CliInterrupted();
@@ -255,7 +244,7 @@ void CliSession::settleBaudRate(const QList<int> &rates)
 
 void CliSession::identifyPart()
 {
-    const IdentificationRead read = readIdentification(*m_connection->context);
+    const IdentificationRead read = readIdentification(m_connection->board->context);
     if (read.result != OperationResult::Succeeded && m_interruption.signalNumber() != 0)
         throw CliInterrupted();
     if (read.result != OperationResult::Succeeded)
@@ -281,7 +270,7 @@ void CliSession::noteRange(const AddressRange &range)
 
 void CliSession::stopOperation()
 {
-    SerialLink &link = *m_connection->link;
+    SerialLink &link = m_connection->board->link;
     link.AbortRequest = true;
     if (!link.abortsHeldFor().isEmpty())
         m_feedback.note(link.abortsHeldFor());

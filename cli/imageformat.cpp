@@ -3,10 +3,8 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "image/binaryfile.h"
-#include "image/hexreader.h"
 #include "image/hexwriter.h"
 #include "platform/filename.h"
-#include "platform/inputfile.h"
 
 namespace {
 
@@ -17,8 +15,7 @@ const QString formatOption = QStringLiteral("format");
 ImageFormat imageFormat(const CliSession &session, const QString &file)
 {
     if (!session.parser().isSet(formatOption))
-        return file.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive) ? ImageFormat::Binary
-                                                                          : ImageFormat::Hex;
+        return formatOfName(file);
     // The command line let only hex and bin through.
     return session.parser().value(formatOption) == QLatin1String("bin") ? ImageFormat::Binary
                                                                         : ImageFormat::Hex;
@@ -27,15 +24,14 @@ ImageFormat imageFormat(const CliSession &session, const QString &file)
 bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
 {
     const int chipEnd = session.chipEnd();
-    InputFile input(file);
-    const bool done = imageFormat(session, file) == ImageFormat::Hex
-        ? LoadFile(input, session.buffer(), chipEnd, session.feedback(), loaded)
-        : LoadBinaryFile(input, session.buffer(), session.range({0, chipEnd}).start, chipEnd,
-                         session.feedback(), loaded);
-    // Only a whole load read the file to its end, and so has its hash.
-    if (done)
-        session.noteImage(FileName::shown(file), input.sha256());
-    return done;
+    const ImageFormat format = imageFormat(session, file);
+    const int binaryStart = format == ImageFormat::Binary ? session.range({0, chipEnd}).start : 0;
+    ImageLoad load;
+    if (!readImageFile(file, format, binaryStart, chipEnd, session.buffer(), session.feedback(), load))
+        return false;
+    loaded = load.span;
+    session.noteImage(FileName::shown(file), load.sha256);
+    return true;
 }
 
 bool saveImage(CliSession &session, const QString &file, AddressRange range)

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "image/databuffer.h"
+#include "image/imagefile.h"
 
 #include <QString>
 
 class CliSession;
 class OutputFile;
-
-// The image files of program, verify, read and convert: Intel HEX, or raw
-// binary with --format bin or a .bin name.
-enum class ImageFormat { Hex, Binary };
 
 // --format when given, else the file's extension: .bin is binary, any other
 // Intel HEX.

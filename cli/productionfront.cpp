@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/interruption.h"
 #include "cli/loadedimage.h"
+#include "link/devicetext.h"
 #include "production/baudoption.h"
 #include "production/boardsummary.h"
 #include "production/jobrecord.h"
@@ -120,6 +121,7 @@ std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &s
     job.osc = session.oscillator();
     job.baudRates = BaudOption::ratesToTry(session.parser().value(BaudOption::name));
     job.repeat = isSet(session, repeatOption);
+    job.traceLink = isSet(session, QStringLiteral("verbose"));
     if (isSet(session, countOption)) {
         if (!job.repeat)
             throw CliError(CliExit::usage, QStringLiteral("--count needs --repeat."));
@@ -134,11 +136,13 @@ std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &s
     switch (job.operation) {
     case JobOperation::Program:
     case JobOperation::Verify: {
-        job.erase = isSet(session, QStringLiteral("erase"));
-        job.skipBlank = isSet(session, QStringLiteral("skip-blank"));
-        job.noVerify = isSet(session, QStringLiteral("no-verify"));
-        if (job.erase)
-            requireBlockErase(job.part);
+        if (job.operation == JobOperation::Program) {
+            job.erase = isSet(session, QStringLiteral("erase"));
+            job.skipBlank = isSet(session, QStringLiteral("skip-blank"));
+            job.noVerify = isSet(session, QStringLiteral("no-verify"));
+            if (job.erase)
+                requireBlockErase(job.part);
+        }
         job.imageFile = fileArgument(session, command.name);
         // The record takes the image's hash as the load reads it.
         JobRecord loaded(command.name);
@@ -261,6 +265,10 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
                      [&](int board, const BoardReport &report) { reported(board, report, false); });
     QObject::connect(&runner, &ProductionRunner::boardFinishing, &runner,
                      [&](int board, const QString &what) { say(board, what); });
+    QObject::connect(&runner, &ProductionRunner::boardTraffic, &runner,
+                     [&](int board, const QString &direction, const QString &text) {
+                         say(board, direction + QLatin1Char(' ') + escapedDeviceText(text));
+                     });
     QObject::connect(&session.interruption(), &Interruption::caught, &runner, [&] { runner.requestStop(); });
 
     QEventLoop loop;

@@ -64,7 +64,8 @@ QString securityDescription(const std::array<bool, 3> &bits)
         + (bits[2] ? QStringLiteral("No MOVX") : QStringLiteral("Allow MOVX"));
 }
 
-IdentificationRead readIdentification(DeviceContext &context)
+IdentificationRead readIdentification(DeviceContext &context,
+                                      const std::function<void(const QString &text)> &showRead)
 {
     IdentificationRead read;
     read.result = runDeviceOperation(context, ErrorText::Prefixed, [&] {
@@ -75,6 +76,8 @@ IdentificationRead readIdentification(DeviceContext &context)
         read.text = identificationText(ids.manufacturer, ids.deviceId1, ids.deviceId2);
         read.identification = ids;
         context.feedback.status(QStringLiteral("Part Info Read OK."));
+        if (showRead)
+            showRead(read.text);
         return true;
     });
     return read;

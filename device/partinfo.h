@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 // The Misc frame's protection controls: the three security-bit boxes (ticked
 // means the bit is programmed, it reads 0) and the status byte and boot vector
@@ -45,8 +46,10 @@ inline constexpr char partInformationTitle[] = "Part Information";
 
 // Ctrl+Read: the manufacturer and both device identifications. The caller
 // shows the text (the main window in its "Part Information" box, the command
-// line on stdout) once the read has succeeded.
-IdentificationRead readIdentification(DeviceContext &context);
+// line on stdout) once the read has succeeded: showRead, when given, shows it
+// while the operation still holds the commands disabled.
+IdentificationRead readIdentification(DeviceContext &context,
+                                      const std::function<void(const QString &text)> &showRead = {});
 
 struct ProtectionRead
 {

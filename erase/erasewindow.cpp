@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -210,7 +211,26 @@ void EraseWindow::on_cmdDesAll_clicked()
 
 void EraseWindow::on_cmdErase_clicked()
 {
+    if (m_erasing)
+        return;
+    const QScopedValueRollback erasing(m_erasing, true);
+    setSelectionEnabled(false);
     runEraseSequence(m_context, *this);
+    setSelectionEnabled(true);
+}
+
+void EraseWindow::setSelectionEnabled(bool enabled)
+{
+    const QList<QPushButton *> buttons = {findChild<QPushButton *>(QStringLiteral("cmdSelAll")),
+                                          findChild<QPushButton *>(QStringLiteral("cmdDesAll")),
+                                          findChild<QPushButton *>(QStringLiteral("cmdErase"))};
+    // Disabling the focused button would pass the focus to Close, for a
+    // stray Space to end the window; the window holds it meanwhile (Esc still
+    // reaches it).
+    if (!enabled && buttons.contains(focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    for (QPushButton *button : buttons)
+        button->setEnabled(enabled);
 }
 
 void EraseWindow::on_Timer1_timeout()
@@ -242,7 +262,8 @@ bool EraseWindow::eventFilter(QObject *watched, QEvent *event)
             QLabel *caption = m_blocks[k].lblKS;
             if (watched == caption && mouse->button() == Qt::LeftButton
                 && caption->rect().contains(mouse->position().toPoint())) {
-                toggleBlock(k);
+                if (!m_erasing)
+                    toggleBlock(k);
                 return true;
             }
         }

@@ -59,10 +59,15 @@ private:
     void buildBlockMap(QWidget *frame);
     QPushButton *addButton(const char *name, const QString &text, const QRect &geometry);
     void toggleBlock(int block);
+    // The buttons that start or change something, off while the sequence runs.
+    void setSelectionEnabled(bool enabled);
 
     ChipRecord m_part;
     DeviceContext &m_context;
     std::array<BlockElements, eraseBlockCount> m_blocks;
     QTimer *m_timer = nullptr;
     int ErasingBlock = 0;
+    // The erase sequence is running: its waits let clicks through, and none
+    // of them may start a second sequence or change the marks.
+    bool m_erasing = false;
 };

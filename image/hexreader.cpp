@@ -71,8 +71,9 @@ void requireFirstWindow(QStringView record, const RecordFields &fields)
     }
     if (zero)
         return;
-    throw KelvraError(QStringLiteral("Extended %1 Address %2 not supported: only addresses 0000h "
-                                     "to FFFFh can be loaded")
+    // Short enough for the window's status line: the upper address says where
+    // the data would go, and nothing beyond FFFFh can be loaded.
+    throw KelvraError(QStringLiteral("Extended %1 Address %2 is beyond FFFFh")
                           .arg(fields.type == linearAddressType ? QLatin1String("Linear")
                                                                 : QLatin1String("Segment"),
                                record.mid(9, 2 * fields.length).toString().toUpper()));
@@ -202,9 +203,9 @@ bool ToRam(const QString &HexR, DataBuffer &buffer, Feedback &feedback)
 }
 
 bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
-              AddressRange &loadedRange)
+              AddressRange &loadedRange, FileWait *wait)
 {
-    InputFile file(File);
+    InputFile file(File, wait);
     return LoadFile(file, buffer, ChipEnd, feedback, loadedRange);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Feedback;
+class FileWait;
 class InputFile;
 
 // Handles one line of an Intel HEX file, without its line end: checks the
@@ -24,9 +25,10 @@ bool ToRam(const QString &HexR, DataBuffer &buffer, Feedback &feedback);
 // loadedRange becomes the lowest first and highest last address of the
 // records, the highest limited to ChipEnd with a notice. On failure the
 // status line tells why, loadedRange is untouched and the bytes of the
-// records before the failing line stay stored.
+// records before the failing line stay stored. With a FileWait, a FIFO or a
+// slow writer waits through it (see InputFile).
 bool LoadFile(const QString &File, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
-              AddressRange &loadedRange);
+              AddressRange &loadedRange, FileWait *wait = nullptr);
 // LoadFile from a file not yet opened, for a caller that wants its hash afterwards.
 bool LoadFile(InputFile &file, DataBuffer &buffer, int ChipEnd, Feedback &feedback,
               AddressRange &loadedRange);

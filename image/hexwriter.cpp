@@ -34,7 +34,7 @@ bool rangeCanBeSaved(AddressRange range, Feedback &feedback)
 
 QString unsavableRangeText(AddressRange range)
 {
-    return QStringLiteral("ERROR:Start Address %1 is above End Address %2; nothing was saved.")
+    return QStringLiteral("ERROR:Start %1 is above End %2; nothing was saved.")
         .arg(Dec4Hex(range.start), Dec4Hex(range.end));
 }
 
@@ -46,9 +46,10 @@ bool openForSaving(OutputFile &output, Feedback &feedback)
     return false;
 }
 
-bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback)
+bool SaveFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback,
+              FileWait *wait)
 {
-    OutputFile output(File);
+    OutputFile output(File, wait);
     // The range is refused before anything of the file is touched.
     if (!rangeCanBeSaved(range, feedback) || !openForSaving(output, feedback))
         return false;

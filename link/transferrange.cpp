@@ -18,7 +18,7 @@ bool acceptTransferRange(Feedback &feedback, const AddressRange &range, const QS
     if (range.start < 0 || range.end > DataBuffer::highestAddress)
         problem = QStringLiteral("the Range must lie between 0000h and FFFFh.");
     else if (range.start > range.end)
-        problem = QStringLiteral("Start Address %1 is above End Address %2.")
+        problem = QStringLiteral("Start %1 is above End %2.")
                       .arg(addressText(range.start), addressText(range.end));
     if (problem.isEmpty())
         return true;

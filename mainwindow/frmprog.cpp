@@ -54,7 +54,8 @@ FrmProg::FrmProg(SettingsStore &settings, const QMap<int, QString> &portOverride
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
       m_settings(settings), m_portOverrides(portOverrides), ui(buildFrmProgControls(this)),
-      m_feedback(this, ui.txtStatus, ui.txtFreq, [this](bool enabled) { enabled ? EnableCmds() : DisableCmds(); }),
+      m_feedback(this, ui.txtStatus, ui.txtFreq, [this](bool enabled) { enabled ? operationEnds() : operationStarts(); }),
+      m_operationFocus(this),
       m_link(m_port), m_viewer(std::make_unique<BufferViewer>(ui, m_buffer))
 {
     setObjectName(QStringLiteral("frmProg"));
@@ -125,6 +126,39 @@ void FrmProg::EnableCmds()
 {
     for (QWidget *control : commandControls())
         control->setEnabled(true);
+}
+
+void FrmProg::operationStarts()
+{
+    m_operationFocus.hold();
+    DisableCmds();
+}
+
+void FrmProg::operationEnds()
+{
+    EnableCmds();
+    // A port lost during the operation has been closed: it needs choosing again.
+    if (!m_port.isOpen() && inputColour(ui.cmbCommPort) == KelvraColour::white)
+        setInputColour(ui.cmbCommPort, KelvraColour::yellow);
+    m_operationFocus.giveBack();
+}
+
+QList<bool> FrmProg::holdCommandsForFile()
+{
+    QList<bool> enabled;
+    for (QWidget *control : commandControls())
+        enabled.append(control->isEnabled());
+    m_operationFocus.hold();
+    DisableCmds();
+    return enabled;
+}
+
+void FrmProg::releaseCommandsAfterFile(const QList<bool> &enabled)
+{
+    const QList<QWidget *> controls = commandControls();
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        controls[i]->setEnabled(enabled.value(i));
+    m_operationFocus.giveBack();
 }
 
 QList<QWidget *> FrmProg::partInputs() const
@@ -276,6 +310,16 @@ bool FrmProg::eventFilter(QObject *watched, QEvent *event)
             leaveFreqBox();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FrmProg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_fileWaitGivenUp = true;
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmProg::on_cmdClose_clicked()

@@ -6,8 +6,10 @@
 #include "link/seriallink.h"
 #include "mainwindow/ctrltracker.h"
 #include "mainwindow/frmprogcontrols.h"
+#include "mainwindow/operationfocus.h"
 #include "mainwindow/selectonentry.h"
 #include "mainwindow/windowfeedback.h"
+#include "mainwindow/windowfilewait.h"
 #include "platform/serialport.h"
 
 #include <QMap>
@@ -40,6 +42,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private Q_SLOTS:
@@ -62,6 +65,16 @@ private Q_SLOTS:
 private:
     void startUp();
     QList<QWidget *> commandControls() const;
+    // The frame of a device operation around DisableCmds and EnableCmds: the
+    // focus held by the window meanwhile, and the port box told when the
+    // operation lost the port.
+    void operationStarts();
+    void operationEnds();
+    // While a file is read or written the commands are disabled as during an
+    // operation (a pipe or FIFO may keep it waiting), then restored as they were.
+    QList<bool> holdCommandsForFile();
+    void releaseCommandsAfterFile(const QList<bool> &enabled);
+    WindowFileWait fileWait(const char *waitingText, const QString &path);
     // The inputs that wait for the first part selection.
     QList<QWidget *> partInputs() const;
     QString portPath(int number) const;
@@ -89,6 +102,7 @@ private:
     WindowFeedback m_feedback;
     CtrlTracker m_ctrl;
     SelectOnEntry m_selectOnEntry;
+    OperationFocus m_operationFocus;
     SerialPort m_port;
     SerialLink m_link;
     DataBuffer m_buffer;
@@ -104,4 +118,6 @@ private:
     // The oscillator box is empty after a refusal, and that has been said.
     bool m_emptyFreqReported = false;
     bool m_ending = false;
+    // Esc during a file's wait gives it up.
+    bool m_fileWaitGivenUp = false;
 };

@@ -7,6 +7,8 @@
 #include "image/rangecheck.h"
 #include "link/hexformat.h"
 #include "mainwindow/bufferviewer.h"
+#include "mainwindow/windowfilewait.h"
+#include "platform/filename.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +17,16 @@
 
 // The commands on the data buffer and its range: Load, Save (Ctrl+Load),
 // Fill, the range boxes and their reset.
+
+// The wait of one Load or Save: waitingText names the file as %1; Esc or
+// the program's end gives it up.
+WindowFileWait FrmProg::fileWait(const char *waitingText, const QString &path)
+{
+    m_fileWaitGivenUp = false;
+    return WindowFileWait(m_feedback,
+                          QString::fromLatin1(waitingText).arg(FileName::shown(QFileInfo(path).fileName())),
+                          [this] { return m_fileWaitGivenUp || m_ending; });
+}
 
 std::optional<AddressRange> FrmProg::rangeForOperation()
 {
@@ -36,8 +48,12 @@ void FrmProg::on_cmdLoad_clicked()
     if (path.isEmpty())
         return;
     m_fileFolder = QFileInfo(path).absolutePath();
+    WindowFileWait wait = fileWait("Waiting for %1 to be written; Esc gives up.", path);
     AddressRange loaded;
-    if (!LoadFile(path, m_buffer, ChipEnd, m_feedback, loaded)) {
+    const QList<bool> enabled = holdCommandsForFile();
+    const bool read = LoadFile(path, m_buffer, ChipEnd, m_feedback, loaded, &wait);
+    releaseCommandsAfterFile(enabled);
+    if (!read) {
         ui.txtFile->clear();
         return;
     }
@@ -71,7 +87,13 @@ void FrmProg::cmdSave()
         return;
     m_fileFolder = QFileInfo(path).absolutePath();
     const std::optional<AddressRange> range = rangeForOperation();
-    if (range && SaveFile(path, m_buffer, *range, m_feedback))
+    if (!range)
+        return;
+    WindowFileWait wait = fileWait("Waiting for %1 to be read; Esc gives up.", path);
+    const QList<bool> enabled = holdCommandsForFile();
+    const bool saved = SaveFile(path, m_buffer, *range, m_feedback, &wait);
+    releaseCommandsAfterFile(enabled);
+    if (saved)
         m_feedback.status(HexFileTexts::saved);
 }
 

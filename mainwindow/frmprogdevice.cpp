@@ -47,11 +47,11 @@ void FrmProg::on_cmdRdSec_clicked()
 {
     DeviceContext context = deviceContext();
     if (m_ctrl.CtrlDown()) {
-        const IdentificationRead read = readIdentification(context);
-        if (read.result != OperationResult::Succeeded)
-            return;
-        m_feedback.notice(QLatin1String(partInformationTitle), read.text, Feedback::Icon::None);
-        m_ctrl.clear();
+        const IdentificationRead read = readIdentification(context, [this](const QString &text) {
+            m_feedback.notice(QLatin1String(partInformationTitle), text, Feedback::Icon::None);
+        });
+        if (read.result == OperationResult::Succeeded)
+            m_ctrl.clear();
         return;
     }
     showProtectionSettings(readProtection(context, protectionSettings()).settings);

@@ -28,6 +28,10 @@ WindowFeedback::WindowFeedback(QWidget *window, QLineEdit *statusLine, QLineEdit
     : m_window(window), m_statusLine(statusLine), m_oscillatorBox(oscillatorBox),
       m_setCommandsEnabled(std::move(setCommandsEnabled))
 {
+    // The line keeps its size; a text longer than it can always be read whole
+    // in its tooltip.
+    m_statusLine->setToolTip(m_statusLine->text());
+    QObject::connect(m_statusLine, &QLineEdit::textChanged, m_statusLine, &QWidget::setToolTip);
 }
 
 void WindowFeedback::status(const QString &text)

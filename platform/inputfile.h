@@ -4,15 +4,22 @@
 #include <QString>
 #include <QtGlobal>
 
+class FileWait;
+
 // A file read from its start to its end, whatever kind it is: a regular file,
 // a pipe, a FIFO, a device, or standard input (FileName::standardStream). The
 // end is where a read gives nothing more; the size, where there is one, only
 // serves for progress. The bytes are hashed as they are read, since a pipe
 // cannot be read a second time to find out what it gave.
+//
+// Without a FileWait, opening a FIFO waits for its writer and a read waits for
+// data, as they do for cat. With one, neither holds the program: the file is
+// opened without blocking and every wait goes through the FileWait, which
+// can give it up.
 class InputFile
 {
 public:
-    explicit InputFile(const QString &name);
+    explicit InputFile(const QString &name, FileWait *wait = nullptr);
     ~InputFile();
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
@@ -30,8 +37,13 @@ public:
     QByteArray sha256() const { return m_hash.result(); }
 
 private:
+    bool waitUntilReadable();
+
     QString m_name;
+    FileWait *m_wait;
     int m_fd = -1;
+    // A FIFO opened without waiting reads as ended until a writer has come.
+    bool m_awaitingWriter = false;
     bool m_ownsFd = false;
     qint64 m_knownSize = 0;
     QString m_error;

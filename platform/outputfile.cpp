@@ -1,6 +1,7 @@
 #include "platform/outputfile.h"
 
 #include "platform/filename.h"
+#include "platform/filewait.h"
 #include "platform/writeall.h"
 
 #include <QCryptographicHash>
@@ -36,7 +37,7 @@ int createTemporary(const QByteArray &path, mode_t mode, QByteArray &created)
 
 } // namespace
 
-OutputFile::OutputFile(const QString &name) : m_name(name) {}
+OutputFile::OutputFile(const QString &name, FileWait *wait) : m_name(name), m_wait(wait) {}
 
 OutputFile::~OutputFile()
 {
@@ -69,9 +70,7 @@ bool OutputFile::open()
             errno = EISDIR;
             return fail();
         }
-        m_way = Way::Direct;
-        m_fd = ::open(path.constData(), openFlags);
-        return m_fd >= 0 || fail();
+        return openDirect(path, S_ISFIFO(existing.st_mode));
     }
     if (errno != ENOENT)
         return fail();
@@ -124,13 +123,26 @@ bool OutputFile::openInPlace(const QByteArray &path)
     return m_fd >= 0 || fail();
 }
 
+bool OutputFile::openDirect(const QByteArray &path, bool fifo)
+{
+    m_way = Way::Direct;
+    const int flags = openFlags | (m_wait ? O_NONBLOCK : 0);
+    // Without blocking, a FIFO that nobody reads yet refuses to open (ENXIO):
+    // it is tried again after each wait until a reader is there.
+    while ((m_fd = ::open(path.constData(), flags)) < 0 && errno == ENXIO && fifo && m_wait) {
+        if (!m_wait->wait(-1, true))
+            return gaveUp();
+    }
+    return m_fd >= 0 || fail();
+}
+
 bool OutputFile::commit(const QByteArray &content)
 {
     Q_ASSERT(m_fd >= 0);
     if (m_way == Way::InPlace && ::ftruncate(m_fd, 0) != 0)
         return fail();
-    if (!writeAll(m_fd, content.constData(), content.size()))
-        return fail();
+    if (!writeAll(m_fd, content.constData(), content.size(), m_wait))
+        return errno == ECANCELED ? gaveUp() : fail();
     m_sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
     if (m_way == Way::StandardOutput || m_way == Way::Direct) {
         closeOwned();
@@ -155,6 +167,12 @@ QString OutputFile::shownName() const
 {
     return m_name == FileName::standardStream ? QStringLiteral("standard output")
                                               : FileName::shown(m_name);
+}
+
+bool OutputFile::gaveUp()
+{
+    m_error = QLatin1String(fileWaitGivenUp);
+    return false;
 }
 
 bool OutputFile::fail()

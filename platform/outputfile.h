@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class FileWait;
+
 // A file written whole, chosen by what its name already is:
 // - an existing regular file is replaced at once by a temporary file beside
 //   it, with the old file's mode and owner, once all of it was written;
@@ -13,10 +15,15 @@
 // - anything else that exists (a device, a FIFO, a terminal) is opened and
 //   written directly, never replaced;
 // - FileName::standardStream is standard output.
+// Without a FileWait, opening a FIFO waits for its reader and a write waits
+// until the reader takes it. With one, neither holds the program: the FIFO is
+// tried again until a reader is there, and every wait goes through the
+// FileWait, which can give it up. A reader that goes away fails the write
+// ("Broken pipe"); it never ends the program.
 class OutputFile
 {
 public:
-    explicit OutputFile(const QString &name);
+    explicit OutputFile(const QString &name, FileWait *wait = nullptr);
     // An output that was not committed leaves what the name held as it was
     // and removes its temporary file.
     ~OutputFile();
@@ -42,10 +49,14 @@ private:
 
     bool openRegular(const QByteArray &path, const struct stat &existing);
     bool openInPlace(const QByteArray &path);
+    bool openDirect(const QByteArray &path, bool fifo);
     bool fail();
+    // The FileWait gave the wait up.
+    bool gaveUp();
     void closeOwned();
 
     QString m_name;
+    FileWait *m_wait;
     Way m_way = Way::Direct;
     int m_fd = -1;
     QByteArray m_target;    // the file a temporary file replaces

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
@@ -20,14 +22,17 @@ QFont layoutFont(const QString &family, double points, bool bold, bool italic)
     return font;
 }
 
+QPoint centredPosition(const QRect &area, const QSize &outer)
+{
+    return {std::max(area.left(), area.left() + area.width() / 2 - outer.width() / 2),
+            std::max(area.top(), area.top() + area.height() / 2 - outer.height() / 2)};
+}
+
 void CenterForm(QWidget &frm)
 {
     const QScreen *screen = frm.screen() ? frm.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    const QSize outer = frm.frameGeometry().size();
     // move() places the outer frame, so the frame is what ends up centred.
-    frm.move(area.left() + area.width() / 2 - outer.width() / 2,
-             area.top() + area.height() / 2 - outer.height() / 2);
+    frm.move(centredPosition(screen->availableGeometry(), frm.frameGeometry().size()));
 }

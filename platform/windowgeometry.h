@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -36,5 +38,11 @@ inline const QString layoutSansSerif = QStringLiteral("Arial");
 // that way keep their texts within the boxes drawn for them.
 QFont layoutFont(const QString &family, double points, bool bold = false, bool italic = false);
 
-// Moves the window so that its outer size is centred on its screen.
+// Where a window of outer size `outer` goes in `area`: centred, but never with
+// its left or top edge beyond the area's, so that a window larger than the
+// area (a large font setting) keeps its title bar and left edge reachable.
+QPoint centredPosition(const QRect &area, const QSize &outer);
+
+// Moves the window so that its outer size is centred in the available area
+// of its screen (without the panels), by centredPosition.
 void CenterForm(QWidget &frm);

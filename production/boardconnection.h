@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class Feedback;
 
 // The line to one board: its port, opened at the first rate the job asks
@@ -20,3 +22,8 @@ struct BoardConnection
     SerialLink link;
     DeviceContext context;
 };
+
+// Opens the board's connection for a job: a port that does not open ends the
+// job as failed (JobError), "Error Setting Comm Port:" and the reason.
+std::unique_ptr<BoardConnection> connectBoard(const QString &device, int rate, Feedback &feedback,
+                                              const Oscillator &oscillator);

@@ -6,6 +6,7 @@
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
+#include "link/feedback.h"
 #include "production/jobimage.h"
 #include "production/serialformat.h"
 
@@ -233,6 +234,19 @@ JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, cons
     return serial;
 }
 
+// The load's last status (its failure text) and its notices.
+class LoadFeedback : public Feedback
+{
+public:
+    void status(const QString &text) override { lastStatus = text; }
+    void beep() override {}
+    void notice(const QString &, const QString &text, Icon) override { notices << text; }
+    bool confirm(const QString &, const QString &) override { return false; }
+
+    QString lastStatus;
+    QStringList notices;
+};
+
 JobFile readKeys(QSettings &settings, const QString &fileName, const PartsTable &parts)
 {
     refuseUnknownKeys(settings);
@@ -293,17 +307,13 @@ StationJob stationJob(const JobFile &file, const PartsTable &parts)
     job.operation = file.operation == operations.first() ? JobOperation::Program : JobOperation::Verify;
     job.part = parts.ReadChipArray(parts.find(file.part));
     job.imageFile = file.image;
-    const JobImage image = loadJobImage(file.image, job.part.Size - 1);
-    loaded.notices = image.notices;
-    if (!image.bytes) {
+    QString error;
+    if (!loadStationImage(job, error, loaded.notices)) {
         loaded.status = JobExit::fileError;
         loaded.error = QStringLiteral("The job file %1 is refused: [job] image: %2")
-                           .arg(FileName::shown(file.fileName), image.error);
+                           .arg(FileName::shown(file.fileName), error);
         return loaded;
     }
-    job.image = image.bytes;
-    job.range = image.range;
-    job.sha256 = image.sha256;
     const OscillatorCheck osc = CalcFosc(file.osc, job.part.MaxFreq);
     job.osc = {osc.text, osc.fosc};
     if (!file.baud.isEmpty())
@@ -324,5 +334,15 @@ StationJob stationJob(const JobFile &file, const PartsTable &parts)
     }
     job.repeat = true;
     loaded.job = std::move(job);
+    return loaded;
+}
+
+bool loadStationImage(ProductionJob &job, QString &error, QStringList &notices)
+{
+    LoadFeedback feedback;
+    const bool loaded = loadJobImage(job, job.imageFile, feedback);
+    notices = feedback.notices;
+    if (!loaded)
+        error = feedback.lastStatus;
     return loaded;
 }

@@ -77,3 +77,8 @@ struct StationJob
     QStringList notices; // what the image's load had to say
 };
 StationJob stationJob(const JobFile &file, const PartsTable &parts);
+
+// Loads the job's image file (again) into job, as loadJobImage does. False
+// with the reason in error when it does not load; what the load had to say
+// (data beyond the part) goes to notices.
+bool loadStationImage(ProductionJob &job, QString &error, QStringList &notices);

@@ -1,42 +1,16 @@
 #include "production/jobimage.h"
 
-#include "image/binaryfile.h"
-#include "image/hexreader.h"
-#include "link/feedback.h"
-#include "platform/inputfile.h"
+#include "image/imagefile.h"
 
-namespace {
-
-// The load's last status (its failure text) and its notices.
-class LoadFeedback : public Feedback
+bool loadJobImage(ProductionJob &job, const QString &file, Feedback &feedback)
 {
-public:
-    void status(const QString &text) override { lastStatus = text; }
-    void beep() override {}
-    void notice(const QString &, const QString &text, Icon) override { notices << text; }
-    bool confirm(const QString &, const QString &) override { return false; }
-
-    QString lastStatus;
-    QStringList notices;
-};
-
-} // namespace
-
-JobImage loadJobImage(const QString &file, int chipEnd)
-{
-    JobImage image;
-    auto buffer = std::make_shared<DataBuffer>();
-    LoadFeedback feedback;
-    InputFile input(file);
-    const bool binary = file.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive);
-    const bool loaded = binary ? LoadBinaryFile(input, *buffer, 0, chipEnd, feedback, image.range)
-                               : LoadFile(input, *buffer, chipEnd, feedback, image.range);
-    image.notices = feedback.notices;
-    if (!loaded) {
-        image.error = feedback.lastStatus;
-        return image;
-    }
-    image.bytes = std::move(buffer);
-    image.sha256 = input.sha256();
-    return image;
+    auto image = std::make_shared<DataBuffer>();
+    ImageLoad load;
+    if (!readImageFile(file, formatOfName(file), 0, job.part.Size - 1, *image, feedback, load))
+        return false;
+    job.imageFile = file;
+    job.image = std::move(image);
+    job.range = load.span;
+    job.sha256 = load.sha256;
+    return true;
 }

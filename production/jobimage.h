@@ -1,22 +1,13 @@
 #pragma once
 
-#include "image/databuffer.h"
+#include "production/productionjob.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
-#include <memory>
+class Feedback;
 
-// A job's image as a station loads it once, before its first board: an Intel
-// HEX file, or raw bytes from 0000 for a .bin name, cut to the part's end.
-struct JobImage
-{
-    std::shared_ptr<const DataBuffer> bytes; // none when the load failed
-    AddressRange range;                      // the span the file filled
-    QByteArray sha256;                       // of the file's bytes
-    QString error;                           // why the load failed
-    QStringList notices;                     // what the load had to say (data beyond the part)
-};
-
-JobImage loadJobImage(const QString &file, int chipEnd);
+// Loads the image of a program or verify job into it, for job.part: FILE in
+// the format its name gives (binary for a .bin name, from 0000; Intel HEX
+// otherwise). Sets imageFile, image, range (the file's span) and sha256.
+// False with the reason on the feedback's status line.
+bool loadJobImage(ProductionJob &job, const QString &file, Feedback &feedback);

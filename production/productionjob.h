@@ -58,6 +58,8 @@ struct ProductionJob
     QString logFile;                   // the production log; empty for none
     SerialSettings serial;
 
+    bool traceLink = false;            // report every text sent and received (boardTraffic)
+
     bool repeat = false;               // the hands-free loop on every port
     int count = 0;                     // with repeat: end after this many passed boards; 0 for no end
 

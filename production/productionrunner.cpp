@@ -22,6 +22,7 @@
 #include "production/simulatedfixture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <atomic>
@@ -38,6 +39,8 @@ struct JobStopped
 // How long an operator takes at least to put a part on: a part that answers
 // once is given this long to sit firmly before the job starts.
 constexpr double settleSeconds = 0.2;
+// How often a port that is there but does not open (in use, not permitted) is tried again.
+constexpr double openRetrySeconds = 2;
 
 } // namespace
 
@@ -75,7 +78,10 @@ struct ProductionRunner::Private
     BoardReport runJob(int board, BoardConnection *connection, const QString &device, BoardFeedback &feedback);
     void report(int board, const BoardReport &report);
     void stopBoard(int board);
-    bool stopped() const { return stopping; }
+    // The board's link is this connection's from now on.
+    void attach(int board, BoardConnection &connection);
+    // The loop is to end: stopped, or no board is to start any more.
+    bool ending() const { return stopping || draining; }
     // Rests until `until` on the real clock, or until a stop.
     void restUntil(double until) const;
     // Whether another job may start now under --count; reserves it when so.
@@ -89,7 +95,8 @@ struct ProductionRunner::Private
     std::unique_ptr<SerialCounter> counter;
     std::vector<std::unique_ptr<QThread>> threads;
     std::vector<BoardSlot> slots;
-    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopping{false}; // a stop was asked: jobs under way stop too
+    std::atomic<bool> draining{false}; // no new job starts; those under way end as they will
     int runningThreads = 0; // the front end's thread only
 
     mutable std::mutex mutex; // guards what follows, and the slots' contexts
@@ -154,7 +161,7 @@ JobCheck ProductionRunner::prepare()
                               .arg(QString::number(m_job.part.Size - 1, 16).toUpper()));
         d->counter = std::make_unique<SerialCounter>(serial);
         try {
-            d->counter->peek();
+            d->counter->check();
         } catch (const JobError &error) {
             return refuse(error.exitCode, error.message);
         }
@@ -240,6 +247,15 @@ void ProductionRunner::Private::runBoard(int board)
     slots[std::size_t(board)].context = nullptr;
 }
 
+void ProductionRunner::Private::attach(int board, BoardConnection &connection)
+{
+    slots[std::size_t(board)].link = &connection.link;
+    if (job.traceLink)
+        connection.link.setTrace([this, board](const QString &direction, const QString &text) {
+            Q_EMIT q.boardTraffic(board, direction, text);
+        });
+}
+
 void ProductionRunner::Private::stopBoard(int board)
 {
     SerialLink *link = slots[std::size_t(board)].link;
@@ -253,7 +269,7 @@ void ProductionRunner::Private::stopBoard(int board)
 void ProductionRunner::Private::restUntil(double until) const
 {
     Clock &clock = systemClock();
-    for (double now = clock.seconds(); now < until && !stopping; now = clock.seconds())
+    for (double now = clock.seconds(); now < until && !ending(); now = clock.seconds())
         clock.waitForEvents(until - now);
 }
 
@@ -312,9 +328,9 @@ void ProductionRunner::Private::runLoop(int board)
         slots[std::size_t(board)].link = nullptr;
         connection.reset();
     };
-    const std::function<bool()> stop = [this] { return stopped(); };
+    const std::function<bool()> stop = [this] { return ending(); };
 
-    while (!stopping) {
+    while (!ending()) {
         if (device.isEmpty()) {
             try {
                 simulated = std::make_unique<SimulatedFixture>(job.part.Size);
@@ -325,14 +341,21 @@ void ProductionRunner::Private::runLoop(int board)
                 continue;
             }
         }
-        // 1. Wait for the port, then for a part on it.
+        // 1. Wait for the port, then for a part on it. A port that is not
+        // there is looked for cheaply; the reasons a port there does not
+        // open are asked for less often, as finding them costs more.
+        if (!connection && !QFileInfo::exists(device)) {
+            waiting(QStringLiteral("Waiting for the port %1 to appear.").arg(FileName::shown(device)));
+            restUntil(clock.seconds() + presencePeriodSeconds);
+            continue;
+        }
         if (!connection) {
             try {
                 connection = std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc);
-                slots[std::size_t(board)].link = &connection->link;
+                attach(board, *connection);
             } catch (const KelvraError &error) {
                 waiting(QStringLiteral("Waiting for the port: %1").arg(error.message()));
-                restUntil(clock.seconds() + presencePeriodSeconds);
+                restUntil(clock.seconds() + openRetrySeconds);
                 continue;
             }
         }
@@ -346,12 +369,12 @@ void ProductionRunner::Private::runLoop(int board)
             continue;
         }
         int number = 0;
-        if (!present || stopping || !reserveJob(number)) {
+        if (!present || ending() || !reserveJob(number)) {
             restUntil(asked + presencePeriodSeconds);
             continue;
         }
         restUntil(clock.seconds() + settleSeconds);
-        if (stopping) {
+        if (ending()) {
             const std::lock_guard lock(mutex);
             --jobsRunning;
             break;
@@ -371,7 +394,7 @@ void ProductionRunner::Private::runLoop(int board)
 
         // 3. Until the part is taken off: a failed part is not run again.
         said.clear();
-        while (connection && !stopping) {
+        while (connection && !ending()) {
             const double sent = clock.seconds();
             try {
                 if (!partAnswers(connection->link, presencePeriodSeconds, stop))
@@ -409,7 +432,14 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     try {
         if (counter) {
             // Durable in the counter file before any byte goes to the board.
-            serial = counter->take();
+            // A counter that has run out, or cannot be written, has no number
+            // for any later board either: none starts after this one.
+            try {
+                serial = counter->take();
+            } catch (const JobError &) {
+                draining = true;
+                throw;
+            }
             result.serial = QString::number(*serial);
             record.serial = result.serial;
         }
@@ -422,13 +452,9 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
             record.range = range;
         }
         if (!connection) {
-            try {
-                opened = std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc);
-            } catch (const KelvraError &error) {
-                throw JobError(JobExit::failed, QStringLiteral("Error Setting Comm Port:\n") + error.message());
-            }
+            opened = connectBoard(device, job.baudRates.first(), feedback, job.osc);
             connection = opened.get();
-            slots[std::size_t(board)].link = &connection->link;
+            attach(board, *connection);
         }
         record.boardReached = true;
         const std::function<DeviceContext &()> context = [this, connection]() -> DeviceContext & {
@@ -555,9 +581,7 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
     else
         Q_EMIT q.boardFailed(board, result);
     Q_EMIT q.talliesChanged(now);
-    // The counter is past its last number (or the number no longer fits): no board can go on.
-    if (result.status == JobExit::usage && job.repeat)
-        q.requestStop();
+    // Enough boards passed: the jobs under way end as they will.
     if (job.count > 0 && now.passed >= job.count)
-        q.requestStop();
+        draining = true;
 }

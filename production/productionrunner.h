@@ -11,7 +11,9 @@
 // How a front end uses the production runner (kelvra-cli does it this way,
 // the station window likewise):
 //
-//   ProductionRunner runner(job);              // a filled ProductionJob
+//   ProductionJob job;                         // filled from options or a job file;
+//   loadJobImage(job, file, feedback);         // the image of program and verify (jobimage.h)
+//   ProductionRunner runner(job);
 //   const JobCheck check = runner.prepare();   // log and serial counter opened, the job checked;
 //   if (check.status != JobExit::ok) { show check.error; end with check.status; }
 //   show check.notices;                        // said once, before the first board
@@ -19,6 +21,11 @@
 //   runner.start();                            // returns at once; every board runs on its own thread
 //   ... runner.requestStop() on Ctrl-C or a Stop button ...
 //   on finished(): runner.exitStatus(), runner.tallies()
+//
+// A board's events come in this order: boardWaiting (loop only, again after
+// each board is taken off), boardWorking for each step, then boardPassed or
+// boardFailed, then talliesChanged. A serial number shown in a report was
+// taken for that board; a passed board's was written and verified on it.
 //
 // The signals are emitted from the boards' threads. Connected with the
 // default AutoConnection to a receiver that lives in the front end's thread,
@@ -106,6 +113,8 @@ Q_SIGNALS:
     // A stop was asked while the board is in a step that must not be cut
     // short: what it finishes first.
     void boardFinishing(int board, const QString &what);
+    // With job().traceLink: a text sent to the board (">") or read from it ("<").
+    void boardTraffic(int board, const QString &direction, const QString &text);
     // After every result.
     void talliesChanged(const StationTallies &tallies);
     // The last board's thread has ended.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -214,6 +215,12 @@ SerialCounter::SerialCounter(SerialSettings settings) : m_settings(std::move(set
 
 quint64 SerialCounter::nextOf(const SerialCounterState &state) const
 {
+    // The largest 64-bit number is never handed out: the counter could not go past it.
+    const bool noneLeft = state.next == std::numeric_limits<quint64>::max();
+    if (state.returned.isEmpty() && noneLeft)
+        throw JobError(JobExit::usage,
+                       QStringLiteral("The serial counter %1 has reached the largest number it can hold.")
+                           .arg(shownName()));
     if (state.returned.isEmpty() && state.last && state.next > *state.last)
         throw JobError(JobExit::usage,
                        QStringLiteral("The serial counter %1 is past its last number, %2: there is no "
@@ -232,10 +239,13 @@ quint64 SerialCounter::nextOf(const SerialCounterState &state) const
     return number;
 }
 
-quint64 SerialCounter::peek() const
+quint64 SerialCounter::check()
 {
     const LockedCounter counter(m_settings.file);
-    return nextOf(counter.read());
+    const SerialCounterState state = counter.read();
+    const quint64 number = nextOf(state);
+    counter.write(state);
+    return number;
 }
 
 quint64 SerialCounter::take()

@@ -39,8 +39,10 @@ class SerialCounter
 public:
     explicit SerialCounter(SerialSettings settings);
 
-    // The number take() would give now, without taking it.
-    quint64 peek() const;
+    // Before the first board: the number take() would give now, without
+    // taking it, after the file's text was written again as it stands, so
+    // that a counter that cannot be written is found before the start.
+    quint64 check();
     // Takes the next number for a board.
     quint64 take();
     // Gives back a number that was taken and never reached a board.

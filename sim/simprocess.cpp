@@ -13,3 +13,13 @@ SimProcess::~SimProcess()
     m_process.terminate();
     m_process.waitForFinished(5'000);
 }
+
+bool SimProcess::command(const QByteArray &line)
+{
+    m_process.write(line + '\n');
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(10'000))
+            return false;
+    }
+    return m_process.readLine().trimmed() == line.split(' ').first();
+}

@@ -17,6 +17,9 @@ public:
 
     // The pty the part serves; empty when kelvra-sim did not start.
     QString port() const { return m_port; }
+    // Sends one of kelvra-sim's commands ("off", "on") and waits until it is
+    // done; false when kelvra-sim did not say so within ten seconds.
+    bool command(const QByteArray &line);
 
 private:
     QProcess m_process;

@@ -2,7 +2,7 @@
 
 #include "production/boardname.h"
 #include "production/jobexit.h"
-#include "production/jobimage.h"
+#include "production/jobfile.h"
 #include "station/stationhead.h"
 #include "station/stationtile.h"
 
@@ -244,18 +244,18 @@ void StationWindow::reloadImage()
 {
     if (m_runner)
         return;
-    const JobImage image = loadJobImage(m_job.imageFile, m_job.part.Size - 1);
-    if (!image.bytes) {
-        showNotice(QStringLiteral("The image was not reloaded: %1").arg(image.error));
+    ProductionJob reloaded = m_job;
+    QString error;
+    QStringList notices;
+    if (!loadStationImage(reloaded, error, notices)) {
+        showNotice(QStringLiteral("The image was not reloaded: %1").arg(error));
         return;
     }
-    m_job.image = image.bytes;
-    m_job.range = image.range;
-    m_job.sha256 = image.sha256;
+    m_job = std::move(reloaded);
     m_head->showImage(m_job);
     showNotice({});
-    addLogLine(QString(), QStringLiteral("Image reloaded, SHA-256 %1.").arg(shortSha256(image.sha256)));
-    for (const QString &notice : image.notices)
+    addLogLine(QString(), QStringLiteral("Image reloaded, SHA-256 %1.").arg(shortSha256(m_job.sha256)));
+    for (const QString &notice : std::as_const(notices))
         addLogLine(QString(), notice);
 }
 

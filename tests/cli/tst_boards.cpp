@@ -61,11 +61,7 @@ class TestBoards : public QObject
 private:
     CliRun cli(const QStringList &arguments)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
-        for (const char *name : {"KELVRA_PORT", "KELVRA_PART", "KELVRA_OSC"})
-            env.remove(QLatin1String(name));
-        return runCli(arguments, env);
+        return runCli(arguments, isolatedEnvironment(work.filePath(QStringLiteral("config"))));
     }
 
     // kelvra-sim processes reached through links named after the boards,

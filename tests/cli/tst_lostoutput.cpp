@@ -1,11 +1,11 @@
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/fullfilesystem.h"
+#include "tests/support/jsonlines.h"
 #include "tests/support/portlock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,18 +84,6 @@ private:
 // How stdout is given to kelvra-cli for one run.
 enum class Stdout { DevFull, Closed, FullDisk };
 
-QList<QJsonObject> logLines(const QString &name)
-{
-    QFile file(name);
-    QList<QJsonObject> lines;
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return lines;
-}
 
 } // namespace
 
@@ -166,7 +154,7 @@ void LostOutputTest::readerThatQuitsNeverCutsTheJobShort()
         cli.send(signal);
     QCOMPARE(cli.finish(), exitCode);
 
-    const QList<QJsonObject> lines = logLines(dir.filePath("run.log"));
+    const QList<QJsonObject> lines = jsonLines(dir.filePath("run.log"));
     QCOMPARE(lines.size(), boards);
     for (const QJsonObject &line : lines)
         QCOMPARE(line.value("exit_status").toInt(-1), signal != 0 ? 128 + signal : 0);

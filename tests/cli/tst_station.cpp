@@ -39,14 +39,7 @@ class TestStation : public QObject
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        for (const char *name : {"KELVRA_PORT", "KELVRA_PART", "KELVRA_OSC"})
-            env.remove(QLatin1String(name));
-        return env;
-    }
+    QProcessEnvironment environment() const { return isolatedEnvironment(path(QStringLiteral("config"))); }
 
     CliRun cli(const QStringList &arguments) const { return runCli(arguments, environment()); }
 
@@ -176,7 +169,7 @@ private Q_SLOTS:
                                               QStringLiteral("--osc"), QStringLiteral("11.0592"),
                                               QStringLiteral("--repeat")}),
                                environment());
-        QVERIFY2(station.waitFor(QStringLiteral("not-yet: Waiting for the port:")), qPrintable(station.err()));
+        QVERIFY2(station.waitFor(QStringLiteral("not-yet: Waiting for the port ")), qPrintable(station.err()));
         station.send(SIGINT);
         QCOMPARE(station.finish(), 0);
         QVERIFY2(station.out().startsWith(QStringLiteral("0 passed, 0 failed; serials 0 used, 0 spent;")),

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void marksBlinkThenTurnYellow();
     void failureAtBlock2StopsBeforeBlock4();
     void escapeAbortsAPendingErase();
+    void clicksDuringTheSequenceStartAndChangeNothing();
     void eraseWithNothingMarkedClosesTheWindow();
 };
 
@@ -171,6 +172,46 @@ void TestEraseWindowSequence::eraseWithNothingMarkedClosesTheWindow()
     QCOMPARE(part.feedback.notices.size(), 1);
     QCOMPARE(part.feedback.notices[0].text, QStringLiteral("There are no Blocks to Erase!"));
     QCOMPARE(part.simulator.receivedCommands(), QStringList{});
+}
+
+// Seconds into an erase the window's own buttons and blocks are clicked
+// again: no second sequence starts (it would send "U" to a busy part and call
+// the first block failed), and the marks stay as they were.
+void TestEraseWindowSequence::clicksDuringTheSequenceStartAndChangeNothing()
+{
+    ScaledClock clock(clockFactor);
+    SimulatedPart part(slowErase(2), clock);
+    EraseWindow window(part64K(), part.context);
+    bool clicked = false;
+    bool buttonsLookDisabled = false;
+    QTimer clicks;
+    QObject::connect(&clicks, &QTimer::timeout, [&] {
+        if (part.feedback.lastStatus() != QLatin1String("Erasing Block 2."))
+            return;
+        clicks.stop();
+        clicked = true;
+        const QStringList buttons = {"cmdErase", "cmdSelAll", "cmdDesAll"};
+        buttonsLookDisabled = true;
+        for (const QString &name : buttons) {
+            auto *button = window.findChild<QPushButton *>(name);
+            buttonsLookDisabled = buttonsLookDisabled && !button->isEnabled();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTest::mouseClick(caption(window, 1), Qt::LeftButton);
+        QTest::mouseClick(caption(window, 2), Qt::LeftButton);
+    });
+    clicks.start(50);
+
+    eraseThroughTheWindow(window, {2});
+
+    QVERIFY(clicked);
+    QCOMPARE(part.simulator.receivedCommands().count(QStringLiteral("U")), 1);
+    QCOMPARE(part.feedback.lastStatus(), QStringLiteral("The Selected Blocks have been Erased."));
+    QCOMPARE(part.commandsAfterInit(), QStringList{block2});
+    QVERIFY(!window.isMarked(1));
+    QVERIFY(window.isMarked(2));
+    QCOMPARE(part.feedback.commandStates, (QList<bool>{false, true}));
+    QVERIFY(buttonsLookDisabled);
 }
 
 QTEST_MAIN(TestEraseWindowSequence)

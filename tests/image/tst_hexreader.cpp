@@ -133,13 +133,11 @@ void TestHexReader::load_data()
         << "" << 0x0100 << 0x010F << 0 << QList<Stored>{{0x0000, "\x5A\x5A\x5A\x5A"}, {0x0100, a}};
     QTest::newRow("extended linear address 0001")
         << lines({dataRecord(0x0100, a), ":020000040001F9", dataRecord(0x0000, b)}) << 0xFFFF
-        << "Line 2: Extended Linear Address 0001 not supported: only addresses 0000h to FFFFh "
-           "can be loaded"
+        << "Line 2: Extended Linear Address 0001 is beyond FFFFh"
         << 0 << 0 << 0 << QList<Stored>{{0x0000, "\x5A"}, {0x0100, a}};
     QTest::newRow("extended segment address 1000")
         << lines({":020000021000EC"}) << 0xFFFF
-        << "Line 1: Extended Segment Address 1000 not supported: only addresses 0000h to FFFFh "
-           "can be loaded"
+        << "Line 1: Extended Segment Address 1000 is beyond FFFFh"
         << 0 << 0 << 0 << QList<Stored>{};
     QTest::newRow("extended address, wrong checksum")
         << lines({":020000040000FB"}) << 0xFFFF << "CheckSum Error" << 0 << 0 << 0

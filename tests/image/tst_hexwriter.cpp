@@ -156,7 +156,7 @@ void TestHexWriter::startAboveEndIsRefused()
     // An empty file loads as Start FFFF, End 0000.
     QVERIFY(!SaveFile(path, buffer, {0xFFFF, 0x0000}, feedback));
     QCOMPARE(feedback.lastStatus(),
-             QStringLiteral("ERROR:Start Address FFFF is above End Address 0000; nothing was saved."));
+             QStringLiteral("ERROR:Start FFFF is above End 0000; nothing was saved."));
     QCOMPARE(contentOf(path), oldContent);
     QCOMPARE(feedback.beeps, 0);
 }

@@ -8,6 +8,14 @@
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +73,131 @@ std::function<void(QWidget *)> choosing(const QString &path, const QString &expe
         name->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     };
+}
+
+const QByteArray twoRecords = ":10000000000102030405060708090A0B0C0D0E0F78\r\n"
+                              ":10001000101112131415161718191A1B1C1D1E1F68\r\n"
+                              ":00000001FF\r\n";
+
+// Runs act once, as soon as the status line shows text.
+class WhenStatus
+{
+public:
+    WhenStatus(const FrmProgFixture &f, const QString &text, std::function<void()> act)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &f, text, act = std::move(act)] {
+            if (f.status() != text)
+                return;
+            m_timer.stop();
+            seen = true;
+            act();
+        });
+        m_timer.start(20);
+    }
+
+    bool seen = false;
+
+private:
+    QTimer m_timer;
+};
+
+// The other end of a FIFO, from a thread: a writer that sends content, or a
+// reader that takes everything.
+class FifoPeer
+{
+public:
+    ~FifoPeer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void write(const QByteArray &path, const QByteArray &content)
+    {
+        m_thread = std::thread([path, content] {
+            const int fd = ::open(path.constData(), O_WRONLY);
+            [[maybe_unused]] const ssize_t written = ::write(fd, content.constData(), content.size());
+            ::close(fd);
+        });
+    }
+
+    // Reads up to limit bytes (all with -1), then closes its end.
+    void read(const QByteArray &path, qsizetype limit = -1)
+    {
+        m_thread = std::thread([this, path, limit] {
+            m_received = readAll(::open(path.constData(), O_RDONLY), limit);
+        });
+    }
+
+    // The bytes the reader took, once it has ended.
+    QByteArray received()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_received;
+    }
+
+    static QByteArray readAll(int fd, qsizetype limit = -1)
+    {
+        QByteArray all;
+        char chunk[4096];
+        ssize_t got;
+        while ((limit < 0 || all.size() < limit) && (got = ::read(fd, chunk, sizeof chunk)) > 0)
+            all.append(chunk, got);
+        ::close(fd);
+        return all;
+    }
+
+private:
+    std::thread m_thread;
+    QByteArray m_received;
+};
+
+// A window that blocks in open() until the FIFO's other end comes would never
+// reach the test's checks: after a few seconds this opens that end once, so
+// that the test fails instead of hanging.
+class FifoRescue
+{
+public:
+    FifoRescue(const QByteArray &path, bool asWriter)
+        : m_thread([this, path, asWriter] {
+              for (int i = 0; i < 60 && !m_done; ++i)
+                  ::usleep(50000);
+              if (m_done)
+                  return;
+              const int fd = ::open(path.constData(), (asWriter ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+              if (fd >= 0 && !asWriter) {
+                  ::fcntl(fd, F_SETFL, 0);
+                  FifoPeer::readAll(fd);
+              } else if (fd >= 0) {
+                  ::close(fd);
+              }
+          })
+    {
+    }
+    ~FifoRescue()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_done = false;
+    std::thread m_thread;
+};
+
+QByteArray makeFifo(const FrmProgFixture &f)
+{
+    const QByteArray path = QFile::encodeName(f.dir.filePath(QStringLiteral("fifo.hex")));
+    if (::mkfifo(path.constData(), 0600) != 0)
+        qFatal("mkfifo failed");
+    return path;
+}
+
+bool commandsDisabled(const FrmProgFixture &f)
+{
+    return !f.control("cmdLoad")->isEnabled() && !f.control("cmdProg")->isEnabled()
+           && !f.control("cmbChips")->isEnabled();
 }
 
 } // namespace
@@ -402,6 +535,142 @@ private Q_SLOTS:
         QVERIFY(cancel.seen);
         QCOMPARE(title, QStringLiteral("Open Intel Hex File"));
         QCOMPARE(f.status(), QStringLiteral("File Saved OK"));
+    }
+
+    // Kelvra's own long texts fit the status line, which keeps its size.
+    void ownTextsFitTheStatusLine_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("load beyond FFFFh") << false << "Line 1: Extended Linear Address 0001 is beyond FFFFh";
+        QTest::newRow("save an empty range") << true << "ERROR:Start 1FFF is above End 0000; nothing was saved.";
+    }
+
+    void ownTextsFitTheStatusLine()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, text);
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        const QString file = f.dir.filePath(QStringLiteral("beyond.hex"));
+        writeFile(file, ":020000040001F9\r\n:00000001FF\r\n");
+        QString title;
+        ModalAnswer dialog(choosing(file, save ? QStringLiteral("Save Intel Hex File")
+                                               : QStringLiteral("Open Intel Hex File"), &title));
+        ModalAnswer replace(QMessageBox::Yes);
+        if (save) {
+            f.control<QLineEdit>("txtStart")->setText(QStringLiteral("1FFF"));
+            f.control<QLineEdit>("txtEnd")->setText(QStringLiteral("0000"));
+            clickLoadWithCtrl(f);
+        } else {
+            QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton);
+        }
+        QCOMPARE(f.status(), text);
+        auto *status = f.control<QLineEdit>("txtStatus");
+        const int room = status->width() - 2 * status->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
+        QVERIFY2(status->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
+    }
+
+    // Save into a FIFO that nobody reads yet: the window keeps running, holds
+    // its commands and says what it waits for, until a reader comes or Esc
+    // gives the wait up. A reader that leaves before the end fails the save
+    // (64 KB as a file are more than the pipe holds); it does not end the program.
+    void saveIntoAFifo_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("readerTakes"); // bytes, -1 all of them, 0 no reader: Esc
+        QTest::addColumn<QString>("status");
+        QTest::newRow("Esc gives up") << "000F" << 0 << "ERROR:Cannot write %1: the wait was given up";
+        QTest::newRow("a reader comes") << "000F" << -1 << "File Saved OK";
+        QTest::newRow("the reader leaves early") << "FFFF" << 100 << "ERROR:Cannot write %1: Broken pipe";
+    }
+
+    void saveIntoAFifo()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, readerTakes);
+        QFETCH(QString, status);
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX64-A"));
+        f.control<QLineEdit>("txtStart")->setText(QStringLiteral("0000"));
+        f.control<QLineEdit>("txtEnd")->setText(end);
+        const QByteArray fifo = makeFifo(f);
+        const FifoRescue rescue(fifo, false);
+        FifoPeer reader;
+        bool heldMeanwhile = false;
+        WhenStatus waiting(f, QStringLiteral("Waiting for fifo.hex to be read; Esc gives up."), [&] {
+            heldMeanwhile = commandsDisabled(f);
+            if (readerTakes != 0)
+                reader.read(fifo, readerTakes);
+            else
+                QTest::keyClick(f.window.get(), Qt::Key_Escape);
+        });
+        QString title;
+        ModalAnswer save(choosing(QFile::decodeName(fifo), QStringLiteral("Save Intel Hex File"), &title));
+        ModalAnswer replace(QMessageBox::Yes);
+
+        clickLoadWithCtrl(f);
+
+        QVERIFY(save.seen);
+        QVERIFY(waiting.seen);
+        QVERIFY(heldMeanwhile);
+        QCOMPARE(f.status(), QString(status).replace(QStringLiteral("%1"), QFile::decodeName(fifo)));
+        if (readerTakes < 0)
+            QCOMPARE(reader.received(), QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n"
+                                                   ":00000001FF\r\n"));
+        QVERIFY(f.control("cmdLoad")->isEnabled());
+        QCOMPARE(f.window->focusWidget(), f.control("cmdLoad"));
+    }
+
+    // Load from a FIFO that nobody writes to yet: the window keeps running
+    // and holds its commands while it waits; a writer, Esc or Close ends the
+    // wait. Close ends the program, so its row comes last.
+    void loadFromAFifo_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("status"); // empty: the window has closed
+        QTest::newRow("a writer comes") << "write" << "File Loaded OK";
+        QTest::newRow("Esc gives up") << "Esc" << "Cannot read %1: the wait was given up";
+        QTest::newRow("Close ends the program") << "Close" << "";
+    }
+
+    void loadFromAFifo()
+    {
+        QFETCH(QString, then);
+        QFETCH(QString, status);
+        FrmProgFixture f;
+        f.selectPart(QStringLiteral("KX8-A"));
+        const QByteArray fifo = makeFifo(f);
+        const FifoRescue rescue(fifo, true);
+        FifoPeer writer;
+        bool heldMeanwhile = false;
+        WhenStatus waiting(f, QStringLiteral("Waiting for fifo.hex to be written; Esc gives up."), [&] {
+            heldMeanwhile = commandsDisabled(f);
+            if (then == QLatin1String("write"))
+                writer.write(fifo, twoRecords);
+            else if (then == QLatin1String("Esc"))
+                QTest::keyClick(f.window.get(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(f.control("cmdClose"), Qt::LeftButton);
+        });
+        QString title;
+        ModalAnswer open(choosing(QFile::decodeName(fifo), QStringLiteral("Open Intel Hex File"), &title));
+
+        QTest::mouseClick(f.control("cmdLoad"), Qt::LeftButton);
+
+        QVERIFY(open.seen);
+        QVERIFY(waiting.seen);
+        QVERIFY(heldMeanwhile);
+        if (status.isEmpty()) {
+            QVERIFY(!f.window->isVisible());
+            return;
+        }
+        QCOMPARE(f.status(), QString(status).replace(QStringLiteral("%1"), QFile::decodeName(fifo)));
+        const bool loaded = then == QLatin1String("write");
+        QCOMPARE(f.control<QLineEdit>("txtFile")->text(), loaded ? QStringLiteral("fifo.hex") : QString());
+        QCOMPARE(f.window->buffer()[0x1F], quint8(loaded ? 0x1F : 0xFF));
+        QVERIFY(f.control("cmdLoad")->isEnabled());
+        QCOMPARE(f.window->focusWidget(), f.control("cmdLoad"));
     }
 };
 

@@ -4,9 +4,12 @@
 #include "frmprogfixture.h"
 #include "modalanswer.h"
 
+#include "mainwindow/inputcolour.h"
 #include "sim/simulator.h"
 
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -206,6 +209,93 @@ private Q_SLOTS:
         QCOMPARE(info.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(w.f.status(), QStringLiteral("Part Info Read OK."));
         QCOMPARE(w.f.control<QLineEdit>("txtStByte")->text(), QStringLiteral("33"));
+    }
+
+    // Disabling the focused button must not hand the focus to the boot vector
+    // box, where a stray key would replace the vector and leaving the box
+    // would run its check: the focus goes back to the button.
+    void theFocusReturnsToTheButtonThatStartedTheOperation_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char *button : {"cmdProg", "cmdRead", "cmdVerify", "cmdBlank", "cmdSecBits", "cmdRdSec"})
+            QTest::newRow(button) << button;
+    }
+
+    void theFocusReturnsToTheButtonThatStartedTheOperation()
+    {
+        QFETCH(QString, button);
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        w.simulator.setProtection(0xFF, 0xFF, 0xC0);
+        w.setRange("0000", "000F");
+        auto *vector = w.f.control<QLineEdit>("txtVector");
+        vector->setText(QStringLiteral("C0"));
+        QStringList focused;
+        QObject::connect(qApp, &QApplication::focusChanged, w.f.window.get(),
+                         [&focused](QWidget *, QWidget *now) {
+                             if (now)
+                                 focused.append(now->objectName());
+                         });
+        ModalAnswer confirm(QMessageBox::Yes);
+        QWidget *started = w.f.control(qPrintable(button));
+
+        QTest::mouseClick(started, Qt::LeftButton);
+        w.f.reactivate();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+
+        QCOMPARE(vector->text(), QStringLiteral("C0"));
+        QVERIFY2(!focused.contains(QStringLiteral("txtVector")), qPrintable(focused.join(' ')));
+        QCOMPARE(QApplication::focusWidget(), started);
+        QVERIFY(started->isEnabled());
+    }
+
+    // The box is shown while the operation still holds the commands.
+    void theCommandsStayDisabledWhileThePartInformationIsShown()
+    {
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        QStringList enabledMeanwhile;
+        ModalAnswer info(QMessageBox::Ok);
+        info.whileOpen = [&] {
+            for (const char *name : {"cmdProg", "cmdRdSec", "cmdLoad", "cmbChips", "cmbCommPort"}) {
+                if (w.f.control(name)->isEnabled())
+                    enabledMeanwhile.append(QLatin1String(name));
+            }
+        };
+        QTest::keyPress(w.f.window.get(), Qt::Key_Control);
+        w.click("cmdRdSec", Qt::ControlModifier);
+        QTest::keyRelease(w.f.window.get(), Qt::Key_Control, Qt::ControlModifier);
+        QVERIFY(info.seen);
+        QCOMPARE(info.title, QStringLiteral("Part Information"));
+        QCOMPARE(enabledMeanwhile, QStringList{});
+        QVERIFY(w.f.control("cmdProg")->isEnabled());
+    }
+
+    // The adapter vanishes during a read: the port box no longer says that a
+    // port is open, and the long text on the status line reads whole in its
+    // tooltip.
+    void aPortLostDuringAnOperation()
+    {
+        SimulatorOptions options = eightKilobytes();
+        options.faults = {QStringLiteral("hangup-after=3")};
+        ConnectedWindow w(QStringLiteral("KX8-A"), options);
+        auto *ports = w.f.control<QComboBox>("cmbCommPort");
+        QCOMPARE(inputColour(ports), QColor(Qt::white));
+        w.setRange("0000", "1FFF");
+
+        w.click("cmdRead");
+        const QString lost = w.f.status();
+        QVERIFY2(lost.startsWith(QStringLiteral("ERROR:Serial port ") + w.simulator.portName() + " was lost: "),
+                 qPrintable(lost));
+        QCOMPARE(inputColour(ports), QColor(Qt::yellow));
+
+        auto *status = w.f.control<QLineEdit>("txtStatus");
+        QVERIFY(status->fontMetrics().horizontalAdvance(lost) > status->width());
+        QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), status->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(status, &hover);
+        QCOMPARE(QToolTip::text(), lost);
+
+        w.click("cmdRead");
+        QCOMPARE(w.f.status(), QStringLiteral("ERROR: Comm Port not Available!"));
+        QCOMPARE(status->toolTip(), w.f.status());
     }
 
     void eraseButtonOpensTheEraseWindow()

@@ -3,6 +3,7 @@
 #include "catalogue/chiprecord.h"
 #include "production/jobexit.h"
 #include "production/productionrunner.h"
+#include "tests/support/jsonlines.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -69,20 +70,6 @@ public:
 private:
     QSignalSpy m_finished;
 };
-
-// The production log's lines.
-inline QList<QJsonObject> logLines(const QString &path)
-{
-    QList<QJsonObject> lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return lines;
-}
 
 inline void writeFile(const QString &path, const QByteArray &text)
 {

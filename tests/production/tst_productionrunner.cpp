@@ -1,6 +1,9 @@
+#include "production/jobimage.h"
 #include "sim/simulator.h"
+#include "tests/support/recordingfeedback.h"
 #include "tests/production/stationfixture.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,8 +78,7 @@ private Q_SLOTS:
         QFETCH(int, bytes);
         QFETCH(QByteArray, counter);
         QFETCH(QByteArray, expected);
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator part(options);
         const int at = stationPart().Size - bytes;
         const ProductionJob job = serialJob({part.portName()}, counter + '\n', at, bytes, format);
@@ -91,17 +93,35 @@ private Q_SLOTS:
         QCOMPARE(part.flash().mid(0, 4), QByteArray::fromHex("00010203"));
         QCOMPARE(part.flash().mid(0x100, at - 0x100), QByteArray(at - 0x100, char(0xFF)));
         QVERIFY(counterText().startsWith(QString::number(number.toULongLong() + 1)));
-        const QList<QJsonObject> log = logLines(job.logFile);
+        const QList<QJsonObject> log = jsonLines(job.logFile);
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().value(QStringLiteral("serial")).toString(), number);
         QCOMPARE(log.first().value(QStringLiteral("range")).toObject().value(QStringLiteral("end")).toString(),
                  QStringLiteral("1FFF"));
     }
 
+    // A job file's image, loaded as a front end loads it, programs and verifies.
+    void jobImageLoadedFromItsFile()
+    {
+        const QByteArray bytes = QByteArray::fromHex("0102030405060708090A");
+        writeFile(path(QStringLiteral("app.bin")), bytes);
+        Simulator part({.flashSize = stationPart().Size});
+        ProductionJob job = programJob({part.portName()});
+        RecordingFeedback feedback;
+        QVERIFY(loadJobImage(job, path(QStringLiteral("app.bin")), feedback));
+        QCOMPARE(job.range.start, 0);
+        QCOMPARE(job.range.end, int(bytes.size()) - 1);
+        QCOMPARE(job.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+        QCOMPARE(runOnce(job).passed.size(), 1);
+        QCOMPARE(part.flash().left(int(bytes.size())), bytes);
+
+        QVERIFY(!loadJobImage(job, path(QStringLiteral("missing.hex")), feedback));
+        QVERIFY(!feedback.lastStatus().isEmpty());
+    }
+
     void serialOverImageDataIsSaidAndEachBoardGetsItsOwn()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator first(options);
         Simulator second(options);
         ProductionJob job = serialJob({first.portName(), second.portName()}, "41\n", 0x80, 2);
@@ -121,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(first.flash().mid(0x7F, 4).left(1), QByteArray::fromHex("7F"));
         QCOMPARE(first.flash().mid(0x82, 1), QByteArray::fromHex("82"));
         // Each board's line has its own serial and the hash of its own bytes.
-        const QList<QJsonObject> log = logLines(job.logFile);
+        const QList<QJsonObject> log = jsonLines(job.logFile);
         QCOMPARE(log.size(), 2);
         QVERIFY(log.at(0).value(QStringLiteral("sha256")) != log.at(1).value(QStringLiteral("sha256")));
         QVERIFY(log.at(0).value(QStringLiteral("serial")) != log.at(1).value(QStringLiteral("serial")));
@@ -188,8 +208,7 @@ private Q_SLOTS:
         QFETCH(bool, reuse);
         QFETCH(int, at);
         QFETCH(bool, spent);
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         options.faults = {fault};
         Simulator part(options);
         ProductionJob job = serialJob({part.portName()}, "500\n", at, 4);
@@ -215,14 +234,13 @@ private Q_SLOTS:
 
     void spentNumberIsLogged()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         options.faults = {QStringLiteral("fail-at=6")};
         Simulator part(options);
         const ProductionJob job = serialJob({part.portName()}, "7\n", 0x10, 4);
         const StationRun run = runOnce(job);
         QCOMPARE(run.failed.size(), 1);
-        const QList<QJsonObject> log = logLines(job.logFile);
+        const QList<QJsonObject> log = jsonLines(job.logFile);
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().value(QStringLiteral("serial")).toString(), QStringLiteral("7"));
         QCOMPARE(log.first().value(QStringLiteral("serial_spent")), QJsonValue(true));
@@ -232,8 +250,7 @@ private Q_SLOTS:
     // Two fixtures: boards taken off and put back on one, the other left on.
     void loopFollowsTheBoards()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator changed(options);
         Simulator leftOn(options);
         ProductionJob job = serialJob({changed.portName(), leftOn.portName()}, "1000\n", 0x1FFC, 4);
@@ -281,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(numbers, QSet<int>({1, 2, 3, 4}));
         QCOMPARE(serials, QSet<QString>({"1000", "1001", "1002", "1003"}));
         QCOMPARE(counterText(), QStringLiteral("1004\n"));
-        QCOMPARE(logLines(job.logFile).size(), 4);
+        QCOMPARE(jsonLines(job.logFile).size(), 4);
         // The board left on was run once.
         const auto onLeftOn = std::count_if(recorder.run.passed.begin(), recorder.run.passed.end(),
                                             [](const auto &result) { return result.first == 1; });
@@ -290,8 +307,7 @@ private Q_SLOTS:
 
     void loopEndsAtItsCount()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         Simulator part(options);
         ProductionJob job = programJob({part.portName()});
         job.repeat = true;
@@ -309,10 +325,32 @@ private Q_SLOTS:
         QCOMPARE(runner.exitStatus(), JobExit::ok);
     }
 
+    // The last number goes to one board; the other finds none, and the loop
+    // ends by itself once the job under way has ended, not cut short.
+    void loopEndsWhenTheCounterRunsOut()
+    {
+        SimulatorOptions options{.flashSize = stationPart().Size};
+        Simulator first(options);
+        Simulator second(options);
+        ProductionJob job = serialJob({first.portName(), second.portName()}, "5 5\n", 0x1FFC, 4);
+        job.repeat = true;
+        ProductionRunner runner(job);
+        ResultRecorder recorder(runner);
+        QCOMPARE(runner.prepare().status, JobExit::ok);
+        runner.start();
+        QVERIFY(recorder.waitForFinished(20));
+        QCOMPARE(recorder.run.passed.size(), 1);
+        QCOMPARE(recorder.run.passed.first().second.serial, QStringLiteral("5"));
+        QCOMPARE(recorder.run.failed.size(), 1);
+        QCOMPARE(recorder.run.failed.first().second.status, JobExit::usage);
+        QVERIFY(recorder.run.failed.first().second.reason.contains(QStringLiteral("past its last number")));
+        QCOMPARE(runner.exitStatus(), JobExit::usage);
+        QCOMPARE(counterText(), QStringLiteral("6 5\n"));
+    }
+
     void stopWhileProgramming()
     {
-        SimulatorOptions options;
-        options.flashSize = stationPart().Size;
+        SimulatorOptions options{.flashSize = stationPart().Size};
         options.pace = true; // the line's real time: the whole part takes many seconds
         Simulator part(options);
         ProductionJob job = serialJob({part.portName()}, "90\n", 0x1FFC, 4);

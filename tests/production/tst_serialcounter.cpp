@@ -37,14 +37,7 @@ class TestSerialCounter : public QObject
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        for (const char *name : {"KELVRA_PORT", "KELVRA_PART", "KELVRA_OSC"})
-            env.remove(QLatin1String(name));
-        return env;
-    }
+    QProcessEnvironment environment() const { return isolatedEnvironment(path(QStringLiteral("config"))); }
 
     // program's arguments with serial numbers from serial.txt and the log log.jsonl.
     QStringList programArguments(const QStringList &boards) const
@@ -130,7 +123,7 @@ private Q_SLOTS:
             }
         }
 
-        const QList<QJsonObject> log = logLines(path(QStringLiteral("log.jsonl")));
+        const QList<QJsonObject> log = jsonLines(path(QStringLiteral("log.jsonl")));
         QCOMPARE(log.size(), 8 * rounds);
         const QStringList serials = serialsOf(log);
         QSet<QString> distinct(serials.begin(), serials.end());
@@ -194,7 +187,7 @@ private Q_SLOTS:
             QVERIFY2(counter, qPrintable(QStringLiteral("run %1: %2").arg(run).arg(reason)));
             QVERIFY(counter->next >= counterBefore);
             counterBefore = counter->next;
-            const QStringList serials = serialsOf(logLines(path(QStringLiteral("log.jsonl"))));
+            const QStringList serials = serialsOf(jsonLines(path(QStringLiteral("log.jsonl"))));
             QCOMPARE(QSet<QString>(serials.begin(), serials.end()).size(), serials.size());
             for (const QString &serial : serials)
                 QVERIFY(serial.toULongLong() < counter->next);
@@ -205,7 +198,7 @@ private Q_SLOTS:
         QVERIFY2(last.exitCode == 0, qPrintable(last.out + last.err));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList({QStringLiteral("fw.bin"), QStringLiteral("log.jsonl"), QStringLiteral("serial.txt")}));
-        const QStringList serials = serialsOf(logLines(path(QStringLiteral("log.jsonl"))));
+        const QStringList serials = serialsOf(jsonLines(path(QStringLiteral("log.jsonl"))));
         QCOMPARE(QSet<QString>(serials.begin(), serials.end()).size(), serials.size());
     }
 };

@@ -17,6 +17,30 @@ bool answers(SerialLink &link)
     return partAnswers(link, 0.5, [] { return false; });
 }
 
+// kelvra-sim as a child process whose part is reached through the real serial port.
+struct SimOnLine
+{
+    explicit SimOnLine(const QStringList &more = {}) : link(port)
+    {
+        process.start(builtProgram(QStringLiteral("kelvra-sim")),
+                      QStringList{QStringLiteral("--part"), QStringLiteral("KX8-A")} + more);
+        if (!process.waitForReadyRead(10'000))
+            qFatal("kelvra-sim printed no port");
+        port.setPortName(QString::fromLocal8Bit(process.readLine().trimmed()));
+        port.open();
+        port.applyLineSettings(ispLineSettings);
+    }
+    ~SimOnLine()
+    {
+        process.terminate();
+        process.waitForFinished(10'000);
+    }
+
+    QProcess process;
+    SerialPort port;
+    SerialLink link;
+};
+
 } // namespace
 
 // The simulated part taken off its line and a new one put on: the pty stays,
@@ -59,17 +83,10 @@ private Q_SLOTS:
     void kelvraSimTakesItsPartOffAndPutsOneOn()
     {
         QFETCH(QString, control);
-        QProcess sim;
-        QStringList arguments{QStringLiteral("--part"), QStringLiteral("KX8-A")};
-        if (control == QLatin1String("cycle"))
-            arguments << QStringLiteral("--cycle") << QStringLiteral("1.5,1.5");
-        sim.start(builtProgram(QStringLiteral("kelvra-sim")), arguments);
-        QVERIFY(sim.waitForReadyRead(10'000));
-        SerialPort port;
-        port.setPortName(QString::fromLocal8Bit(sim.readLine().trimmed()));
-        port.open();
-        port.applyLineSettings(ispLineSettings);
-        SerialLink link(port);
+        SimOnLine part(control == QLatin1String("cycle") ? QStringList{QStringLiteral("--cycle"), QStringLiteral("1.5,1.5")}
+                                                         : QStringList{});
+        QProcess &sim = part.process;
+        SerialLink &link = part.link;
         QVERIFY(answers(link));
 
         const auto change = [&](const QByteArray &command, int signal) {
@@ -93,14 +110,9 @@ private Q_SLOTS:
 
     void faultsOfTheNewPart()
     {
-        QProcess sim;
-        sim.start(builtProgram(QStringLiteral("kelvra-sim")), {QStringLiteral("--part"), QStringLiteral("KX8-A")});
-        QVERIFY(sim.waitForReadyRead(10'000));
-        SerialPort port;
-        port.setPortName(QString::fromLocal8Bit(sim.readLine().trimmed()));
-        port.open();
-        port.applyLineSettings(ispLineSettings);
-        SerialLink link(port);
+        SimOnLine part;
+        QProcess &sim = part.process;
+        SerialLink &link = part.link;
         sim.write("off\non silent\n");
         while (sim.bytesAvailable() < 7)
             QVERIFY(sim.waitForReadyRead(10'000));
@@ -113,8 +125,6 @@ private Q_SLOTS:
         const QByteArray said = sim.readAllStandardError();
         QVERIFY2(said.contains("loud") && said.contains("unknown command \"flip\""), said.constData());
         QVERIFY(!answers(link));
-        sim.terminate();
-        QVERIFY(sim.waitForFinished(10'000));
     }
 };
 

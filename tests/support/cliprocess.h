@@ -14,6 +14,18 @@ inline QString builtProgram(const QString &name)
     return QDir(qEnvironmentVariable("KELVRA_BIN_DIR")).filePath(name);
 }
 
+// The environment of a run with a settings folder of its own, which neither
+// the user's settings nor the KELVRA_PORT, KELVRA_PART and KELVRA_OSC
+// defaults reach.
+inline QProcessEnvironment isolatedEnvironment(const QString &configHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    for (const char *name : {"KELVRA_PORT", "KELVRA_PART", "KELVRA_OSC"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
 // How a run of kelvra-cli ended: its exit status, stdout and stderr.
 struct CliRun
 {

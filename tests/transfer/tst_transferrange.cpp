@@ -59,7 +59,7 @@ void TransferRangeTest::refused_data()
     QTest::addColumn<int>("end");
     QTest::addColumn<QString>("status");
 
-    const QString inverted = QStringLiteral("Start Address FFFFh is above End Address 0000h.");
+    const QString inverted = QStringLiteral("Start FFFFh is above End 0000h.");
     QTest::newRow("program, inverted")
         << programTransfer << 0xFFFF << 0x0000 << "Nothing to Program: " + inverted;
     QTest::newRow("read, inverted")

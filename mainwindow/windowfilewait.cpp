@@ -1,0 +1,34 @@
+#include "mainwindow/windowfilewait.h"
+
+#include "link/feedback.h"
+#include "platform/clock.h"
+
+#include <QSocketNotifier>
+
+namespace {
+
+// A FIFO without its other end gives nothing to watch: it is tried again this often.
+constexpr double retrySeconds = 0.1;
+
+} // namespace
+
+WindowFileWait::WindowFileWait(Feedback &feedback, QString waitingText, std::function<bool()> givenUp)
+    : m_feedback(feedback), m_waitingText(std::move(waitingText)), m_givenUp(std::move(givenUp))
+{
+}
+
+WindowFileWait::~WindowFileWait() = default;
+
+bool WindowFileWait::wait(int fd, bool forWriting)
+{
+    if (m_givenUp())
+        return false;
+    m_feedback.status(m_waitingText);
+    const QSocketNotifier::Type type = forWriting ? QSocketNotifier::Write : QSocketNotifier::Read;
+    if (fd < 0)
+        m_notifier.reset();
+    else if (!m_notifier || m_notifier->socket() != fd || m_notifier->type() != type)
+        m_notifier = std::make_unique<QSocketNotifier>(fd, type);
+    systemClock().waitForEvents(retrySeconds);
+    return !m_givenUp();
+}
