@@ -48,6 +48,12 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_hint->setWordWrap(true);
     m_progress->setObjectName(QStringLiteral("progress"));
+    m_progressPace.setSingleShot(true);
+    m_progressPace.setInterval(100);
+    connect(&m_progressPace, &QTimer::timeout, this, [this] {
+        if (m_state == BoardState::Working)
+            m_progress->setValue(m_percent);
+    });
     m_progress->setRange(0, 100);
     QSizePolicy keepPlace = m_progress->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -100,9 +106,17 @@ void StationTile::showWaiting(const QString &what)
 void StationTile::showWorking(int number, const QString &step, int percent)
 {
     setHint({});
-    if (percent != m_progress->value())
-        m_progress->setValue(percent);
-    setState(BoardState::Working, QStringLiteral("Board %1: %2").arg(number).arg(step));
+    const QString detail = QStringLiteral("Board %1: %2").arg(number).arg(step);
+    m_percent = percent;
+    // Within a step, the bar moves ten times a second at the most: sixteen
+    // boards report some five hundred percents a second.
+    if (m_state == BoardState::Working && detail == m_detail->text()) {
+        if (!m_progressPace.isActive())
+            m_progressPace.start();
+        return;
+    }
+    m_progress->setValue(percent);
+    setState(BoardState::Working, detail);
 }
 
 void StationTile::showPassed(const BoardReport &report)

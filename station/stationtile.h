@@ -3,6 +3,7 @@
 #include "station/boardstate.h"
 
 #include <QFrame>
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -46,6 +47,8 @@ private:
     BoardState m_state = BoardState::Stopped;
     int m_passed = 0;
     int m_failed = 0;
+    int m_percent = 0;          // the working board's last report
+    QTimer m_progressPace;      // shows it on the bar
     QLabel *m_name;
     QLabel *m_counts;
     StateIcon *m_icon;
