@@ -5,7 +5,7 @@
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
-#include "cli/interruption.h"
+#include "platform/interruption.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 

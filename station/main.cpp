@@ -3,6 +3,7 @@
 #include "catalogue/partstable.h"
 #include "link/portmap.h"
 #include "platform/filename.h"
+#include "platform/interruption.h"
 #include "platform/settingsstore.h"
 #include "production/jobfile.h"
 #include "station/stationcommandline.h"
@@ -104,6 +105,11 @@ int main(int argc, char *argv[])
     for (const QString &notice : opened->station.notices)
         QTextStream(stderr) << "kelvra-station: " << notice << '\n';
     StationWindow window(opened->name, std::move(*opened->station.job));
+    // SIGINT, SIGTERM and SIGHUP stop the station as Stop does, and end the
+    // program once every board's job has ended.
+    const Interruption interruption;
+    QObject::connect(&interruption, &Interruption::caught, &window, &StationWindow::stopAndClose);
     window.showMaximized();
-    return app.exec();
+    const int status = app.exec();
+    return interruption.signalNumber() != 0 ? interruption.exitStatus() : status;
 }

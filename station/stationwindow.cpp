@@ -301,11 +301,16 @@ void StationWindow::closeEvent(QCloseEvent *event)
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
         return;
+    stopAndClose();
+}
+
+void StationWindow::stopAndClose()
+{
+    m_closeWhenStopped = true;
     if (!m_runner) {
         close();
         return;
     }
-    m_closeWhenStopped = true;
     stop();
     showNotice(QStringLiteral("Closing once every board has finished its critical steps."));
 }

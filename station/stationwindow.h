@@ -34,6 +34,9 @@ public:
 public Q_SLOTS:
     void start();
     void stop();
+    // Stops the station without asking and closes the window once every
+    // board's job has ended (a signal asks for this).
+    void stopAndClose();
 
 Q_SIGNALS:
     // The runner of a Start has ended its last board.

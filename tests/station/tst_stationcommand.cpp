@@ -1,12 +1,16 @@
-// kelvra-station's command line: a job file that is refused says why, naming
-// the key, before any window opens.
+// kelvra-station as a program: a job file that is refused says why, naming
+// the key, before any window opens, and SIGTERM ends it as 143.
 
+#include "sim/simulator.h"
 #include "tests/image/fixturefile.h"
+#include "tests/station/stationfixture.h"
 #include "tests/support/cliprocess.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 class TestStationCommand : public QObject
 {
@@ -46,6 +50,34 @@ private Q_SLOTS:
         const QString expected = QStringLiteral("kelvra-station: The job file %1 is refused: ").arg(name)
             + error.arg(folder.path());
         QVERIFY2(run.err.startsWith(expected), qPrintable(run.err));
+    }
+
+    void aSignalEndsTheStation()
+    {
+        QTemporaryDir folder;
+        SimulatorOptions paced;
+        paced.flashSize = 8192;
+        paced.pace = true;
+        Simulator board(paced);
+        writeFixture(QDir(folder.path()).filePath(QStringLiteral("fw.hex")), StationFixture::imageOf(1024));
+        const QString job = QDir(folder.path()).filePath(QStringLiteral("line.ini"));
+        writeFixture(job, "[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nlog=line.jsonl\nports="
+                              + board.portName().toUtf8() + '\n');
+        QProcess station;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        station.setProcessEnvironment(environment);
+        station.start(builtProgram(QStringLiteral("kelvra-station")), {job});
+        QVERIFY(station.waitForStarted());
+        // The window opens stopped, waiting for the operator's Start; the
+        // window's tests show the same stop while boards are programmed.
+        QTest::qWait(500);
+        QCOMPARE(station.state(), QProcess::Running);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(10'000));
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.exitCode(), 143);
+        QVERIFY(board.receivedCommands().isEmpty());
     }
 };
 

@@ -89,8 +89,12 @@ private Q_SLOTS:
         QCOMPARE(line.sims[0]->flash().left(16), QByteArray::fromHex("0102030405060708090A0B0C0D0E0F10"));
         QCOMPARE(logText(*window).count(QStringLiteral("PASS")), 3);
 
-        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        // Space on the focused button stops once: the button does not click as well.
+        startStop(*window)->setFocus();
+        QTest::keyClick(startStop(*window), Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(startStop(*window)->text(), QStringLiteral("Start"), jobTimeout);
+        QTest::qWait(100);
+        QVERIFY(!window->isRunning());
         QCOMPARE(tile(*window, 0)->state(), BoardState::Passed);
     }
 
@@ -200,6 +204,21 @@ private Q_SLOTS:
         // It closes once the runner has ended its boards, never before.
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), jobTimeout);
         QVERIFY(!window->isRunning());
+    }
+
+    void aSignalStopsAndClosesWithoutAsking()
+    {
+        StationFixture line(1, true);
+        const auto window = line.openWindow(StationFixture::imageOf(1024));
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(programRecords(*line.sims[0]) >= 4, jobTimeout);
+        // What kelvra-station does on SIGINT, SIGTERM or SIGHUP.
+        window->stopAndClose();
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), jobTimeout);
+        QVERIFY(!window->isRunning());
+        // The board's job ended through the runner: its line is in the production log.
+        QVERIFY(contentOf(line.path(QStringLiteral("line.jsonl"))).contains("\"exit_status\":1"));
     }
 
     void closingWhileWaitingDoesNotAsk()
