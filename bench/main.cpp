@@ -5,6 +5,7 @@
 #include "bench/benchruns.h"
 #include "link/seriallink.h"
 #include "platform/qteventloop.h"
+#include "platform/versiontext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,7 +27,8 @@ int main(int argc, char *argv[])
         "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once, then the station's loop "
         "waiting on 8 ports."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays version information."));
+    parser.addOption(version);
     const QCommandLineOption quick(QStringLiteral("quick"),
                                    QStringLiteral("Only the 8 KB cases (the faster rates too)."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Also write the figures as JSON to FILE."),
@@ -37,6 +39,10 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Only the station's loop waiting on 8 ports."));
     parser.addOptions({quick, boardsOnly, waitingOnly, json});
     parser.process(app);
+    if (parser.isSet(version)) {
+        QTextStream(stdout) << versionText(QStringLiteral("kelvra-bench"));
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << "kelvra-bench takes no arguments. Try 'kelvra-bench --help'.\n";
         return 2;

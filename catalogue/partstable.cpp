@@ -1,5 +1,6 @@
 #include "catalogue/partstable.h"
 
+#include "platform/filename.h"
 #include "platform/settingsstore.h"
 
 #include <optional>
@@ -9,6 +10,8 @@ namespace {
 
 const QString application = QStringLiteral("Kelvra");
 const QString emptyMarker = QStringLiteral("Empty");
+// The section of the port box's device paths, which every program writes on its first run.
+const QString portsSection = QStringLiteral("Ports");
 constexpr qint16 highestMaxFreq = 40;
 
 QString sectionName(int slot)
@@ -164,24 +167,27 @@ QString PartsTable::useBuiltInParts(SettingsStore &store, const QString &fault)
     if (!store.isWritable())
         return store.problem() + QStringLiteral(" The built-in parts are used.");
 
+    const QString file = FileName::shown(store.fileName());
     QString notice;
-    if (holdsTable(store)) {
+    // A file without a table may still hold what QSettings would not write
+    // back: it is kept too, but for the port list Kelvra writes itself.
+    const bool table = holdsTable(store);
+    if (table || store.heldMoreThan(application, portsSection)) {
+        const QString what = table ? QStringLiteral("The parts table in %1 is not valid (%2)").arg(file, fault)
+                                   : QStringLiteral("The settings file %1 holds no parts table").arg(file);
         QString error;
         if (!store.keepBackup(error)) {
-            return QStringLiteral("The parts table in %1 is not valid (%2), and no copy of the file "
-                                  "could be kept (%3). The built-in parts are used; the file is "
-                                  "left as it is.")
-                .arg(store.fileName(), fault, error);
+            return QStringLiteral("%1, and no copy of the file could be kept (%2). The built-in parts "
+                                  "are used; the file is left as it is.")
+                .arg(what, error);
         }
-        notice = QStringLiteral("The parts table in %1 is not valid (%2). The built-in parts are "
-                                "used; the old file is kept as %3.")
-                     .arg(store.fileName(), fault, store.backupFileName());
+        notice = QStringLiteral("%1. The built-in parts are used; the old file is kept as %2.")
+                     .arg(what, FileName::shown(store.backupFileName()));
     }
     for (int n = 1; n <= SlotCount; ++n)
         writeSection(store, n, ReadChipArray(n), n <= ChipCount);
     if (!store.sync()) {
-        const QString unwritten =
-            QStringLiteral("The built-in parts could not be written to %1.").arg(store.fileName());
+        const QString unwritten = QStringLiteral("The built-in parts could not be written to %1.").arg(file);
         notice = notice.isEmpty() ? unwritten : notice + QLatin1Char(' ') + unwritten;
     }
     return notice;

@@ -5,13 +5,16 @@
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/joblog.h"
 #include "platform/interruption.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
+#include "platform/filename.h"
+#include "platform/portdiagnosis.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QTextStream>
 
 #include <algorithm>
@@ -22,27 +25,20 @@ const QString portOption = QStringLiteral("port");
 const QString simBoardsOption = QStringLiteral("sim-boards");
 const QString outputOption = QStringLiteral("output");
 
+// The ports of the command line, each named as boardNames() names it. Two
+// names for one device (a link and its node, or one path twice) would have
+// two boards talk over each other on one line.
 QList<CliBoard> boardsOf(const CliSession &mainSession)
 {
     const QCommandLineParser &parser = mainSession.parser();
+    const QStringList devices = portDevices(mainSession);
     QList<CliBoard> boards;
-    for (const QString &port : parser.values(portOption)) {
-        const QString device = mainSession.devicePath(port);
-        boards.append({boardName(device), device});
-    }
+    const QStringList names = boardNames(devices);
+    for (qsizetype i = 0; i < devices.size(); ++i)
+        boards.append({names.at(i), devices.at(i)});
     const int simulated = parser.isSet(simBoardsOption) ? parser.value(simBoardsOption).toInt() : 0;
     for (int n = 1; n <= simulated; ++n)
         boards.append({QStringLiteral("sim%1").arg(n), QString()});
-
-    QSet<QString> names;
-    for (const CliBoard &board : boards) {
-        if (names.contains(board.name))
-            throw CliError(CliExit::usage,
-                           QStringLiteral("Two boards go by the name '%1'; give each port once, by "
-                                          "names that differ.")
-                               .arg(board.name));
-        names.insert(board.name);
-    }
     return boards;
 }
 
@@ -54,7 +50,8 @@ bool takesOption(const CliCommand &command, const QString &name)
 
 // Every board reads the image file for itself, and writes its own: standard
 // input, a pipe or a device could be read only once, or written by one.
-void requireBoardFiles(const CliCommand &command, const CliSession &mainSession)
+void requireBoardFiles(const CliCommand &command, const CliSession &mainSession,
+                       const QList<CliBoard> &boards)
 {
     if (!(command.shared & CliShared::Format))
         return;
@@ -62,7 +59,7 @@ void requireBoardFiles(const CliCommand &command, const CliSession &mainSession)
         throw CliError(CliExit::usage,
                        QStringLiteral("With several boards each board reads its image itself: give "
                                       "a regular file, not '%1'.")
-                           .arg(file));
+                           .arg(FileName::shown(file)));
     };
     for (const QString &file : mainSession.arguments()) {
         const QFileInfo info(file);
@@ -73,6 +70,20 @@ void requireBoardFiles(const CliCommand &command, const CliSession &mainSession)
         throw CliError(CliExit::usage,
                        QStringLiteral("With several boards each board writes a file of its own: give "
                                       "-o FILE, not -o -."));
+    if (!takesOption(command, outputOption))
+        return;
+    // "a/tty" writes fw-a-tty.hex, as a port named "a-tty" would.
+    QHash<QString, QString> writers;
+    for (const CliBoard &board : boards) {
+        const QString file = boardFileName(mainSession.parser().value(outputOption), board.name);
+        if (const auto other = writers.constFind(file); other != writers.cend())
+            throw CliError(CliExit::usage,
+                           QStringLiteral("The boards %1 and %2 would both write %3; give ports whose "
+                                          "names differ.")
+                               .arg(FileName::shown(*other), FileName::shown(board.name),
+                                    FileName::shown(file)));
+        writers.insert(file, board.name);
+    }
 }
 
 // The board's exit status; the record gets the result text.
@@ -124,6 +135,23 @@ QString withBoardName(const QString &results, const QString &board)
 
 } // namespace
 
+QStringList portDevices(const CliSession &mainSession)
+{
+    QStringList devices;
+    for (const QString &port : mainSession.parser().values(portOption))
+        devices.append(mainSession.devicePath(port));
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            if (isSameDevice(devices.at(j), devices.at(i)))
+                throw CliError(CliExit::usage,
+                               QStringLiteral("--port %1 and --port %2 are one device; give each port "
+                                              "once.")
+                                   .arg(FileName::shown(devices.at(j)), FileName::shown(devices.at(i))));
+        }
+    }
+    return devices;
+}
+
 bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser)
 {
     return (command.shared & CliShared::Link)
@@ -135,7 +163,7 @@ int runOnBoards(const CliCommand &command, CliSession &mainSession,
 {
     const QList<CliBoard> boards = boardsOf(mainSession);
     mainSession.oscillator(); // checks --part as well
-    requireBoardFiles(command, mainSession);
+    requireBoardFiles(command, mainSession, boards);
     const PartsTable &parts = mainSession.parts();
 
     QList<BoardResult> results(boards.size());
@@ -143,12 +171,12 @@ int runOnBoards(const CliCommand &command, CliSession &mainSession,
     QList<std::function<int()>> jobs;
     for (qsizetype i = 0; i < boards.size(); ++i) {
         BoardResult &result = results[i];
-        result.board = boards.at(i).name;
+        result.board = FileName::shown(boards.at(i).name);
         QString &output = boardOutput[i];
         jobs.append([&command, &mainSession, &makeFeedback, &parts, log, &result, &output,
                      board = boards.at(i)] {
             const std::unique_ptr<CliFeedback> feedback = makeFeedback();
-            feedback->setBoardName(board.name);
+            feedback->setBoardName(FileName::shown(board.name));
             CliSession session(mainSession.parser(), mainSession.arguments(), *feedback, parts, board,
                                mainSession.interruption());
             const int status = runBoardJob(command, session, log);

@@ -12,6 +12,7 @@
 #include "link/hexformat.h"
 #include "link/portmap.h"
 #include "link/seriallink.h"
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/serialport.h"
 #include "sim/simulator.h"
@@ -155,6 +156,17 @@ Oscillator CliSession::oscillator() const
     const std::optional<QString> oscOption = defaultedOption(QStringLiteral("osc"));
     if (!oscOption && !simulated())
         throw CliError(CliExit::usage, QStringLiteral("This command needs --osc MHZ."));
+    // The box reads the leading number of whatever is typed; a script's
+    // "1e1" or "1,5" must not quietly mean 1 MHz.
+    static const QRegularExpression plainDecimal(QStringLiteral(R"(^(\d+\.?\d*|\.\d+)$)"));
+    if (oscOption && !plainDecimal.match(*oscOption).hasMatch())
+        throw CliError(CliExit::usage,
+                       QStringLiteral("%1 takes the frequency in MHz as a decimal number such as "
+                                      "11.0592, not '%2'.")
+                           .arg(m_parser.isSet(QStringLiteral("osc"))
+                                    ? QStringLiteral("--osc")
+                                    : defaultVariable(QStringLiteral("osc")),
+                                *oscOption));
     const std::optional<ChipRecord> selected = part();
     const OscillatorCheck osc = CalcFosc(oscOption.value_or(simulatedOscillator),
                                          selected ? selected->MaxFreq : maxFreqWithoutPart);
@@ -209,7 +221,7 @@ DeviceContext &CliSession::device()
     }
     connection->board = connectBoard(device, rates.first(), m_feedback, osc);
     if (m_parser.isSet(QStringLiteral("verbose"))) {
-        const QString prefix = m_board ? m_board->name + QStringLiteral(": ") : QString();
+        const QString prefix = m_board ? FileName::shown(m_board->name) + QStringLiteral(": ") : QString();
         connection->board->link.setTrace([prefix](const QString &direction, const QString &text) {
             QTextStream(stderr) << prefix << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });

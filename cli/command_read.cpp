@@ -30,7 +30,7 @@ int runRead(CliSession &session)
         return CliExit::failed;
     if (!saveImage(session, outputName, output, range))
         return fileFailure(session);
-    session.noteImage(FileName::shown(outputName), output.sha256());
+    session.noteImage(outputName, output.sha256());
     return CliExit::ok;
 }
 

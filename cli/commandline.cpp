@@ -3,6 +3,7 @@
 #include "cli/jobcommandline.h"
 #include "production/baudoption.h"
 #include "platform/filename.h"
+#include "platform/versiontext.h"
 
 #include <algorithm>
 
@@ -171,11 +172,6 @@ CliRequest refuse(const QString &text, const QString &helpOn = QString())
     return request;
 }
 
-QString versionText()
-{
-    return QStringLiteral("kelvra-cli %1\n").arg(QStringLiteral(KELVRA_VERSION));
-}
-
 const CliCommand *findCommand(const QList<CliCommand> &commands, const QString &name)
 {
     const auto found = std::find_if(commands.begin(), commands.end(),
@@ -186,6 +182,24 @@ const CliCommand *findCommand(const QList<CliCommand> &commands, const QString &
 QString dashed(const QString &option)
 {
     return (option.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + option;
+}
+
+// A value given twice would leave one of them quietly unused: "--format hex
+// --format bin" wrote raw bytes into a .hex file. Only --port names many things.
+QString repeatedOptionRefusal(const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        const QStringList names = option.names();
+        if (option.valueName().isEmpty() || names.contains(portOption)
+            || parser.values(names.first()).size() < 2)
+            continue;
+        QStringList shown;
+        for (const QString &name : names)
+            shown.append(dashed(name));
+        return QStringLiteral("%1 is given more than once; give it once.")
+            .arg(shown.join(QStringLiteral(" or ")));
+    }
+    return {};
 }
 
 // "help" and "help COMMAND".
@@ -257,7 +271,7 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
         if (any->isSet(QStringLiteral("help")))
             return print(programHelp(commands, allOptions));
         if (any->isSet(QStringLiteral("version")))
-            return print(versionText());
+            return print(versionText(QStringLiteral("kelvra-cli")));
         return refuse(QStringLiteral("No command given."));
     }
     if (positional.first() == helpCommand)
@@ -277,14 +291,21 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     if (parser->isSet(QStringLiteral("help")))
         return print(commandHelp(*command));
     if (parser->isSet(QStringLiteral("version")))
-        return print(versionText());
+        return print(versionText(QStringLiteral("kelvra-cli")));
 
     CliRequest request;
     request.arguments = parser->positionalArguments().mid(1);
     if (command->maxArguments != cliAnyArguments && request.arguments.size() > command->maxArguments)
         return refuse(QStringLiteral("Unexpected argument '%1' for %2.")
-                          .arg(request.arguments.at(command->maxArguments), command->name),
+                          .arg(FileName::shown(request.arguments.at(command->maxArguments)),
+                               command->name),
                       command->name);
+    if (const QString repeated = repeatedOptionRefusal(*parser, commandOptions(*command));
+        !repeated.isEmpty())
+        return refuse(repeated, command->name);
+    if ((command->shared & CliShared::Link) && parser->isSet(QStringLiteral("quiet"))
+        && parser->isSet(QStringLiteral("verbose")))
+        return refuse(QStringLiteral("-q and -v exclude each other; give one of them."), command->name);
     if ((command->shared & CliShared::Format) && parser->isSet(formatOption)
         && !imageFormats.contains(parser->value(formatOption)))
         return refuse(QStringLiteral("--format takes hex or bin, not '%1'.").arg(parser->value(formatOption)),

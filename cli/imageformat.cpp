@@ -30,7 +30,7 @@ bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
     if (!readImageFile(file, format, binaryStart, chipEnd, session.buffer(), session.feedback(), load))
         return false;
     loaded = load.span;
-    session.noteImage(FileName::shown(file), load.sha256);
+    session.noteImage(file, load.sha256);
     return true;
 }
 

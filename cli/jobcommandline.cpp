@@ -32,12 +32,22 @@ QStringList withoutJobOption(const QStringList &arguments)
     return kept;
 }
 
-// The job file's keys as options, leaving out what the line gives itself.
+// The job file's keys as options, leaving out those the line gives itself:
+// an option is taken once.
 QStringList jobOptions(const JobFile &job, const QString &command, const QCommandLineParser &line)
 {
-    QStringList options{QStringLiteral("--part"), job.part, QStringLiteral("--osc"), job.osc};
+    QStringList options;
+    const auto add = [&](const QString &name, const QString &value = QString()) {
+        if (line.isSet(name))
+            return;
+        options << QStringLiteral("--") + name;
+        if (!value.isNull())
+            options << value;
+    };
+    add(QStringLiteral("part"), job.part);
+    add(QStringLiteral("osc"), job.osc);
     if (!job.baud.isEmpty())
-        options << QStringLiteral("--baud") << job.baud;
+        add(QStringLiteral("baud"), job.baud);
     const bool lineHasBoards = line.isSet(QStringLiteral("port")) || line.isSet(QStringLiteral("sim"))
         || line.isSet(QStringLiteral("sim-boards"));
     if (!lineHasBoards) {
@@ -45,22 +55,23 @@ QStringList jobOptions(const JobFile &job, const QString &command, const QComman
             options << QStringLiteral("--port") << port;
     }
     if (!job.log.isEmpty())
-        options << QStringLiteral("--log") << job.log;
+        add(QStringLiteral("log"), job.log);
     // What only program does, a verify of the same job leaves out.
     if (command != programCommand)
         return options;
     if (job.erase)
-        options << QStringLiteral("--erase");
+        add(QStringLiteral("erase"));
     if (job.skipBlank)
-        options << QStringLiteral("--skip-blank");
+        add(QStringLiteral("skip-blank"));
     if (const auto &serial = job.serial) {
-        options << QStringLiteral("--serial-file") << serial->file << QStringLiteral("--serial-at") << serial->at;
+        add(QStringLiteral("serial-file"), serial->file);
+        add(QStringLiteral("serial-at"), serial->at);
         if (!serial->bytes.isEmpty())
-            options << QStringLiteral("--serial-bytes") << serial->bytes;
+            add(QStringLiteral("serial-bytes"), serial->bytes);
         if (!serial->format.isEmpty())
-            options << QStringLiteral("--serial-format") << serial->format;
+            add(QStringLiteral("serial-format"), serial->format);
         if (serial->reuseFailed)
-            options << QStringLiteral("--serial-reuse-failed");
+            add(QStringLiteral("serial-reuse-failed"));
     }
     return options;
 }

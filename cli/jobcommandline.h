@@ -9,9 +9,9 @@
 class QCommandLineParser;
 
 // --job FILE: the job file's keys become the options of the same name,
-// placed before those given on the line, so that an option on the line
-// overrides the file's: the last value of an option counts, and ports on the
-// line (or --sim, --sim-boards) replace the file's. The job's operation is
+// placed before those given on the line, except those the line gives itself:
+// an option on the line overrides the file's, and ports on the line (or
+// --sim, --sim-boards) replace the file's. The job's operation is
 // the command and its image the FILE, unless the line names them.
 struct JobCommandLine
 {

@@ -6,6 +6,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/joblog.h"
 #include "platform/interruption.h"
 #include "catalogue/partstable.h"
 #include "cli/productionfront.h"

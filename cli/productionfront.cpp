@@ -1,5 +1,6 @@
 #include "cli/productionfront.h"
 
+#include "cli/boardrun.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "platform/interruption.h"
@@ -89,8 +90,7 @@ SerialSettings serialSettings(const CliSession &session)
 // The boards of the command line: --port, each once, or the built-in simulated ones.
 void fillBoards(ProductionJob &job, const CliSession &session)
 {
-    for (const QString &port : session.parser().values(QStringLiteral("port")))
-        job.ports.append(session.devicePath(port));
+    job.ports = portDevices(session);
     if (isSet(session, QStringLiteral("sim-boards")))
         job.simBoards = session.parser().value(QStringLiteral("sim-boards")).toInt();
     else if (isSet(session, QStringLiteral("sim")))
@@ -100,14 +100,6 @@ void fillBoards(ProductionJob &job, const CliSession &session)
         if (!port)
             throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
         job.ports.append(session.devicePath(*port));
-    }
-    const QStringList names = boardNamesOf(job);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names.indexOf(names.at(i)) != i)
-            throw CliError(CliExit::usage,
-                           QStringLiteral("Two boards go by the name '%1'; give each port once, by "
-                                          "names that differ.")
-                               .arg(names.at(i)));
     }
 }
 

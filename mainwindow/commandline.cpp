@@ -61,11 +61,6 @@ QString commandLineHelp()
     return p.parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("kelvra"));
 }
 
-QString versionText()
-{
-    return QStringLiteral("kelvra %1\n").arg(QStringLiteral(KELVRA_VERSION));
-}
-
 QStringList argumentList(int argc, char *argv[])
 {
     QStringList arguments;

@@ -22,6 +22,5 @@ KelvraOptions parseCommandLine(const QStringList &arguments);
 // The program's arguments as main() receives them.
 QStringList argumentList(int argc, char *argv[]);
 
-// The texts that --help and --version print.
+// The text that --help prints.
 QString commandLineHelp();
-QString versionText();

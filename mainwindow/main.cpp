@@ -4,6 +4,7 @@
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmprog.h"
 #include "platform/settingsstore.h"
+#include "platform/versiontext.h"
 #include "sim/simulator.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (options.version) {
-        QTextStream(stdout) << versionText();
+        QTextStream(stdout) << versionText(QStringLiteral("kelvra"));
         return 0;
     }
     SettingsStore settings;

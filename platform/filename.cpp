@@ -1,5 +1,7 @@
 #include "platform/filename.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t escapedByteBase = 0xDC00;
@@ -43,6 +45,11 @@ qsizetype utf8SequenceLength(const unsigned char *data, qsizetype available)
             return 0;
     }
     return length;
+}
+
+QString hexByte(int byte)
+{
+    return QLatin1String("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
 }
 
 } // namespace
@@ -90,11 +97,21 @@ QStringList arguments(int argc, const char *const *argv)
     return list;
 }
 
+QString withBytesShown(const QString &name)
+{
+    QString text;
+    for (const QChar character : name)
+        text += isEscapedByte(character) ? hexByte(character.unicode() - escapedByteBase) : QString(character);
+    return text;
+}
+
+bool isUtf8(const QString &name)
+{
+    return std::none_of(name.begin(), name.end(), isEscapedByte);
+}
+
 QString shown(const QString &name)
 {
-    const auto hexByte = [](int byte) {
-        return QLatin1String("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
-    };
     QString text;
     for (const QChar character : name) {
         const char16_t code = character.unicode();

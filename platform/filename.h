@@ -20,6 +20,12 @@ QByteArray toBytes(const QString &name);
 // The program's arguments as given, each decoded by fromBytes.
 QStringList arguments(int argc, const char *const *argv);
 
+// The name as text with every character as it stands, and each byte that is
+// not UTF-8 as \xHH: what a JSON record can hold of it.
+QString withBytesShown(const QString &name);
+// Whether the name is UTF-8 text throughout.
+bool isUtf8(const QString &name);
+
 // The name for a message, safe on a terminal: control characters and the
 // bytes that are not UTF-8 appear as \r, \n, \t or \xHH.
 QString shown(const QString &name);

@@ -1,5 +1,7 @@
 #include "platform/portdiagnosis.h"
 
+#include "platform/filename.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -209,9 +211,22 @@ PortCondition failedOpenCondition(const QString &device)
     return {PortCondition::State::Failed};
 }
 
-QString portConditionText(const QString &device, const PortCondition &condition,
+PortCondition lockHeldCondition(const QString &device)
+{
+    PortCondition condition{PortCondition::State::InUse};
+    condition.holder = processWithDeviceOpen(device);
+    return condition;
+}
+
+QString portConditionText(const QString &path, const PortCondition &condition,
                           const QStringList &ports, const QString &systemReason)
 {
+    // Names may hold any byte but "/" and NUL: none reaches the terminal raw.
+    const QString device = FileName::shown(path);
+    const QString lockFile = FileName::shown(condition.lockFile);
+    QStringList shownPorts;
+    for (const QString &port : ports)
+        shownPorts.append(FileName::shown(port));
     switch (condition.state) {
     case PortCondition::State::Missing:
         if (ports.isEmpty())
@@ -219,7 +234,7 @@ QString portConditionText(const QString &device, const PortCondition &condition,
                                   "Is the adapter plugged in?")
                 .arg(device);
         return QStringLiteral("%1 does not exist. The serial ports on this computer are: %2.")
-            .arg(device, ports.join(QStringLiteral(", ")));
+            .arg(device, shownPorts.join(QStringLiteral(", ")));
     case PortCondition::State::PermissionDenied:
         if (condition.group.isEmpty())
             return QStringLiteral("Permission denied for %1.").arg(device);
@@ -247,14 +262,14 @@ QString portConditionText(const QString &device, const PortCondition &condition,
                        .arg(device)
                        .arg(condition.holder->pid)
                        .arg(condition.holder->program);
-        if (!condition.lockFile.isEmpty())
-            text += QStringLiteral(", as its lock file %1 says").arg(condition.lockFile);
+        if (!lockFile.isEmpty())
+            text += QStringLiteral(", as its lock file %1 says").arg(lockFile);
         return text + QStringLiteral(". Close that program, or choose another port.");
     }
     case PortCondition::State::StaleLock:
         return QStringLiteral("%1 is locked by %2, which process %3 left behind when it ended, and this "
                               "user may not remove it. Remove it with 'sudo rm %2'.")
-            .arg(device, condition.lockFile)
+            .arg(device, lockFile)
             .arg(condition.holder ? condition.holder->pid : 0);
     case PortCondition::State::Available:
     case PortCondition::State::Failed:
@@ -270,4 +285,17 @@ QStringList systemSerialPorts()
         ports.append(info.systemLocation());
     ports.sort();
     return ports;
+}
+
+bool isSameDevice(const QString &first, const QString &second)
+{
+    struct stat firstNode {};
+    struct stat secondNode {};
+    if (::stat(FileName::toBytes(first).constData(), &firstNode) == 0
+        && ::stat(FileName::toBytes(second).constData(), &secondNode) == 0)
+        return firstNode.st_dev == secondNode.st_dev && firstNode.st_ino == secondNode.st_ino;
+    const auto absolute = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    };
+    return absolute(first) == absolute(second);
 }

@@ -48,11 +48,19 @@ PortCondition currentCondition(const QString &device);
 // the kernel keeps it exclusive to another program.
 PortCondition failedOpenCondition(const QString &device);
 
+// The condition of a device that opened while another open of it, under any
+// name, holds its advisory lock: in use, by the process that has it open.
+PortCondition lockHeldCondition(const QString &device);
+
 // The message for a device that did not open. ports are the serial ports the
 // system has (for a missing one); systemReason is the port's own error text,
 // for a failure the system does not explain.
 QString portConditionText(const QString &device, const PortCondition &condition,
                           const QStringList &ports, const QString &systemReason);
+
+// Whether two paths reach one device: the same node through links (or as
+// hard links), or, for paths that lead nowhere, the same path.
+bool isSameDevice(const QString &first, const QString &second);
 
 // The device paths of the system's serial ports.
 QStringList systemSerialPorts();

@@ -1,13 +1,18 @@
 #include "platform/serialport.h"
 
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
 #include "platform/lowlatency.h"
 #include "platform/portdiagnosis.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStringList>
+
+#include <cerrno>
+#include <sys/file.h>
 
 namespace {
 
@@ -42,8 +47,18 @@ void SerialPort::open()
         && before.holder->pid != QCoreApplication::applicationPid())
         throw KelvraError(portConditionText(m_deviceName, before, {}, {}));
 
+    // The device itself, whatever name it was given by: a link and the node it
+    // points to are one port, with one lock file. Root passes the kernel's
+    // exclusive flag, so an advisory lock on the open device keeps a second
+    // opener out under any name.
+    const QString node = QFileInfo(m_deviceName).canonicalFilePath();
+    m_port.setPortName(node.isEmpty() ? m_deviceName : node);
     if (m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
+        if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            m_port.close();
+            throw KelvraError(portConditionText(m_deviceName, lockHeldCondition(m_deviceName), {}, {}));
+        }
         requestLowLatency(int(m_port.handle()));
         return;
     }
@@ -147,7 +162,7 @@ void SerialPort::throwIfLost()
     if (!isLossOfDevice(m_port.error()))
         return;
     const QString reason = QStringLiteral("Serial port %1 was lost: %2")
-                               .arg(m_deviceName, m_port.errorString());
+                               .arg(FileName::shown(m_deviceName), m_port.errorString());
     close();
     throw KelvraError(reason);
 }

@@ -1,5 +1,7 @@
 #include "platform/serialportlist.h"
 
+#include "platform/filename.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -90,7 +92,7 @@ QString accessText(const PortCondition &condition)
             return QStringLiteral("no, in use by process %1").arg(condition.holder->pid);
         return QStringLiteral("no, in use");
     case PortCondition::State::StaleLock:
-        return QStringLiteral("no, locked by %1").arg(condition.lockFile);
+        return QStringLiteral("no, locked by %1").arg(FileName::shown(condition.lockFile));
     case PortCondition::State::Failed:
         break;
     }
@@ -103,12 +105,12 @@ QString portListing(const QList<SerialPortEntry> &entries)
     for (const SerialPortEntry &entry : entries) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += entry.device + QLatin1Char('\n');
+        text += FileName::shown(entry.device) + QLatin1Char('\n');
         const auto line = [&](const char *label, const QString &value) {
             if (!value.isEmpty())
                 text += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(label).leftJustified(12), value);
         };
-        line("by-id:", entry.byId);
+        line("by-id:", FileName::shown(entry.byId));
         if (entry.vendorId && entry.productId)
             line("USB ID:", hexId(*entry.vendorId) + QLatin1Char(':') + hexId(*entry.productId));
         line("serial:", entry.serialNumber);

@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QStringConverter>
 
 #include <memory>
 
 class QSettings;
+class QTemporaryFile;
 
 // The persistent settings store: text values addressed by application, section
 // and key, in one INI file read once and written through one QSettings for the
@@ -19,9 +22,10 @@ class QSettings;
 // backslash escape) is decoded, as QSettings writes it; a list there is joined
 // with ", ". Writing keeps every other text of the file as it read.
 //
-// The file must be a regular file that can be read, in INI form. Otherwise
-// problem() says why, and the store is never written (nor read, unless it is
-// only partly in INI form).
+// The file must be a regular file that can be read, in INI form, in UTF-8.
+// Otherwise problem() says why, and the store is never written (nor read,
+// unless it is only partly in INI form, or UTF-16 or UTF-8 with a byte order
+// mark, which is read as what it is).
 class SettingsStore
 {
 public:
@@ -39,6 +43,9 @@ public:
                const QString &value);
     // Whether the section exists at all (used to write defaults only once).
     bool hasSection(const QString &application, const QString &section) const;
+    // Whether the file held anything besides that section when it was read:
+    // another key, or a comment, which QSettings does not write back.
+    bool heldMoreThan(const QString &application, const QString &section) const;
 
     // Writes what was changed to the file now, in one write; false when that failed.
     bool sync();
@@ -56,10 +63,14 @@ public:
 
 private:
     void open();
+    bool openAsUtf8(QByteArray &content, QStringConverter::Encoding encoding);
     void keepTextsAsWritten(const QByteArray &content);
 
     QString m_fileName;
     QString m_problem;
+    QStringList m_keysRead;      // as the file held them
+    bool m_heldComments = false;
+    std::unique_ptr<QTemporaryFile> m_utf8Copy; // what QSettings reads of a file that is not UTF-8
     std::unique_ptr<QSettings> m_settings;
     // The texts that QSettings cannot give back whole, by "section/key": they
     // go into QSettings before its first write, so that the file keeps them.

@@ -3,13 +3,53 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString boardName(const QString &device)
+#include <algorithm>
+
+namespace {
+
+// The folders and file name of a path, made absolute.
+QStringList components(const QString &device)
 {
-    const QFileInfo info(device);
-    const QString name = info.fileName();
+    return QDir::cleanPath(QFileInfo(device).absoluteFilePath())
+        .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// The last count components as a name; all of them, from the root, when
+// count goes beyond the path.
+QString ending(const QStringList &path, qsizetype count)
+{
+    if (count > path.size())
+        return QLatin1Char('/') + path.join(QLatin1Char('/'));
+    QString name = path.mid(path.size() - count).join(QLatin1Char('/'));
     bool number = false;
     name.toInt(&number);
-    return number ? info.dir().dirName() + name : name;
+    if (count == 1 && number && path.size() > 1)
+        name.prepend(path.at(path.size() - 2));
+    return name;
+}
+
+} // namespace
+
+QStringList boardNames(const QStringList &devices)
+{
+    QList<QStringList> paths;
+    for (const QString &device : devices)
+        paths.append(components(device));
+    QStringList names;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QStringList &path = paths.at(i);
+        for (qsizetype count = 1;; ++count) {
+            const QString name = ending(path, count);
+            const bool shared = std::any_of(paths.begin(), paths.end(), [&](const QStringList &other) {
+                return &other != &path && ending(other, count) == name;
+            });
+            if (!shared || count > path.size()) {
+                names.append(name);
+                break;
+            }
+        }
+    }
+    return names;
 }
 
 QString boardFileName(const QString &file, const QString &board)
@@ -18,5 +58,6 @@ QString boardFileName(const QString &file, const QString &board)
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     // A dot that begins the name (".hex") hides the file rather than starting an extension.
     const qsizetype insertAt = dot > nameStart ? dot : file.size();
-    return file.left(insertAt) + QLatin1Char('-') + board + file.mid(insertAt);
+    return file.left(insertAt) + QLatin1Char('-') + QString(board).replace(QLatin1Char('/'), QLatin1Char('-'))
+        + file.mid(insertAt);
 }

@@ -1,21 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One board of a run on several boards: the short name its lines, its row of
 // the summary and its files go by, and the device it is reached through.
 struct CliBoard
 {
-    QString name;   // "ttyUSB0", or "sim1".."simN" for the built-in simulated parts
+    QString name;   // "ttyUSB0", "a/tty", or "sim1".."simN" for the built-in simulated parts
     QString device; // the device path; empty for a built-in simulated part
 };
 
-// The short name of a device path: its file name ("/dev/ttyUSB0" gives
-// "ttyUSB0"), with the folder in front of a bare number ("/dev/pts/3" gives
-// "pts3"), so that the name says what it is.
-QString boardName(const QString &device);
+// The short names of the device paths of one run, in their order: each
+// path's shortest ending, in whole folders, that no other path ends in
+// ("/tmp/a/tty" and "/tmp/b/tty" give "a/tty" and "b/tty"), a relative path
+// taken from the working folder. A bare file name that is a number goes with
+// its folder in front ("/dev/pts/3" gives "pts3"), so that it says what it is.
+// Two equal paths have no ending that tells them apart: both get the whole path.
+QStringList boardNames(const QStringList &devices);
 
 // The name of one board's file of a run on several boards: the board's name
 // before the extension of the file's own name ("out/fw.hex" and "ttyUSB0"
-// give "out/fw-ttyUSB0.hex"; "fw" gives "fw-ttyUSB0").
+// give "out/fw-ttyUSB0.hex"; "fw" gives "fw-ttyUSB0"). A folder in the
+// board's name becomes a "-" ("a/tty" gives "fw-a-tty.hex"): the file stays
+// in the folder the user named.
 QString boardFileName(const QString &file, const QString &board);

@@ -1,6 +1,7 @@
 #include "production/jobrecord.h"
 
 #include "link/hexformat.h"
+#include "platform/filename.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,15 @@ QByteArray jsonText(const QJsonValue &value)
 QByteArray textOrNull(const QString &text)
 {
     return jsonText(text.isEmpty() ? QJsonValue() : QJsonValue(text));
+}
+
+// A file name as JSON holds it: exactly, but for the bytes that are not
+// UTF-8, which show as \xHH; its bytes in hex then tell it from a name that
+// holds those four characters. null for a name that is UTF-8 throughout.
+QByteArray bytesOrNull(const QString &name)
+{
+    return jsonText(FileName::isUtf8(name) ? QJsonValue()
+                                           : QJsonValue(QString::fromLatin1(FileName::toBytes(name).toHex())));
 }
 
 // A JSON object with its keys in the order given; QJsonObject would sort them.
@@ -56,13 +66,14 @@ QByteArray jobRecordLine(const JobRecord &record)
         : jsonText({});
     QList<std::pair<const char *, QByteArray>> fields = {
         {"time", jsonText(record.started.toUTC().toString(Qt::ISODateWithMs))},
-        {"port", textOrNull(record.port)},
+        {"port", textOrNull(FileName::withBytesShown(record.port))},
         {"part", textOrNull(record.part)},
         {"manufacturer_id", identification(&PartIdentification::manufacturer)},
         {"device_id1", identification(&PartIdentification::deviceId1)},
         {"device_id2", identification(&PartIdentification::deviceId2)},
         {"job", jsonText(record.job)},
-        {"file", textOrNull(record.file)},
+        {"file", textOrNull(FileName::withBytesShown(record.file))},
+        {"file_hex", bytesOrNull(record.file)},
         {"sha256", textOrNull(QString::fromLatin1(record.sha256.toHex()))},
         {"range", range},
     };

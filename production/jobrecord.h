@@ -25,7 +25,7 @@ struct JobRecord
     QString part;                    // the --part number
     std::optional<PartIdentification> identification;
     QString job;                     // the command's name: "program"
-    QString file;                    // the image's name as messages show it
+    QString file;                    // the image's name as given (FileName's form)
     QByteArray sha256;               // of the image's bytes: those read, or written by read
     std::optional<AddressRange> range;
     // With serial numbers only: the board's number (null before one was

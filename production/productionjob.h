@@ -34,6 +34,7 @@ struct SerialSettings
 
 struct ProductionJob
 {
+    QString name;                      // what the job is called, as a station shows it; may be empty
     JobOperation operation = JobOperation::Program;
 
     // The image of program and verify, loaded once before the start (see

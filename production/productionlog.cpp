@@ -5,7 +5,6 @@
 #include "platform/filename.h"
 #include "platform/writeall.h"
 
-#include <QTextStream>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -94,12 +93,12 @@ QString ProductionLog::shownName() const
     return FileName::shown(m_name);
 }
 
-int logJob(const ProductionLog &log, const JobRecord &record)
+int appendJobRecord(const ProductionLog &log, const JobRecord &record, QString &lost)
 {
     QString reason;
     if (log.append(record, reason))
         return record.exitStatus;
-    QTextStream(stderr) << QStringLiteral("Cannot write to the production log %1 for the job on %2: %3\n")
-                               .arg(log.shownName(), FileName::shown(record.port), reason);
+    lost = QStringLiteral("Cannot write to the production log %1 for the job on %2: %3")
+               .arg(log.shownName(), FileName::shown(record.port), reason);
     return record.exitStatus == JobExit::ok ? JobExit::fileError : record.exitStatus;
 }

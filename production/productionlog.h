@@ -47,8 +47,9 @@ private:
     mutable std::mutex m_appending;
 };
 
-// Appends the record of a job that has finished. A line that cannot be written
-// is said on stderr, naming the log and the job's port, and a job that
-// succeeded then ends as a file error (3): a run whose record is lost has not
-// done all it was asked. Returns the exit status to end with.
-int logJob(const ProductionLog &log, const JobRecord &record);
+// Appends the record of a job that has finished, and returns the exit status
+// to end the job with. A line that cannot be written is said in `lost`
+// ("Cannot write to the production log FILE for the job on PORT: REASON"),
+// and a job that succeeded then ends as a file error (3): a run whose record
+// is lost has not done all it was asked.
+int appendJobRecord(const ProductionLog &log, const JobRecord &record, QString &lost);

@@ -46,9 +46,7 @@ constexpr double openRetrySeconds = 2;
 
 QStringList boardNamesOf(const ProductionJob &job)
 {
-    QStringList names;
-    for (const QString &port : job.ports)
-        names.append(boardName(port));
+    QStringList names = boardNames(job.ports);
     for (int n = 1; n <= job.simBoards; ++n)
         names.append(QStringLiteral("sim%1").arg(n));
     return names;
@@ -98,6 +96,7 @@ struct ProductionRunner::Private
     std::atomic<bool> stopping{false}; // a stop was asked: jobs under way stop too
     std::atomic<bool> draining{false}; // no new job starts; those under way end as they will
     int runningThreads = 0; // the front end's thread only
+    bool prepared = false;  // prepare() found the job sound
 
     mutable std::mutex mutex; // guards what follows, and the slots' contexts
     StationTallies tallies;
@@ -175,11 +174,22 @@ JobCheck ProductionRunner::prepare()
             return refuse(JobExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
                                                   .arg(d->log->shownName(), d->log->errorString()));
     }
+    d->prepared = true;
     return check;
 }
 
 void ProductionRunner::start()
 {
+    // A job that was not checked never starts: it could program boards
+    // without the serial numbers or the log it asks for.
+    if (!d->prepared) {
+        const JobCheck check = prepare();
+        d->worstStatus = check.status;
+    }
+    if (!d->prepared) {
+        QMetaObject::invokeMethod(this, &ProductionRunner::finished, Qt::QueuedConnection);
+        return;
+    }
     d->clock.start();
     for (int board = 0; board < d->names.size(); ++board) {
         d->threads.emplace_back(QThread::create([this, board] { d->runBoard(board); }));
@@ -276,7 +286,7 @@ void ProductionRunner::Private::restUntil(double until) const
 bool ProductionRunner::Private::reserveJob(int &number)
 {
     const std::lock_guard lock(mutex);
-    if (job.count > 0 && tallies.passed + jobsRunning >= job.count)
+    if (job.repeat && job.count > 0 && tallies.passed + jobsRunning >= job.count)
         return false;
     ++jobsRunning;
     number = ++boardsStarted;
@@ -420,7 +430,7 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     record.port = devices.at(board).isEmpty() ? names.at(board) : device;
     record.part = job.part.Number;
     if (job.image)
-        record.file = FileName::shown(job.imageFile);
+        record.file = job.imageFile;
 
     std::optional<quint64> serial;
     std::unique_ptr<BoardConnection> opened;
@@ -542,17 +552,10 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     record.finish(status);
     result.seconds = record.durationMs / 1000.0;
     if (log && (record.boardReached || serial)) {
-        QString why;
-        if (!log->append(record, why)) {
-            const QString lost = QStringLiteral("Cannot write to the production log %1: %2")
-                                     .arg(log->shownName(), why);
-            if (result.status == JobExit::ok) {
-                result.status = JobExit::fileError;
-                result.reason = lost;
-            } else {
-                result.reason += QStringLiteral("; ") + lost;
-            }
-        }
+        QString lost;
+        result.status = appendJobRecord(*log, record, lost);
+        if (!lost.isEmpty())
+            result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
     }
     return result;
 }
@@ -582,6 +585,6 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
         Q_EMIT q.boardFailed(board, result);
     Q_EMIT q.talliesChanged(now);
     // Enough boards passed: the jobs under way end as they will.
-    if (job.count > 0 && now.passed >= job.count)
+    if (job.repeat && job.count > 0 && now.passed >= job.count)
         draining = true;
 }

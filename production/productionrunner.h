@@ -89,7 +89,10 @@ public:
     JobCheck prepare();
 
     // Runs the job on every board, each on its own thread: once, or with
-    // job().repeat as the loop. Returns at once; finished() follows the last board.
+    // job().repeat as the loop. Returns at once; finished() follows the last
+    // board. Call it once. Without a prepare() that found the job sound, it
+    // runs prepare() itself, and a job it refuses ends at once, with the
+    // refusal's exit status and no board touched.
     void start();
     // Ends the run: a board that is waiting stops waiting, a job that is
     // running stops as soon as its critical steps allow (boardFinishing says

@@ -34,7 +34,7 @@ std::optional<quint64> decimal(const QByteArray &word)
 class LockedCounter
 {
 public:
-    explicit LockedCounter(const QString &name) : m_name(name), m_path(FileName::toBytes(name))
+    explicit LockedCounter(const QString &name) : m_name(name), m_path(FileName::toBytes(realPath(name)))
     {
         // The lock is taken on the file that the name leads to when the lock
         // is granted: another process may have renamed a new file over it
@@ -97,7 +97,7 @@ public:
     // Replaces the file's text, durably, while the lock is held.
     void write(const SerialCounterState &state) const
     {
-        const QFileInfo info(m_name);
+        const QFileInfo info(FileName::fromBytes(m_path));
         const QByteArray folder = FileName::toBytes(info.path());
         // One fixed name, only ever used under the lock: one that a kill left
         // behind is simply written over by the next change.
@@ -127,6 +127,14 @@ public:
     }
 
 private:
+    // The file a symbolic link leads to: the new text is renamed over it, not
+    // over the link, so that every name of the counter keeps counting.
+    static QString realPath(const QString &name)
+    {
+        const QString target = QFileInfo(name).canonicalFilePath();
+        return target.isEmpty() ? name : target;
+    }
+
     static bool writeAll(int fd, const QByteArray &text)
     {
         qsizetype done = 0;

@@ -2,7 +2,9 @@
 // without hardware.
 
 #include "catalogue/chiprecord.h"
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
+#include "platform/versiontext.h"
 #include "sim/faults.h"
 #include "sim/fixturecontrol.h"
 #include "sim/simulator.h"
@@ -41,9 +43,9 @@ void makeLink(const QString &path, const QString &target)
     if (existing.isSymLink())
         QFile::remove(path);
     else if (existing.exists())
-        throw KelvraError(QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(path));
+        throw KelvraError(QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(FileName::shown(path)));
     if (!QFile::link(target, path))
-        throw KelvraError(QStringLiteral("Cannot create the link %1").arg(path));
+        throw KelvraError(QStringLiteral("Cannot create the link %1").arg(FileName::shown(path)));
 }
 
 } // namespace
@@ -103,7 +105,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        std::printf("kelvra-sim %s\n", KELVRA_VERSION);
+        std::fputs(qPrintable(versionText(QStringLiteral("kelvra-sim"))), stdout);
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())

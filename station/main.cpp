@@ -5,6 +5,7 @@
 #include "platform/filename.h"
 #include "platform/interruption.h"
 #include "platform/settingsstore.h"
+#include "platform/versiontext.h"
 #include "production/jobfile.h"
 #include "station/stationcommandline.h"
 #include "station/stationwindow.h"
@@ -76,7 +77,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (options.version) {
-        QTextStream(stdout) << stationVersion();
+        QTextStream(stdout) << versionText(QStringLiteral("kelvra-station"));
         return 0;
     }
     if (!options.error.isEmpty()) {

@@ -48,8 +48,3 @@ QString stationHelp()
     // Printed before the application object exists, which would know the name.
     return p.parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("kelvra-station"));
 }
-
-QString stationVersion()
-{
-    return QStringLiteral("kelvra-station %1\n").arg(QStringLiteral(KELVRA_VERSION));
-}

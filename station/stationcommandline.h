@@ -17,4 +17,3 @@ struct StationOptions
 // needs no application object, so --help and --version work without a display.
 StationOptions parseStationCommandLine(const QStringList &arguments);
 QString stationHelp();
-QString stationVersion();

@@ -72,9 +72,11 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget 
     auto *tiles = new QGridLayout;
     tiles->setSpacing(8);
     const int columns = tileColumns(int(m_job.ports.size()));
+    // The names the runner gives the boards, in the order it numbers them.
+    const QStringList names = boardNames(m_job.ports);
     for (const QString &port : std::as_const(m_job.ports)) {
-        auto *tile = new StationTile(boardName(port), this);
         const int index = int(m_tiles.size());
+        auto *tile = new StationTile(names.at(index), this);
         tile->setObjectName(QStringLiteral("tile%1").arg(index));
         tile->setToolTip(port);
         tile->setTypeSize(tileTypeSize(int(m_job.ports.size())));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void listsAHandWrittenTable();
     void invalidTableIsKeptAsBackup();
     void fifoAsSettingsFileIsLeftAlone();
+    void unicodeFileIsReadAndLeftAlone();
 
 private:
     QString settingsFile() const { return m_configHome.filePath(QStringLiteral("Kelvra/Kelvra.conf")); }
@@ -131,6 +133,28 @@ void TestPartsCommand::fifoAsSettingsFileIsLeftAlone()
     QVERIFY(S_ISFIFO(status.st_mode));
     QCOMPARE(QDir(m_configHome.filePath(QStringLiteral("Kelvra"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList{QStringLiteral("Kelvra.conf")});
+}
+
+// The user's table as an editor saves "Unicode": UTF-16 with a byte order mark.
+void TestPartsCommand::unicodeFileIsReadAndLeftAlone()
+{
+    const QString table = QStringLiteral("[Part%201]\nNumber=KX24-B\nName=Flash Micro, rev B\nFamily=F1\n"
+                                         "Size=32768\nDip=True\nPLCC=False\nQFP=True\nMaxFreq=33\n\n"
+                                         "[Part%202]\nNumber=Empty\n");
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray stored = utf16(table);
+    writeSettings(stored);
+
+    const CliRun run = runCli({QStringLiteral("parts")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.toUtf8(), QByteArray("Number  Name                Family  Size   Packages  MaxFreq\n"
+                                          "KX24-B  Flash Micro, rev B  F1      32768  DIP QFP   33\n"));
+    QCOMPARE(run.err, QStringLiteral("The settings file %1 is saved as UTF-16LE; Kelvra reads it and leaves "
+                                     "it as it is, since it writes settings only as UTF-8 without a byte "
+                                     "order mark.\n")
+                          .arg(settingsFile()));
+    QCOMPARE(content(settingsFile()), stored);
+    QVERIFY(!QFileInfo::exists(settingsFile() + QStringLiteral(".bak")));
 }
 
 QTEST_GUILESS_MAIN(TestPartsCommand)

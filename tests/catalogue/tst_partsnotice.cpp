@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 class TestPartsNotice : public QObject
 {
@@ -26,6 +27,37 @@ private Q_SLOTS:
         QVERIFY2(f.status().endsWith(QStringLiteral("the old file is kept as ") + backup + '.'),
                  qPrintable(f.status()));
         QVERIFY(QFileInfo(backup).isFile());
+    }
+
+    // A file the store cannot write back as it is stays as it is, whatever the window does.
+    void unicodeFileIsReadAndLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath(QStringLiteral("Kelvra.conf"));
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QByteArray stored = utf16(QStringLiteral("[Part%201]\nNumber=KX24-B\nName=Flash Micro\n"
+                                                       "Family=F1\nSize=32768\nDip=True\nPLCC=False\n"
+                                                       "QFP=True\nMaxFreq=33\n[Part%202]\nNumber=Empty\n"));
+        {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(stored), stored.size());
+        }
+        {
+            SettingsStore settings(fileName);
+            FrmProg window(settings);
+            window.show();
+            auto *parts = window.findChild<QComboBox *>(QStringLiteral("cmbChips"));
+            QVERIFY(parts);
+            QCOMPARE(parts->count(), 1);
+            QCOMPARE(parts->itemText(0), QStringLiteral("KX24-B"));
+            const QString status = window.findChild<QLineEdit *>(QStringLiteral("txtStatus"))->text();
+            QVERIFY2(status.contains(QStringLiteral("is saved as UTF-16LE")), qPrintable(status));
+        }
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+        QVERIFY(!QFileInfo::exists(fileName + QStringLiteral(".bak")));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void tableIsLeftAloneWhenNoCopyCanBeKept();
     void troubledStoreIsNeverWritten_data();
     void troubledStoreIsNeverWritten();
+    void fileWithoutTableIsKept_data();
+    void fileWithoutTableIsKept();
     void findIgnoresCase();
 
 private:
@@ -353,6 +356,16 @@ void TestPartsTable::troubledStoreIsNeverWritten_data()
         << "broken invalid" << "has lines that are not in INI form" << builtInNumbers;
     QTest::newRow("folder that is a file")
         << "unwritable" << "could not be written" << builtInNumbers;
+    // An editor's "Unicode" is read as what it is, and never written over.
+    QTest::newRow("UTF-16, table valid") << "utf-16" << "is saved as UTF-16LE" << QStringList{"P-1"};
+    QTest::newRow("UTF-16, table invalid")
+        << "utf-16 invalid" << "is saved as UTF-16LE" << builtInNumbers;
+    QTest::newRow("UTF-16 big-endian") << "utf-16be" << "is saved as UTF-16BE" << QStringList{"P-1"};
+    QTest::newRow("UTF-8 with a byte order mark")
+        << "utf-8 bom" << "UTF-8 with a byte order mark" << QStringList{"P-1"};
+    QTest::newRow("UTF-16 without a byte order mark")
+        << "utf-16 no bom" << "has lines that are not in INI form" << builtInNumbers;
+    QTest::newRow("junk") << "junk" << "has lines that are not in INI form" << builtInNumbers;
 }
 
 // The settings file is read only when it is a regular file in INI form, and
@@ -369,6 +382,27 @@ void TestPartsTable::troubledStoreIsNeverWritten()
         QCOMPARE(mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Kelvra.conf")));
+    } else if (kind.startsWith(QLatin1String("utf-"))) {
+        Section part = validPart;
+        if (kind.endsWith(QLatin1String("invalid")))
+            part.size = "12288";
+        const QString text = QString::fromUtf8(sectionText(1, part) + sectionText(2, {"Empty"}));
+        if (kind == QLatin1String("utf-8 bom")) {
+            stored = "\xEF\xBB\xBF" + text.toUtf8();
+        } else {
+            const bool bigEndian = kind == QLatin1String("utf-16be");
+            QStringEncoder encode(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                                  kind.endsWith(QLatin1String("no bom"))
+                                      ? QStringConverter::Flag::Default
+                                      : QStringConverter::Flag::WriteBom);
+            stored = encode(text);
+        }
+        writeStore(stored);
+    } else if (kind == QLatin1String("junk")) {
+        // Bytes of every value, as a file that was never a settings file holds them.
+        for (int n = 0; n < 3000; ++n)
+            stored += char((n * 37 + n / 256) & 0xFF);
+        writeStore(stored);
     } else if (kind.startsWith(QLatin1String("broken"))) {
         Section part = validPart;
         if (kind.endsWith(QLatin1String("invalid")))
@@ -397,6 +431,40 @@ void TestPartsTable::troubledStoreIsNeverWritten()
     if (before.isFile())
         QCOMPARE(content(fileName), stored);
     QVERIFY(!QFileInfo::exists(fileName + QStringLiteral(".bak")));
+}
+
+// A file with no parts table may still hold what QSettings would not write
+// back: it is kept before the built-in parts go in. The port list alone is
+// Kelvra's own, written before the first parts table.
+void TestPartsTable::fileWithoutTableIsKept_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a comment") << QByteArray("; the parts go here\n") << true;
+    QTest::newRow("other settings") << QByteArray("[Window]\nwidth=3\n") << true;
+    QTest::newRow("only the ports") << QByteArray("[Ports]\nCom1=/dev/ttyUSB4\n") << false;
+}
+void TestPartsTable::fileWithoutTableIsKept()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, kept);
+    writeStore(stored);
+
+    SettingsStore store(storeFile());
+    PartsTable table;
+    const QString notice = table.LoadParts(store);
+
+    QCOMPARE(numbers(table), builtInNumbers);
+    QCOMPARE(QFileInfo::exists(backupFile()), kept);
+    if (kept) {
+        QCOMPARE(content(backupFile()), stored);
+        QCOMPARE(notice, QStringLiteral("The settings file %1 holds no parts table. The built-in parts "
+                                        "are used; the old file is kept as %2.")
+                             .arg(storeFile(), backupFile()));
+    } else {
+        QCOMPARE(notice, QString());
+    }
+    QCOMPARE(SettingsStore(storeFile()).read(application, "Part 1", "Number"), QStringLiteral("KX8-A"));
 }
 
 void TestPartsTable::findIgnoresCase()

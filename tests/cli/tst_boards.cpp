@@ -66,11 +66,12 @@ private:
 
     // kelvra-sim processes reached through links named after the boards,
     // so that the boards go by those names.
-    QStringList startParts(const QList<QStringList> &faults)
+    QStringList startParts(const QList<QStringList> &faults, const QStringList &links = {})
     {
         QStringList ports;
         for (qsizetype i = 0; i < faults.size(); ++i) {
-            const QString link = work.filePath(QStringLiteral("board%1").arg(i + 1));
+            const QString link = work.filePath(links.isEmpty() ? QStringLiteral("board%1").arg(i + 1)
+                                                               : links.at(i));
             QStringList arguments{QStringLiteral("--part"), QStringLiteral("KX8-A"),
                                   QStringLiteral("--link"), link};
             for (const QString &fault : faults.at(i))
@@ -112,21 +113,38 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, expected);
         QCOMPARE(boardFileName(file, QStringLiteral("ttyUSB0")), expected);
+        // A board named with its folder writes into the folder the user named.
+        QCOMPARE(boardFileName(file, QStringLiteral("a/ttyUSB0")),
+                 QString(expected).replace(QStringLiteral("ttyUSB0"), QStringLiteral("a-ttyUSB0")));
     }
 
-    void boardNames_data()
+    // The ports of one run, and the names they go by.
+    void namesOfOneRun_data()
     {
-        QTest::addColumn<QString>("device");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("device") << "/dev/ttyUSB0" << "ttyUSB0";
-        QTest::newRow("link") << "/tmp/kx" << "kx";
-        QTest::newRow("pty") << "/dev/pts/3" << "pts3";
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("devices") << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"}
+                                 << QStringList{"ttyUSB0", "ttyUSB1"};
+        QTest::newRow("link and pty") << QStringList{"/tmp/kx", "/dev/pts/3"} << QStringList{"kx", "pts3"};
+        QTest::newRow("one file name in two folders")
+            << QStringList{"/tmp/a/tty", "/tmp/b/tty", "/dev/ttyS0"} << QStringList{"a/tty", "b/tty", "ttyS0"};
+        QTest::newRow("only the folders far up differ")
+            << QStringList{"/x/by-id/tty", "/y/by-id/tty"} << QStringList{"x/by-id/tty", "y/by-id/tty"};
+        QTest::newRow("one path ends the other")
+            << QStringList{"/a/tty", "/b/a/tty"} << QStringList{"/a/tty", "b/a/tty"};
+        QTest::newRow("ptys of two mounts") << QStringList{"/dev/pts/3", "/mnt/pts/3"}
+                                            << QStringList{"dev/pts/3", "mnt/pts/3"};
+        QTest::newRow("a pty and a file named like it")
+            << QStringList{"/dev/pts/3", "/tmp/pts3"} << QStringList{"pts/3", "tmp/pts3"};
+        QTest::newRow("relative to the working folder")
+            << QStringList{"tty", QDir::current().filePath("../other/tty")}
+            << QStringList{QDir::current().dirName() + "/tty", "other/tty"};
     }
-    void boardNames()
+    void namesOfOneRun()
     {
-        QFETCH(QString, device);
-        QFETCH(QString, name);
-        QCOMPARE(boardName(device), name);
+        QFETCH(QStringList, devices);
+        QFETCH(QStringList, names);
+        QCOMPARE(::boardNames(devices), names);
     }
 
     void refused_data()
@@ -139,7 +157,11 @@ private Q_SLOTS:
                                     << "--sim-boards excludes --sim and --port";
         QTest::newRow("one port twice")
             << QStringList{"--port", "/dev/ttyUSB0", "--port", "/dev/ttyUSB0", "--osc", "12", "info"}
-            << "Two boards go by the name 'ttyUSB0'";
+            << "--port /dev/ttyUSB0 and --port /dev/ttyUSB0 are one device; give each port once.";
+        QTest::newRow("two boards that would write one file")
+            << QStringList{"--port", "/tmp/x/a-tty", "--port", "/tmp/y/a/tty", "--port", "/tmp/z/b/tty",
+                           "--osc", "12", "--part", "KX8-A", "read", "-o", "fw.hex"}
+            << "The boards a-tty and a/tty would both write fw-a-tty.hex";
         QTest::newRow("ports lists one") << QStringList{"ports", "--port", "/dev/a", "--port", "/dev/b"}
                                          << "ports takes one --port.";
         QTest::newRow("the oscillator, once")
@@ -194,6 +216,43 @@ private Q_SLOTS:
             const QString logged = lines.value(work.filePath(board)).value(QStringLiteral("file")).toString();
             QVERIFY2(logged.endsWith(QStringLiteral("back-%1.hex").arg(board)), qPrintable(logged));
         }
+    }
+
+    // Ports of one file name in two folders go by the folders that tell them
+    // apart, in their lines, the summary and their files.
+    void oneFileNameInTwoFolders()
+    {
+        for (const QString folder : {"a", "b", "named"})
+            QVERIFY(QDir(work.path()).mkdir(folder));
+        const QStringList ports = startParts({{}, {}}, {QStringLiteral("a/tty"), QStringLiteral("b/tty")});
+        const CliRun run = cli(ports + QStringList{QStringLiteral("--osc"), QStringLiteral("11.0592"),
+                                                   QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                                                   QStringLiteral("--end"), QStringLiteral("1F"),
+                                                   QStringLiteral("read"), QStringLiteral("-o"),
+                                                   work.filePath(QStringLiteral("named/fw.hex"))});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(QDir(work.filePath(QStringLiteral("named"))).entryList(QDir::Files),
+                 (QStringList{"fw-a-tty.hex", "fw-b-tty.hex"}));
+        for (const QString board : {"a/tty", "b/tty"}) {
+            QVERIFY2(run.err.contains(board + QStringLiteral(": Init OK")), qPrintable(run.err));
+            QVERIFY2(summaryRow(run.out, board).seconds >= 0, qPrintable(run.out));
+        }
+    }
+
+    // A link and the port it leads to are one device: two boards on it would
+    // talk over each other.
+    void oneDeviceByTwoNames()
+    {
+        const QStringList ports = startParts({{}});
+        const QString alias = work.filePath(QStringLiteral("alias"));
+        QVERIFY(QFile::link(ports.at(1), alias));
+        const CliRun run = cli(ports + QStringList{QStringLiteral("--port"), alias, QStringLiteral("--osc"),
+                                                   QStringLiteral("11.0592"), QStringLiteral("info")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QStringLiteral("--port %1 and --port %2 are one device")
+                                      .arg(ports.at(1), alias)),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("Init OK")), qPrintable(run.err));
     }
 
     void oneFailingBoardAmongSeveral()

@@ -74,6 +74,30 @@ private Q_SLOTS:
             << "--sim and --port exclude each other";
         QTest::newRow("help for an unknown command") << QStringList{"help", "flash"} << 2 << ""
                                                      << "Unknown command 'flash'.";
+        // A command line is not a box: only a plain decimal number is a frequency.
+        for (const char *osc : {"1e1", "1e309", "1,5", "12MHz", "+12"})
+            QTest::addRow("oscillator '%s'", osc)
+                << QStringList{"--sim", "--osc", osc, "info"} << 2 << ""
+                << QStringLiteral("--osc takes the frequency in MHz as a decimal number such as "
+                                  "11.0592, not '%1'.").arg(QLatin1String(osc));
+        QTest::newRow("oscillator with a fraction") << QStringList{"--sim", "--osc", "12.5", "info"}
+                                                    << 0 << "Device ID1" << "Part Info Read OK.";
+        // A single-valued option given twice would leave one value unused.
+        QTest::newRow("format twice")
+            << QStringList{"--sim", "--part", "KX8-A", "--format", "hex", "--format", "bin", "read",
+                           "-o", "twice.hex"}
+            << 2 << "" << "--format is given more than once; give it once.";
+        QTest::newRow("output twice, by both names")
+            << QStringList{"--sim", "--part", "KX8-A", "read", "-o", "a.hex", "--output", "b.hex"} << 2
+            << "" << "-o or --output is given more than once; give it once.";
+        QTest::newRow("oscillator twice") << QStringList{"--sim", "--osc", "12", "--osc", "20", "info"}
+                                          << 2 << "" << "--osc is given more than once";
+        QTest::newRow("status twice")
+            << QStringList{"--sim", "protect", "--write", "--status", "33", "--status", "44", "--vector",
+                           "00", "--yes"}
+            << 2 << "" << "--status is given more than once";
+        QTest::newRow("quiet and verbose") << QStringList{"--sim", "-q", "--verbose", "info"} << 2 << ""
+                                           << "-q and -v exclude each other; give one of them.";
         QTest::newRow("port that does not open")
             << QStringList{"--port", "/dev/kelvra-no-such-port", "--osc", "12", "info"} << 1 << ""
             << "Error Setting Comm Port:";
@@ -136,11 +160,17 @@ private Q_SLOTS:
                                              << "Part Info Read OK.";
         QTest::newRow("oscillator") << QStringList{"KELVRA_OSC=41"} << QStringList{"--sim", "info"} << 2
                                     << "Must be between 1 MHz and 40 Mhz.";
+        QTest::newRow("oscillator in exponent form") << QStringList{"KELVRA_OSC=1e1"}
+                                                     << QStringList{"--sim", "info"} << 2
+                                                     << "KELVRA_OSC takes the frequency in MHz";
         QTest::newRow("--osc overrides it") << QStringList{"KELVRA_OSC=41"}
                                             << QStringList{"--sim", "--osc", "12", "info"} << 0
                                             << "Part Info Read OK.";
         QTest::newRow("port") << QStringList{"KELVRA_PORT=/dev/kelvra-env-port", "KELVRA_OSC=12"}
                               << QStringList{"info"} << 1 << "/dev/kelvra-env-port";
+        QTest::newRow("port with a line end in its name")
+            << QStringList{"KELVRA_PORT=/dev/kelvra-env\nport", "KELVRA_OSC=12"} << QStringList{"info"} << 1
+            << "Error Setting Comm Port:\n/dev/kelvra-env\\nport does not exist.";
         QTest::newRow("--sim stands in for it") << QStringList{"KELVRA_PORT=/dev/kelvra-env-port"}
                                                 << QStringList{"--sim", "info"} << 0 << "Part Info Read OK.";
         QTest::newRow("a command that takes none of them")

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,42 @@ private Q_SLOTS:
                                      .arg(QCoreApplication::applicationPid());
         QVERIFY2(run.err.contains(expected), qPrintable(run.err));
         QVERIFY2(!run.err.contains(QStringLiteral("ermission")), qPrintable(run.err));
+    }
+
+    // The device is held, not the name: another name for a port in use finds
+    // it in use, even for root, whom the exclusive flag does not stop.
+    void portHeldUnderAnotherName_data()
+    {
+        QTest::addColumn<bool>("asKelvra");
+        QTest::newRow("by Kelvra, through a link") << true;
+        QTest::newRow("by an advisory lock alone") << false;
+    }
+    void portHeldUnderAnotherName()
+    {
+        QFETCH(bool, asKelvra);
+        const BuiltSim sim({});
+        const QString link = QDir(config.path()).filePath(QStringLiteral("held-port"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(sim.port(), link));
+        SerialPort kelvra;
+        int fd = -1;
+        if (asKelvra) {
+            kelvra.setPortName(link);
+            kelvra.open();
+        } else {
+            fd = ::open(QFile::encodeName(sim.port()).constData(), O_RDWR | O_NOCTTY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
+
+        const CliRun run = runCli(QStringList{QStringLiteral("--port"), sim.port()} + info);
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(run.exitCode, 1);
+        const QString expected = QStringLiteral("%1 is in use by process %2 (tst_portopen)")
+                                     .arg(sim.port())
+                                     .arg(QCoreApplication::applicationPid());
+        QVERIFY2(run.err.contains(expected), qPrintable(run.err));
     }
 
     // Only the exclusive flag, as programs without lock files set it.

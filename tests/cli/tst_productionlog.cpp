@@ -386,6 +386,47 @@ private Q_SLOTS:
         QVERIFY2(!result.isEmpty() && !result.contains(QStringLiteral("OK")), qPrintable(result));
     }
 
+    // A name is logged exactly, as JSON escapes it; bytes that are not UTF-8
+    // come in hex beside it, so that no two names log alike.
+    void fileNamesAreLoggedExactly()
+    {
+        struct Name
+        {
+            const char *printfFormat; // only a shell hands a program names that are no UTF-8
+            QString logged;
+            QJsonValue hex;
+        };
+        const QList<Name> names = {
+            {"line\\nend.hex", QStringLiteral("line\nend.hex"), QJsonValue()},
+            {"line\\\\nend.hex", QStringLiteral("line\\nend.hex"), QJsonValue()},
+            {"caf\\351.hex", QStringLiteral("caf\\xE9.hex"), QJsonValue(QStringLiteral("636166e92e686578"))},
+            {"caf\\\\xE9.hex", QStringLiteral("caf\\xE9.hex"), QJsonValue()},
+        };
+        writeFile(QStringLiteral("fw.hex"), image);
+        const QString log = path(QStringLiteral("names.log"));
+        for (const Name &name : names) {
+            QProcessEnvironment env = environment();
+            env.insert(QStringLiteral("CLI"), builtProgram(QStringLiteral("kelvra-cli")));
+            env.insert(QStringLiteral("DIR"), dir.path());
+            env.insert(QStringLiteral("NAME"), QString::fromLatin1(name.printfFormat));
+            env.insert(QStringLiteral("LOG"), log);
+            const CliRun run = runProgram(
+                QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("cd \"$DIR\" && name=$(printf \"$NAME\") && cp fw.hex \"$name\" && "
+                                "\"$CLI\" --sim --part KX8-A program \"$name\" --log \"$LOG\"; "
+                                "status=$?; rm -f \"$name\"; exit $status")},
+                env);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+        const QList<QJsonObject> lines = logLines(log);
+        QCOMPARE(lines.size(), names.size());
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            QCOMPARE(lines.at(n).value("file").toString(), names.at(n).logged);
+            QCOMPARE(lines.at(n).value("file_hex"), names.at(n).hex);
+        }
+    }
+
     void readLogsTheFileItWrote()
     {
         const QString output = path(QStringLiteral("read.hex"));

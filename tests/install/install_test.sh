@@ -4,9 +4,9 @@
 # prefix with and without a display, a valid desktop entry and metainfo, man pages
 # that render without warnings, and a bash completion that completes.
 #
-# install_test.sh BUILD_DIR DESKTOP_ID VERSION
+# install_test.sh BUILD_DIR DESKTOP_ID VERSION SOURCE_DIR
 set -uo pipefail
-build=$1 id=$2 version=$3
+build=$1 id=$2 version=$3 source=$4
 
 source "$(dirname "$0")/checks.sh"
 prefix=$work/prefix
@@ -42,6 +42,7 @@ for program in "${programs[@]}"; do
     [[ -x $prefix/bin/$program ]] || { fail "$program is not installed in bin/"; continue; }
     for mode in no_display with_display; do
         expect_run "$mode" 0 "^$program $version\$" "$prefix/bin/$program" --version
+        expect_run "$mode" 0 "^Released under the MIT License" "$prefix/bin/$program" --version
         expect_run "$mode" 0 "--help" "$prefix/bin/$program" --help
     done
 done
@@ -65,6 +66,7 @@ for entry in "$id:kelvra" "${id}Station:kelvra-station"; do
 done
 appstreamcli validate --no-net "$metainfo" >"$work/validate.log" 2>&1 ||
     fail "appstreamcli validate --no-net $metainfo: $(cat "$work/validate.log")"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metainfo's project_license is not MIT"
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the metainfo has no release $version: add it to packaging/kelvra.metainfo.xml.in"
 
@@ -95,6 +97,16 @@ changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -SVersion
 [[ $changelog_version == "$version" ]] ||
     fail "the changelog's latest entry is '$changelog_version', not $version: add one to packaging/debian/changelog"
 grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$doc/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
+# The copyright file in Debian's machine-readable form: every file under MIT, with
+# the licence's own text, word for word that of LICENSE.
+copyright=$doc/copyright
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright file is not in the machine-readable format"
+awk '/^Files: \*$/ { files = 1 } files && /^License: / { print; exit }' "$copyright" | grep -qx "License: MIT" ||
+    fail "the copyright file does not put every file under License: MIT"
+licence_text=$(awk '/^License: MIT$/ { n++; next } n == 2 && /^ / { sub(/^ /, ""); print ($0 == "." ? "" : $0) }' "$copyright")
+[[ $licence_text == "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ]] ||
+    fail "the copyright file's MIT text differs from LICENSE"
 
 # --- The bash completion ---------------------------------------------------------------
 completion=$share/bash-completion/completions/kelvra-cli

@@ -51,7 +51,8 @@ for program in "${programs[@]}"; do
     binary=$work/root/usr/bin/$program
     readelf -S "$binary" | grep -q '\.debug_info' && fail "$program is not stripped"
     output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" --version 2>&1)
-    [[ $output == "$program $version" ]] || fail "the packaged $program --version printed: $output"
+    [[ $(head -1 <<<"$output") == "$program $version" && $output == *"MIT License"* ]] ||
+        fail "the packaged $program --version printed: $output"
 done
 
 finish "$(basename "$deb") is complete."

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,7 +58,13 @@ public:
                          [this](int board, const BoardReport &report) { run.passed.append({board, report}); });
         QObject::connect(&runner, &ProductionRunner::boardFailed, &runner,
                          [this](int board, const BoardReport &report) { run.failed.append({board, report}); });
+        QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner, [this](int board, const QString &what) {
+            if (what == QLatin1String("Waiting for a board."))
+                ++m_waitsForABoard[board];
+        });
     }
+    // How often the board's port has begun to wait for a new part.
+    int waitsForABoard(int board) const { return m_waitsForABoard.value(board); }
     // Whether the runner finished within the seconds given.
     bool waitForFinished(int seconds = 60)
     {
@@ -69,6 +76,7 @@ public:
 
 private:
     QSignalSpy m_finished;
+    QMap<int, int> m_waitsForABoard;
 };
 
 inline void writeFile(const QString &path, const QByteArray &text)

@@ -183,6 +183,12 @@ private Q_SLOTS:
         const JobCheck check = runner.prepare();
         QCOMPARE(check.status, status);
         QVERIFY2(check.error.contains(reason), qPrintable(check.error));
+        // Started all the same, it ends at once and touches no board.
+        ResultRecorder recorder(runner);
+        runner.start();
+        QVERIFY(recorder.waitForFinished(10));
+        QCOMPARE(recorder.results(), 0);
+        QCOMPARE(runner.exitStatus(), status);
         QCOMPARE(readFile(job.serial.file), counter.isNull() ? QByteArray() : counter);
     }
 
@@ -263,7 +269,7 @@ private Q_SLOTS:
 
         // A failing board: failed once, and not run again while it stays on.
         changed.takeOff();
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 2, 20000);
         changed.putOn({QStringLiteral("fail-at=4")});
         QTRY_COMPARE_WITH_TIMEOUT(recorder.run.failed.size(), 1, 20000);
         QTest::qWait(2000);
@@ -272,7 +278,7 @@ private Q_SLOTS:
 
         // Taken off and a good one put on.
         changed.takeOff();
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 3, 20000);
         changed.putOn();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 3, 20000);
 
@@ -318,7 +324,7 @@ private Q_SLOTS:
         runner.start();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 1, 20000);
         part.takeOff();
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 2, 20000);
         part.putOn();
         QVERIFY(recorder.waitForFinished(20));
         QCOMPARE(recorder.run.passed.size(), 2);

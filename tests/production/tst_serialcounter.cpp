@@ -4,6 +4,7 @@
 #include "tests/support/cliprocess.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -83,6 +84,23 @@ private Q_SLOTS:
         // Past its last: refused, and the file stays as it is.
         QVERIFY_THROWS_EXCEPTION(JobError, counter.take());
         QCOMPARE(readFile(settings.file), QByteArray("1003 1002\n"));
+    }
+
+    // A counter reached through a symbolic link counts in the file it leads
+    // to, which other stations may name directly.
+    void symbolicLinkKeepsCountingInItsTarget()
+    {
+        writeFile(path(QStringLiteral("serial.txt")), "7\n");
+        QVERIFY(QFile::link(path(QStringLiteral("serial.txt")), path(QStringLiteral("station.txt"))));
+        SerialSettings settings;
+        settings.file = path(QStringLiteral("station.txt"));
+        SerialCounter throughLink(settings);
+        QCOMPARE(throughLink.take(), 7u);
+        QVERIFY(QFileInfo(settings.file).isSymLink());
+        settings.file = path(QStringLiteral("serial.txt"));
+        SerialCounter direct(settings);
+        QCOMPARE(direct.take(), 8u);
+        QCOMPARE(throughLink.take(), 9u);
     }
 
     // 8 boards, two of them failing every time, shared out among 3
