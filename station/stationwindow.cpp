@@ -69,6 +69,23 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget 
     setObjectName(QStringLiteral("frmStation"));
     setWindowTitle(QStringLiteral("%1 - Kelvra Station").arg(jobName));
 
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_head);
+    layout->addLayout(layOutTiles(), 1);
+    layout->addLayout(layOutFoot());
+
+    for (const auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+                &StationWindow::startOrStop);
+    connect(m_startStop, &QPushButton::clicked, this, &StationWindow::startOrStop);
+    connect(m_head, &StationHead::reloadRequested, this, &StationWindow::reloadImage);
+    showTallies({});
+    showRunning();
+}
+
+// A tile per port, in rows of tileColumns().
+QLayout *StationWindow::layOutTiles()
+{
     auto *tiles = new QGridLayout;
     tiles->setSpacing(8);
     const int columns = tileColumns(int(m_job.ports.size()));
@@ -87,7 +104,12 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget 
         tiles->setColumnStretch(column, 1);
     for (int row = 0; row <= (int(m_tiles.size()) - 1) / columns; ++row)
         tiles->setRowStretch(row, 1);
+    return tiles;
+}
 
+// The counters and notices, the log pane and Start/Stop, side by side.
+QLayout *StationWindow::layOutFoot()
+{
     m_startStop->setObjectName(QStringLiteral("cmdStartStop"));
     QFont buttonFont = m_startStop->font();
     buttonFont.setPixelSize(32);
@@ -120,19 +142,7 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget 
     foot->addLayout(counters, 2);
     foot->addWidget(m_log, 3);
     foot->addWidget(m_startStop, 0, Qt::AlignBottom);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_head);
-    layout->addLayout(tiles, 1);
-    layout->addLayout(foot);
-
-    for (const auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
-                &StationWindow::startOrStop);
-    connect(m_startStop, &QPushButton::clicked, this, &StationWindow::startOrStop);
-    connect(m_head, &StationHead::reloadRequested, this, &StationWindow::reloadImage);
-    showTallies({});
-    showRunning();
+    return foot;
 }
 
 StationWindow::~StationWindow()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class StationHead;
@@ -46,6 +47,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QLayout *layOutTiles();
+    QLayout *layOutFoot();
     void startOrStop();
     void reloadImage();
     void connectRunner();
