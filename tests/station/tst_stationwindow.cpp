@@ -166,10 +166,10 @@ private Q_SLOTS:
         QVERIFY(!startStop(*window)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(startStop(*window)->text(), QStringLiteral("Start"), jobTimeout);
         QVERIFY(!window->isRunning());
-        // The runner reports a job it cut short as failed, with the step's own failure text.
+        // The runner reports a job it cut short as failed, and says so.
         QCOMPARE(tile(*window, 0)->state(), BoardState::Failed);
         const QString reason = textOf(tile(*window, 0), "lblDetail");
-        QVERIFY(!reason.isEmpty());
+        QVERIFY2(reason.startsWith(QStringLiteral("Stopped before the job ended")), qPrintable(reason));
         QVERIFY2(logText(*window).contains(QStringLiteral("FAIL  board 1  ") + reason), qPrintable(logText(*window)));
         const int sent = programRecords(*line.sims[0]);
         QVERIFY2(sent < 64, qPrintable(QString::number(sent)));
