@@ -134,6 +134,7 @@ expect_completion "--no-verify" --sim --part KX8-A program --no
 # Each command offers its own options: read writes a file, program does not.
 expect_completion "--osc --output" read --o
 expect_completion "--osc" program --o
+expect_completion "--job" verify --jo
 expect_completion "parts ports program protect" help p
 expect_completion "hex bin" --format ""
 [[ $(complete_words "") == *"program"* ]] || fail "completing a command offers no program"
