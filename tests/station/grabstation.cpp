@@ -53,8 +53,8 @@ int main(int argc, char *argv[])
     }
     line.sims[failing]->setFlash(0, QByteArray(16, '\0'));
     writeFixture(line.path(QStringLiteral("serial.txt")), "41000\n");
-    const auto window = line.openWindow(StationFixture::imageOf(4096), "[serial]\nfile=serial.txt\nat=1FFC\n",
-                                        "Controller board rev C");
+    line.useImage(4096);
+    const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FFC\n", "Controller board rev C");
     window->resize(1600, 900);
     window->start();
     // The paced boards start a little apart, as boards put on by hand do.

@@ -31,7 +31,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 20;
     StationFixture line(boards, true);
-    const auto window = line.openWindow(StationFixture::imageOf(2048));
+    line.useImage(2048);
+    const auto window = line.openWindow();
     window->showMaximized();
     // Each board is taken off once it has passed and a new one put on a
     // second later, so that the boards go round for the whole run.

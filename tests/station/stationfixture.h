@@ -1,6 +1,8 @@
 #pragma once
 
 #include "catalogue/partstable.h"
+#include "image/hexwriter.h"
+#include "link/silentfeedback.h"
 #include "platform/settingsstore.h"
 #include "production/jobfile.h"
 #include "sim/simulator.h"
@@ -16,6 +18,18 @@
 #include <memory>
 #include <vector>
 
+// Writes an Intel HEX image of `bytes` bytes from 0000, each its address's
+// low byte but never FFh, so that every record is sent.
+inline void writeCountingImage(const QString &path, int bytes)
+{
+    DataBuffer buffer;
+    for (int address = 0; address < bytes; ++address)
+        buffer[address] = quint8(address % 0xFE);
+    SilentFeedback feedback;
+    if (!SaveFile(path, buffer, {0, bytes - 1}, feedback))
+        qFatal("cannot write the image %s", qPrintable(path));
+}
+
 // Simulated KX8-A boards on real ptys, a job file naming them, and the
 // station window made from that file as kelvra-station makes it.
 class StationFixture
@@ -23,24 +37,6 @@ class StationFixture
 public:
     // Sixteen bytes at 0000.
     static QByteArray smallImage() { return ":100000000102030405060708090A0B0C0D0E0F1068\n:00000001FF\n"; }
-
-    // An image of `bytes` bytes from 0000, each its address's low byte (never FFh, so each record is sent).
-    static QByteArray imageOf(int bytes)
-    {
-        QByteArray hex;
-        for (int address = 0; address < bytes; address += 16) {
-            QByteArray record;
-            record.append(char(16)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(0));
-            for (int i = 0; i < 16; ++i)
-                record.append(char((address + i) % 0xFE));
-            int sum = 0;
-            for (const char c : record)
-                sum += quint8(c);
-            record.append(char(-sum & 0xFF));
-            hex += ':' + record.toHex().toUpper() + '\n';
-        }
-        return hex + ":00000001FF\n";
-    }
 
     StationFixture(int boards, bool paced = false)
     {
@@ -64,12 +60,15 @@ public:
         return names;
     }
 
-    // Writes the job file and the image, and opens the window on them.
-    std::unique_ptr<StationWindow> openWindow(const QByteArray &image = smallImage(),
-                                              const QByteArray &extraKeys = {},
-                                              const QByteArray &name = "Test line")
+    // The job's image, fw.hex: `bytes` bytes from 0000 (see writeCountingImage).
+    void useImage(int bytes) { writeCountingImage(path(QStringLiteral("fw.hex")), bytes); }
+
+    // Writes the job file (and the small image, unless useImage chose one),
+    // and opens the window on them.
+    std::unique_ptr<StationWindow> openWindow(const QByteArray &extraKeys = {}, const QByteArray &name = "Test line")
     {
-        writeFixture(path(QStringLiteral("fw.hex")), image);
+        if (!QFile::exists(path(QStringLiteral("fw.hex"))))
+            writeFixture(path(QStringLiteral("fw.hex")), smallImage());
         writeFixture(path(QStringLiteral("station.ini")),
                      "[job]\nname=" + name + "\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nlog=line.jsonl\nports="
                          + ports().join(QStringLiteral(", ")).toUtf8() + '\n' + extraKeys);

@@ -59,7 +59,7 @@ private Q_SLOTS:
         paced.flashSize = 8192;
         paced.pace = true;
         Simulator board(paced);
-        writeFixture(QDir(folder.path()).filePath(QStringLiteral("fw.hex")), StationFixture::imageOf(1024));
+        writeCountingImage(QDir(folder.path()).filePath(QStringLiteral("fw.hex")), 1024);
         const QString job = QDir(folder.path()).filePath(QStringLiteral("line.ini"));
         writeFixture(job, "[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nlog=line.jsonl\nports="
                               + board.portName().toUtf8() + '\n');

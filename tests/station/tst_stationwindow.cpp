@@ -104,8 +104,7 @@ private Q_SLOTS:
         writeFixture(line.path(QStringLiteral("serial.txt")), "1000\n");
         // Board 0 holds zeros where the image goes: programming cannot set bits, so its verify fails.
         line.sims[0]->setFlash(0, QByteArray(16, '\0'));
-        const auto window = line.openWindow(StationFixture::smallImage(),
-                                            "[serial]\nfile=serial.txt\nat=1FF0\nbytes=4\n");
+        const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FF0\nbytes=4\n");
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Failed, jobTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 1)->state(), BoardState::Passed, jobTimeout);
@@ -141,7 +140,7 @@ private Q_SLOTS:
     {
         StationFixture line(1);
         writeFixture(line.path(QStringLiteral("serial.txt")), "2000 1999\n");
-        const auto window = line.openWindow(StationFixture::smallImage(), "[serial]\nfile=serial.txt\nat=1FF0\n");
+        const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FF0\n");
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QVERIFY(!window->isRunning());
         QCOMPARE(startStop(*window)->text(), QStringLiteral("Start"));
@@ -155,7 +154,8 @@ private Q_SLOTS:
     void stopWhileProgramming()
     {
         StationFixture line(1, true);
-        const auto window = line.openWindow(StationFixture::imageOf(1024));
+        line.useImage(1024);
+        const auto window = line.openWindow();
         QTest::keyClick(window.get(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(programRecords(*line.sims[0]) >= 8, jobTimeout);
         QCOMPARE(tile(*window, 0)->state(), BoardState::Working);
@@ -186,7 +186,8 @@ private Q_SLOTS:
     void closingWhileProgrammingAsksFirst()
     {
         StationFixture line(1, true);
-        const auto window = line.openWindow(StationFixture::imageOf(1024));
+        line.useImage(1024);
+        const auto window = line.openWindow();
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Working, jobTimeout);
 
@@ -209,7 +210,8 @@ private Q_SLOTS:
     void aSignalStopsAndClosesWithoutAsking()
     {
         StationFixture line(1, true);
-        const auto window = line.openWindow(StationFixture::imageOf(1024));
+        line.useImage(1024);
+        const auto window = line.openWindow();
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(programRecords(*line.sims[0]) >= 4, jobTimeout);
         // What kelvra-station does on SIGINT, SIGTERM or SIGHUP.
