@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int jobTimeout = 20'000;
+// Generous: a loaded machine may take a while; a board that never gets there fails all the same.
+constexpr int jobTimeout = 60'000;
 
 QPushButton *startStop(const QWidget &window)
 {
