@@ -1,7 +1,5 @@
 #pragma once
 
-#include "production/productionjob.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -65,20 +63,3 @@ struct JobFileReading
 
 // Reads and checks every key of the job file; the part must be in the table.
 JobFileReading readJobFile(const QString &fileName, const PartsTable &parts);
-
-// The production job of a job file that readJobFile accepted, for a station:
-// the hands-free loop on every port, its image loaded once. Refused with the
-// image's key when the image does not load.
-struct StationJob
-{
-    std::optional<ProductionJob> job;
-    int status = 0;
-    QString error;
-    QStringList notices; // what the image's load had to say
-};
-StationJob stationJob(const JobFile &file, const PartsTable &parts);
-
-// Loads the job's image file (again) into job, as loadJobImage does. False
-// with the reason in error when it does not load; what the load had to say
-// (data beyond the part) goes to notices.
-bool loadStationImage(ProductionJob &job, QString &error, QStringList &notices);

@@ -6,7 +6,7 @@
 #include "platform/interruption.h"
 #include "platform/settingsstore.h"
 #include "platform/versiontext.h"
-#include "production/jobfile.h"
+#include "production/stationjob.h"
 #include "station/stationcommandline.h"
 #include "station/stationwindow.h"
 

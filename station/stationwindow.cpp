@@ -2,7 +2,7 @@
 
 #include "production/boardname.h"
 #include "production/jobexit.h"
-#include "production/jobfile.h"
+#include "production/stationjob.h"
 #include "station/stationhead.h"
 #include "station/stationtile.h"
 

@@ -3,7 +3,7 @@
 
 #include "catalogue/partstable.h"
 #include "platform/settingsstore.h"
-#include "production/jobfile.h"
+#include "production/stationjob.h"
 #include "tests/image/fixturefile.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "image/hexwriter.h"
 #include "link/silentfeedback.h"
 #include "platform/settingsstore.h"
-#include "production/jobfile.h"
+#include "production/stationjob.h"
 #include "sim/simulator.h"
 #include "station/stationtile.h"
 #include "station/stationwindow.h"
