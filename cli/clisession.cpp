@@ -5,7 +5,7 @@
 #include "production/joberror.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
-#include "cli/interruption.h"
+#include "platform/interruption.h"
 #include "production/jobrecord.h"
 #include "device/partinfo.h"
 #include "image/rangecheck.h"

@@ -19,7 +19,8 @@ enum class CliShared {
     Questions = 0x10, // --yes
     Format = 0x20,    // --format: the image files' format
     Log = 0x40,       // --log: the production log of the jobs on a part
-    Loop = 0x80       // --repeat and --count: the hands-free loop of a station
+    Loop = 0x80,      // --repeat and --count: the hands-free loop of a station
+    Job = 0x100       // --job: the job file of a station
 };
 Q_DECLARE_FLAGS(CliSharedOptions, CliShared)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CliSharedOptions)

@@ -63,7 +63,7 @@ const CliCommandRegistration program({
                         "its bytes had been sent; otherwise it is spent.")},
     },
     runProgram,
-    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop,
+    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job,
     1,
 });
 

@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/jobcommandline.h"
 #include "production/baudoption.h"
 #include "platform/filename.h"
 #include "platform/versiontext.h"
@@ -19,7 +20,8 @@ const QString logOption = QStringLiteral("log");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
-    cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format | CliShared::Loop;
+    cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format | CliShared::Loop
+    | CliShared::Job;
 
 QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
 {
@@ -76,6 +78,12 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
         options.append({QStringLiteral("count"),
                         QStringLiteral("With --repeat: end once N boards have passed."), QStringLiteral("N")});
     }
+    if (shared & CliShared::Job)
+        options.append({jobOptionName,
+                        QStringLiteral("Run the job of a station's job file: its keys stand for the "
+                                       "options of the same name, its operation for the command and "
+                                       "its image for FILE, where the line gives none."),
+                        QStringLiteral("FILE")});
     if (shared & CliShared::Questions)
         options.append({QStringLiteral("yes"), QStringLiteral("Answer Yes to every confirmation question.")});
     options.append({{QStringLiteral("q"), QStringLiteral("quiet")},
@@ -237,7 +245,8 @@ QString defaultVariable(const QString &option)
     return QStringLiteral("KELVRA_") + option.toUpper();
 }
 
-CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands)
+CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands,
+                           const std::function<JobFileReading(const QString &)> &readJob)
 {
     // First with every option any command takes, to find the command's name
     // and to tell an option that exists nowhere from one this command lacks.
@@ -249,6 +258,18 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
         return refuse(any->errorText());
 
     const QStringList positional = any->positionalArguments();
+    const bool asksForHelp = any->isSet(QStringLiteral("help")) || any->isSet(QStringLiteral("version"))
+        || (!positional.isEmpty() && positional.first() == helpCommand);
+    if (any->isSet(jobOptionName) && !asksForHelp) {
+        const JobCommandLine job = jobCommandLine(arguments, *any, readJob);
+        if (!job.error.isEmpty()) {
+            CliRequest request;
+            request.status = job.status;
+            request.text = job.error;
+            return request;
+        }
+        return readCommandLine(job.arguments, commands, readJob);
+    }
     if (positional.isEmpty()) {
         if (any->isSet(QStringLiteral("help")))
             return print(programHelp(commands, allOptions));

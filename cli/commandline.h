@@ -1,10 +1,12 @@
 #pragma once
 
 #include "cli/command.h"
+#include "production/jobfile.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // What kelvra-cli's command line asks for: a command to run, a text to print
@@ -15,6 +17,7 @@ struct CliRequest
 
     Action action = Action::Refuse;
     QString text;                               // Print: for stdout; Refuse: for stderr
+    int status = CliExit::usage;                // Refuse: the exit status
     const CliCommand *command = nullptr;        // Run
     std::unique_ptr<QCommandLineParser> parser; // Run: knows only the options the command takes
     QStringList arguments;                      // Run: the arguments after the command's name
@@ -22,8 +25,10 @@ struct CliRequest
 
 // Reads the program's arguments (the first one is the program itself). An
 // option the command does not take, an argument too many and --sim with
-// --port are refused, each by name.
-CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands);
+// --port are refused, each by name. With --job FILE, readJob reads the job
+// file, whose keys stand in for the options the line leaves out.
+CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands,
+                           const std::function<JobFileReading(const QString &)> &readJob);
 
 // The environment variable that gives --port, --part or --osc its default:
 // KELVRA_PORT, KELVRA_PART, KELVRA_OSC.

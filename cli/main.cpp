@@ -6,8 +6,9 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
-#include "cli/interruption.h"
 #include "cli/joblog.h"
+#include "platform/interruption.h"
+#include "catalogue/partstable.h"
 #include "cli/productionfront.h"
 #include "cli/standardstreams.h"
 #include "production/jobrecord.h"
@@ -114,10 +115,18 @@ int main(int argc, char *argv[])
     const Interruption interruption;
 
     const QList<CliCommand> commands = cliCommands();
+    SettingsStore settings;
+    // A job file names its part, which must be in the parts table.
+    const auto readJob = [&settings](const QString &jobFile) {
+        PartsTable parts;
+        if (const QString notice = parts.LoadParts(settings); !notice.isEmpty())
+            QTextStream(stderr) << notice << '\n';
+        return readJobFile(jobFile, parts);
+    };
     // The arguments as given: a file name need not be UTF-8.
-    const CliRequest request = readCommandLine(FileName::arguments(argc, argv), commands);
+    const CliRequest request = readCommandLine(FileName::arguments(argc, argv), commands, readJob);
     if (request.action == CliRequest::Action::Refuse)
-        return fail(CliExit::usage, request.text);
+        return fail(request.status, request.text);
     if (request.action == CliRequest::Action::Print) {
         StandardOutput results;
         QTextStream(&results) << request.text;
@@ -125,7 +134,6 @@ int main(int argc, char *argv[])
     }
     const QCommandLineParser &parser = *request.parser;
 
-    SettingsStore settings;
     PortMap::ensureDefaults(settings);
     const bool assumeYes = (request.command->shared & CliShared::Questions)
         && parser.isSet(QStringLiteral("yes"));

@@ -3,7 +3,7 @@
 #include "cli/boardrun.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
-#include "cli/interruption.h"
+#include "platform/interruption.h"
 #include "cli/loadedimage.h"
 #include "link/devicetext.h"
 #include "production/baudoption.h"

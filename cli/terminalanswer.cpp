@@ -1,6 +1,6 @@
 #include "cli/terminalanswer.h"
 
-#include "cli/interruption.h"
+#include "platform/interruption.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>

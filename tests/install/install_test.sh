@@ -36,7 +36,7 @@ expect_run() {
     fi
 }
 
-programs=(kelvra kelvra-cli kelvra-sim kelvra-bench)
+programs=(kelvra kelvra-cli kelvra-sim kelvra-bench kelvra-station)
 command -v xvfb-run >/dev/null || fail "xvfb-run is missing (scripts/setup.sh installs xvfb)"
 for program in "${programs[@]}"; do
     [[ -x $prefix/bin/$program ]] || { fail "$program is not installed in bin/"; continue; }
@@ -48,16 +48,22 @@ for program in "${programs[@]}"; do
 done
 # A bad option is a usage error, also where no window could open.
 expect_run no_display 2 "bogus" "$prefix/bin/kelvra" --bogus
+expect_run no_display 2 "bogus" "$prefix/bin/kelvra-station" --bogus
+# A job file that is refused says why before any window opens.
+expect_run no_display 3 "Cannot read the job file $work/none.ini" "$prefix/bin/kelvra-station" "$work/none.ini"
 # The installed command line works beyond its help: it has the built-in parts.
 expect_run no_display 0 "^KX8-A " "$prefix/bin/kelvra-cli" parts
 
-# --- The desktop entry, its icons and the metainfo ---------------------------------
-desktop=$share/applications/$id.desktop
+# --- The desktop entries, their icons and the metainfo ------------------------------
 metainfo=$share/metainfo/$id.metainfo.xml
-desktop-file-validate "$desktop" >"$work/validate.log" 2>&1 ||
-    fail "desktop-file-validate $desktop: $(cat "$work/validate.log")"
-grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
-grep -qx "Exec=kelvra" "$desktop" || fail "the desktop entry does not start kelvra"
+for entry in "$id:kelvra" "${id}Station:kelvra-station"; do
+    desktop=$share/applications/${entry%%:*}.desktop program=${entry#*:}
+    desktop-file-validate "$desktop" >"$work/validate.log" 2>&1 ||
+        fail "desktop-file-validate $desktop: $(cat "$work/validate.log")"
+    grep -qx "Icon=$id" "$desktop" || fail "the desktop entry $desktop does not name the icon $id"
+    grep -qx "Exec=$program" "$desktop" || fail "the desktop entry $desktop does not start $program"
+    grep -qx "StartupWMClass=$program" "$desktop" || fail "the desktop entry $desktop is not for the windows of $program"
+done
 appstreamcli validate --no-net "$metainfo" >"$work/validate.log" 2>&1 ||
     fail "appstreamcli validate --no-net $metainfo: $(cat "$work/validate.log")"
 grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metainfo's project_license is not MIT"
@@ -128,6 +134,7 @@ expect_completion "--no-verify" --sim --part KX8-A program --no
 # Each command offers its own options: read writes a file, program does not.
 expect_completion "--osc --output" read --o
 expect_completion "--osc" program --o
+expect_completion "--job" verify --jo
 expect_completion "parts ports program protect" help p
 expect_completion "hex bin" --format ""
 # bash splits a network port at its colons; it is left alone, and the command after it completes.

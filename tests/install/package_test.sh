@@ -29,13 +29,14 @@ done
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/files"
 outside=$(grep -v -e '^/$' -e '^/usr/' "$work/files")
 [[ -z $outside ]] || fail "files outside /usr: $outside"
-programs=(kelvra kelvra-cli kelvra-sim kelvra-bench)
+programs=(kelvra kelvra-cli kelvra-sim kelvra-bench kelvra-station)
 expected=()
 for program in "${programs[@]}"; do
     expected+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz")
 done
 for file in "${expected[@]}" \
-    /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml \
+    /usr/share/applications/$id.desktop /usr/share/applications/${id}Station.desktop \
+    /usr/share/metainfo/$id.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/icons/hicolor/256x256/apps/$id.png \
     /usr/share/doc/kelvra/copyright /usr/share/doc/kelvra/changelog.gz \
     /usr/share/doc/kelvra/70-kelvra-serial.rules /usr/share/bash-completion/completions/kelvra-cli; do

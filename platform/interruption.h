@@ -7,9 +7,9 @@
 
 class QSocketNotifier;
 
-// SIGINT, SIGTERM and SIGHUP, caught while it lives: kelvra-cli is asked to
-// stop rather than killed, so the operation under way ends through its own
-// way out and the port and its lock are released. The handler only notes the
+// SIGINT, SIGTERM and SIGHUP, caught while it lives: kelvra-cli (or the
+// station) is asked to stop rather than killed, so the operation under way
+// ends through its own way out and the port and its lock are released. The handler only notes the
 // signal and writes a byte to a pipe; the event loop that every wait runs in
 // announces it, and later signals are left to whoever listens. Only when the
 // event loop never took the first one (a read blocked outside it) does a

@@ -1,0 +1,286 @@
+#include "production/jobfile.h"
+
+#include "catalogue/partstable.h"
+#include "link/oscillator.h"
+#include "platform/filename.h"
+#include "production/baudoption.h"
+#include "production/joberror.h"
+#include "production/jobexit.h"
+#include "production/serialformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+
+namespace {
+
+const QString jobGroup = QStringLiteral("job");
+const QString serialGroup = QStringLiteral("serial");
+const QStringList jobKeys = {
+    QStringLiteral("name"), QStringLiteral("image"), QStringLiteral("part"),
+    QStringLiteral("osc"), QStringLiteral("baud"), QStringLiteral("ports"),
+    QStringLiteral("operation"), QStringLiteral("erase"), QStringLiteral("skip-blank"),
+    QStringLiteral("log")};
+const QStringList serialKeys = {QStringLiteral("file"), QStringLiteral("at"), QStringLiteral("bytes"),
+                                QStringLiteral("format"), QStringLiteral("reuse-failed")};
+const QStringList operations = {QStringLiteral("program"), QStringLiteral("verify")};
+const QStringList serialFormats = {QStringLiteral("be"), QStringLiteral("le"), QStringLiteral("ascii"),
+                                   QStringLiteral("bcd")};
+
+// A key that is wrong: the first one found refuses the whole file.
+struct Refusal
+{
+    int status;
+    QString key;    // "[job] image"
+    QString reason;
+};
+
+// Reads one group of the job file, key by key, refusing the first key that
+// is missing, unknown or holds a value the job cannot use.
+class GroupReader
+{
+public:
+    GroupReader(QSettings &settings, const QString &group, const QDir &folder)
+        : m_settings(settings), m_group(group), m_folder(folder)
+    {
+    }
+
+    bool has(const QString &key) const { return m_settings.contains(m_group + '/' + key); }
+
+    // The key's text; QSettings reads a value with commas as a list, which
+    // is joined back as written.
+    QString text(const QString &key) const
+    {
+        const QVariant value = m_settings.value(m_group + '/' + key);
+        if (value.typeId() == QMetaType::QStringList)
+            return value.toStringList().join(QStringLiteral(", "));
+        return value.toString().trimmed();
+    }
+
+    QStringList list(const QString &key) const
+    {
+        QStringList items;
+        for (const QString &item : m_settings.value(m_group + '/' + key).toStringList())
+            items << item.trimmed();
+        return items;
+    }
+
+    QString required(const QString &key) const
+    {
+        const QString value = text(key);
+        if (!has(key))
+            refuse(key, QStringLiteral("missing; a job needs it"));
+        if (value.isEmpty())
+            refuse(key, QStringLiteral("empty; a job needs it"));
+        return value;
+    }
+
+    bool flag(const QString &key) const
+    {
+        if (!has(key))
+            return false;
+        const QString value = text(key).toLower();
+        if (value != QLatin1String("true") && value != QLatin1String("false"))
+            refuse(key, QStringLiteral("'%1' is neither true nor false").arg(text(key)));
+        return value == QLatin1String("true");
+    }
+
+    // A file name, taken from the job file's folder when it is relative.
+    QString path(const QString &value) const
+    {
+        return QDir::cleanPath(m_folder.absoluteFilePath(value));
+    }
+
+    [[noreturn]] void refuse(const QString &key, const QString &reason,
+                             int status = JobExit::usage) const
+    {
+        throw Refusal{status, QStringLiteral("[%1] %2").arg(m_group, key), reason};
+    }
+
+private:
+    QSettings &m_settings;
+    QString m_group;
+    QDir m_folder;
+};
+
+// Every key of the file must be one a job knows: a misspelt key would
+// otherwise be a setting quietly left out.
+void refuseUnknownKeys(const QSettings &settings)
+{
+    for (const QString &key : settings.allKeys()) {
+        const qsizetype slash = key.indexOf('/');
+        const QString group = slash < 0 ? QString() : key.left(slash);
+        const QString name = key.mid(slash + 1);
+        if (group == jobGroup && jobKeys.contains(name))
+            continue;
+        if (group == serialGroup && serialKeys.contains(name))
+            continue;
+        if (group == jobGroup || group == serialGroup)
+            throw Refusal{JobExit::usage, QStringLiteral("[%1] %2").arg(group, name),
+                          QStringLiteral("not a key of a job file; [%1] takes %2")
+                              .arg(group, (group == jobGroup ? jobKeys : serialKeys)
+                                              .join(QStringLiteral(", ")))};
+        throw Refusal{JobExit::usage, group.isEmpty() ? name : QStringLiteral("[%1]").arg(group),
+                      QStringLiteral("outside the groups of a job file, [job] and [serial]")};
+    }
+}
+
+void readImage(const GroupReader &keys, JobFile &job)
+{
+    const QString key = QStringLiteral("image");
+    job.image = keys.path(keys.required(key));
+    QFile image(job.image);
+    if (QFileInfo(job.image).isDir())
+        keys.refuse(key, QStringLiteral("%1 is a folder").arg(FileName::shown(job.image)),
+                    JobExit::fileError);
+    if (!image.open(QIODevice::ReadOnly))
+        keys.refuse(key, QStringLiteral("cannot read %1: %2")
+                             .arg(FileName::shown(job.image), image.errorString()),
+                    JobExit::fileError);
+}
+
+ChipRecord readPart(const GroupReader &keys, const PartsTable &parts, JobFile &job)
+{
+    const QString key = QStringLiteral("part");
+    const int slot = parts.find(keys.required(key));
+    if (slot == 0)
+        keys.refuse(key, QStringLiteral("'%1' is not in the parts table").arg(keys.text(key)));
+    const ChipRecord part = parts.ReadChipArray(slot);
+    job.part = part.Number;
+    return part;
+}
+
+void readLine(const GroupReader &keys, const ChipRecord &part, JobFile &job)
+{
+    job.osc = keys.required(QStringLiteral("osc"));
+    if (const OscillatorCheck check = CalcFosc(job.osc, part.MaxFreq); !check.accepted)
+        keys.refuse(QStringLiteral("osc"), check.error);
+
+    const QString baudKey = QStringLiteral("baud");
+    job.baud = keys.text(baudKey);
+    try {
+        if (keys.has(baudKey))
+            BaudOption::ratesToTry(job.baud);
+    } catch (const JobError &) {
+        keys.refuse(baudKey, QStringLiteral("'%1' is neither a standard rate nor auto").arg(job.baud));
+    }
+
+    const QString portsKey = QStringLiteral("ports");
+    keys.required(portsKey);
+    job.ports = keys.list(portsKey);
+    QSet<QString> seen;
+    for (const QString &port : std::as_const(job.ports)) {
+        if (port.isEmpty())
+            keys.refuse(portsKey, QStringLiteral("an empty port between two commas"));
+        if (seen.contains(port))
+            keys.refuse(portsKey, QStringLiteral("%1 is named twice").arg(port));
+        seen.insert(port);
+    }
+}
+
+void readSteps(const GroupReader &keys, JobFile &job)
+{
+    const QString operationKey = QStringLiteral("operation");
+    job.operation = keys.has(operationKey) ? keys.text(operationKey) : operations.first();
+    if (!operations.contains(job.operation))
+        keys.refuse(operationKey,
+                    QStringLiteral("'%1' is neither program nor verify").arg(job.operation));
+    job.erase = keys.flag(QStringLiteral("erase"));
+    job.skipBlank = keys.flag(QStringLiteral("skip-blank"));
+    if (job.operation != operations.first()) {
+        if (job.erase)
+            keys.refuse(QStringLiteral("erase"), QStringLiteral("only a program job erases"));
+        if (job.skipBlank)
+            keys.refuse(QStringLiteral("skip-blank"), QStringLiteral("only a program job skips blank records"));
+    }
+    if (keys.has(QStringLiteral("log")))
+        job.log = keys.path(keys.required(QStringLiteral("log")));
+}
+
+JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, const JobFile &job)
+{
+    if (job.operation != operations.first())
+        keys.refuse(QStringLiteral("file"), QStringLiteral("only a program job writes serial numbers"));
+    JobFile::Serial serial;
+    serial.file = keys.path(keys.required(QStringLiteral("file")));
+
+    static const QRegularExpression hexAddress(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
+    serial.at = keys.required(QStringLiteral("at"));
+    if (!hexAddress.match(serial.at).hasMatch())
+        keys.refuse(QStringLiteral("at"),
+                    QStringLiteral("'%1' is not an address of one to four hex digits").arg(serial.at));
+    if (serial.at.toInt(nullptr, 16) >= part.Size)
+        keys.refuse(QStringLiteral("at"), QStringLiteral("%1h lies beyond the end of %2, %3h")
+                                              .arg(serial.at.toUpper(), part.Number,
+                                                   QString::number(part.Size - 1, 16).toUpper()));
+
+    const QString bytesKey = QStringLiteral("bytes");
+    serial.bytes = keys.text(bytesKey);
+    bool isNumber = false;
+    if (keys.has(bytesKey) && (serial.bytes.toInt(&isNumber) < 1 || !isNumber))
+        keys.refuse(bytesKey, QStringLiteral("'%1' is not a number of bytes").arg(serial.bytes));
+
+    const QString formatKey = QStringLiteral("format");
+    serial.format = keys.text(formatKey);
+    if (keys.has(formatKey) && !serialFormatNamed(serial.format))
+        keys.refuse(formatKey, QStringLiteral("'%1' is none of %2")
+                                   .arg(serial.format, serialFormats.join(QStringLiteral(", "))));
+    serial.reuseFailed = keys.flag(QStringLiteral("reuse-failed"));
+    return serial;
+}
+
+JobFile readKeys(QSettings &settings, const QString &fileName, const PartsTable &parts)
+{
+    refuseUnknownKeys(settings);
+    const QFileInfo info(fileName);
+    const GroupReader keys(settings, jobGroup, info.absoluteDir());
+    if (!settings.childGroups().contains(jobGroup))
+        throw Refusal{JobExit::usage, QStringLiteral("[job]"), QStringLiteral("missing; a job file needs it")};
+
+    JobFile job;
+    job.fileName = fileName;
+    job.name = keys.has(QStringLiteral("name")) ? keys.text(QStringLiteral("name")) : info.completeBaseName();
+    readSteps(keys, job);
+    readImage(keys, job);
+    const ChipRecord part = readPart(keys, parts, job);
+    readLine(keys, part, job);
+    if (settings.childGroups().contains(serialGroup))
+        job.serial = readSerial(GroupReader(settings, serialGroup, info.absoluteDir()), part, job);
+    return job;
+}
+
+} // namespace
+
+JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
+{
+    JobFileReading reading;
+    const QString shown = FileName::shown(fileName);
+    // QSettings takes a file that is missing or unreadable for an empty one.
+    QFile file(fileName);
+    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
+        reading.status = JobExit::fileError;
+        reading.error = QStringLiteral("Cannot read the job file %1: %2")
+                            .arg(shown, QFileInfo(fileName).isDir() ? QStringLiteral("it is a folder")
+                                                                     : file.errorString());
+        return reading;
+    }
+    file.close();
+
+    QSettings settings(fileName, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        reading.status = JobExit::usage;
+        reading.error = QStringLiteral("The job file %1 is not in INI form.").arg(shown);
+        return reading;
+    }
+    try {
+        reading.job = readKeys(settings, fileName, parts);
+    } catch (const Refusal &refusal) {
+        reading.status = refusal.status;
+        reading.error = QStringLiteral("The job file %1 is refused: %2: %3.")
+                            .arg(shown, refusal.key, refusal.reason);
+    }
+    return reading;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class PartsTable;
+
+// A station's job as its job file writes it: an INI file read with QSettings,
+//
+//   [job]
+//   name=Controller board rev C
+//   image=firmware.hex
+//   part=KX16-A
+//   osc=11.0592
+//   ports=/dev/ttyUSB0, /dev/ttyUSB1
+//   ...
+//   [serial]
+//   file=serial.txt
+//   at=3FF0
+//
+// Each key carries the value of kelvra-cli's option of the same name, as that
+// option takes it; the file names (image, log, serial file) are taken from
+// the job file's folder unless they are absolute. The values are kept as
+// written once checked, so that the command line can take them as options and
+// a front end can fill its production job from them.
+struct JobFile
+{
+    // The optional [serial] group: one serial number per board, for program.
+    struct Serial
+    {
+        QString file;        // the counter file, its folder resolved
+        QString at;          // the hex address of the number's first byte
+        QString bytes;       // empty: the default
+        QString format;      // empty: the default
+        bool reuseFailed = false;
+    };
+
+    QString fileName;        // the job file as given
+    QString name;            // the job's name; the job file's own name without one
+    QString operation;       // "program" or "verify"
+    QString image;           // the image file, its folder resolved
+    QString part;            // the part number as the parts table spells it
+    QString osc;             // MHz, as written
+    QString baud;            // as written; empty: the default rate
+    QStringList ports;       // the device of each board, as --port takes it
+    bool erase = false;      // program: erase the blocks the image touches first
+    bool skipBlank = false;  // program: leave out the records that are all FFh
+    QString log;             // the production log, its folder resolved; empty for none
+    std::optional<Serial> serial;
+};
+
+// A job file read whole, or refused whole: the status to end with (2 for a
+// value that is wrong, 3 for a file that cannot be read) and the reason,
+// which names the group and the key.
+struct JobFileReading
+{
+    std::optional<JobFile> job;
+    int status = 0;
+    QString error;
+};
+
+// Reads and checks every key of the job file; the part must be in the table.
+JobFileReading readJobFile(const QString &fileName, const PartsTable &parts);

@@ -1,0 +1,43 @@
+#include "station/boardstate.h"
+
+QString boardStateWord(BoardState state)
+{
+    switch (state) {
+    case BoardState::Stopped:
+        return QStringLiteral("STOPPED");
+    case BoardState::Waiting:
+        return QStringLiteral("WAITING");
+    case BoardState::Working:
+        return QStringLiteral("WORKING");
+    case BoardState::Passed:
+        return QStringLiteral("PASS");
+    case BoardState::Failed:
+        return QStringLiteral("FAIL");
+    }
+    return {};
+}
+
+// Dark enough that white text on them has a contrast of at least 4.5 : 1.
+QColor boardStateBackground(BoardState state)
+{
+    switch (state) {
+    case BoardState::Stopped:
+        return QColor(0xE0, 0xE0, 0xE0);
+    case BoardState::Waiting:
+        return QColor(0xF5, 0xF5, 0xF5);
+    case BoardState::Working:
+        return QColor(0x15, 0x65, 0xC0);
+    case BoardState::Passed:
+        return QColor(0x1B, 0x5E, 0x20);
+    case BoardState::Failed:
+        return QColor(0xB7, 0x1C, 0x1C);
+    }
+    return {};
+}
+
+QColor boardStateForeground(BoardState state)
+{
+    const bool dark = state == BoardState::Working || state == BoardState::Passed
+        || state == BoardState::Failed;
+    return dark ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
+}

@@ -1,0 +1,139 @@
+#include "station/stationhead.h"
+
+#include "platform/filename.h"
+#include "production/productionjob.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel *headLabel(const QString &name, int pixels, bool bold, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QString hex4(int address)
+{
+    return QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString rateText(const QList<int> &rates)
+{
+    QStringList numbers;
+    for (const int rate : rates)
+        numbers << QString::number(rate);
+    return rates.size() == 1 ? numbers.first() + QStringLiteral(" baud")
+                             : numbers.join(QStringLiteral(" or ")) + QStringLiteral(" baud (auto)");
+}
+
+// The SHA-256 of the file as it is now; empty when it cannot be read.
+QByteArray sha256OnDisk(const QString &file)
+{
+    QFile input(file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!input.open(QIODevice::ReadOnly) || !hash.addData(&input))
+        return {};
+    return hash.result();
+}
+
+} // namespace
+
+QString shortSha256(const QByteArray &sha256)
+{
+    return QString::fromLatin1(sha256.toHex().left(12));
+}
+
+StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidget *parent)
+    : QFrame(parent), m_name(headLabel(QStringLiteral("lblJobName"), 32, true, this)),
+      m_image(headLabel(QStringLiteral("lblImage"), 20, false, this)),
+      m_line(headLabel(QStringLiteral("lblLine"), 20, false, this)),
+      m_changed(headLabel(QStringLiteral("lblImageChanged"), 20, true, this)),
+      m_reload(new QPushButton(QStringLiteral("&Reload image"), this))
+{
+    setObjectName(QStringLiteral("head"));
+    m_name->setText(jobName);
+    m_line->setText(QStringLiteral("%1 at %2 MHz, %3").arg(job.part.Number, job.osc.text, rateText(job.baudRates)));
+    m_changed->setWordWrap(true);
+    m_changed->setAutoFillBackground(true);
+    QPalette warning = m_changed->palette();
+    warning.setColor(QPalette::Window, QColor(0xFF, 0xE0, 0x82));
+    warning.setColor(QPalette::WindowText, QColor(0x21, 0x21, 0x21));
+    m_changed->setPalette(warning);
+    m_reload->setObjectName(QStringLiteral("cmdReload"));
+    m_reload->setFocusPolicy(Qt::NoFocus);
+    QFont buttonFont = m_reload->font();
+    buttonFont.setPixelSize(20);
+    m_reload->setFont(buttonFont);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(m_name, 0, 0);
+    layout->addWidget(m_line, 0, 1, Qt::AlignRight);
+    layout->addWidget(m_image, 1, 0, 1, 2);
+    layout->addWidget(m_changed, 2, 0);
+    layout->addWidget(m_reload, 2, 1, Qt::AlignRight);
+    layout->setColumnStretch(0, 1);
+
+    // Editors save by writing a new file in the image's place: the folder is
+    // watched as well, so the new file is seen too.
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &StationHead::checkImageFile);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &StationHead::checkImageFile);
+    connect(m_reload, &QPushButton::clicked, this, &StationHead::reloadRequested);
+    showImage(job);
+}
+
+void StationHead::showImage(const ProductionJob &job)
+{
+    m_imageFile = job.imageFile;
+    m_loadedSha256 = job.sha256;
+    m_image->setText(QStringLiteral("%1   SHA-256 %2   %3h to %4h")
+                         .arg(FileName::shown(QFileInfo(job.imageFile).fileName()), shortSha256(job.sha256),
+                              hex4(job.range.start), hex4(job.range.end)));
+    m_image->setToolTip(QStringLiteral("%1\nSHA-256 %2")
+                            .arg(FileName::shown(job.imageFile), QString::fromLatin1(job.sha256.toHex())));
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_watcher.addPath(job.imageFile);
+    m_watcher.addPath(QFileInfo(job.imageFile).absolutePath());
+    checkImageFile();
+}
+
+void StationHead::setReloadEnabled(bool enabled)
+{
+    m_reload->setEnabled(enabled);
+    m_reload->setToolTip(enabled ? QString() : QStringLiteral("Stop the station to reload the image."));
+}
+
+bool StationHead::imageChanged() const
+{
+    return m_changed->isVisibleTo(this);
+}
+
+void StationHead::checkImageFile()
+{
+    // A file that was replaced is watched anew under its name.
+    if (!m_watcher.files().contains(m_imageFile) && QFileInfo::exists(m_imageFile))
+        m_watcher.addPath(m_imageFile);
+    const QByteArray onDisk = sha256OnDisk(m_imageFile);
+    const bool changed = onDisk != m_loadedSha256;
+    m_changed->setText(onDisk.isEmpty()
+                           ? QStringLiteral("The image file cannot be read any more; the station goes on "
+                                            "with the image it loaded.")
+                           : QStringLiteral("The image file has changed on disk (SHA-256 %1); the station "
+                                            "goes on with the image it loaded until you reload it.")
+                                 .arg(shortSha256(onDisk)));
+    m_changed->setVisible(changed);
+    m_reload->setVisible(changed);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+struct ProductionJob;
+
+// The head of the station: the job's name, the image (its file name, the
+// short form of its SHA-256, its range), the part and the line's rate. It
+// watches the image file and says when the file on disk is no longer the
+// image the station loaded; the station goes on with the loaded one until the
+// operator reloads it.
+class StationHead : public QFrame
+{
+    Q_OBJECT
+
+public:
+    StationHead(const QString &jobName, const ProductionJob &job, QWidget *parent = nullptr);
+
+    // The image the station uses now, after a load or a reload.
+    void showImage(const ProductionJob &job);
+    // Reloading is for a station that is not running.
+    void setReloadEnabled(bool enabled);
+    bool imageChanged() const;
+
+Q_SIGNALS:
+    void reloadRequested();
+
+private:
+    void checkImageFile();
+
+    QString m_imageFile;
+    QByteArray m_loadedSha256;
+    QFileSystemWatcher m_watcher;
+    QLabel *m_name;
+    QLabel *m_image;
+    QLabel *m_line;
+    QLabel *m_changed;
+    QPushButton *m_reload;
+};
+
+// The short form of a SHA-256 that the head shows: its first 12 hex digits.
+QString shortSha256(const QByteArray &sha256);

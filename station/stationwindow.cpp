@@ -1,0 +1,328 @@
+#include "station/stationwindow.h"
+
+#include "production/boardname.h"
+#include "production/jobexit.h"
+#include "production/stationjob.h"
+#include "station/stationhead.h"
+#include "station/stationtile.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The height of a tile's state word: larger the fewer the tiles.
+int tileTypeSize(int boards)
+{
+    return boards <= 2 ? 72 : boards <= 4 ? 60 : boards <= 9 ? 48 : 40;
+}
+
+QLabel *counterLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPixelSize(24);
+    label->setFont(font);
+    return label;
+}
+
+StationTallies added(const StationTallies &a, const StationTallies &b)
+{
+    return {a.passed + b.passed, a.failed + b.failed, a.serialsUsed + b.serialsUsed,
+            a.serialsSpent + b.serialsSpent, a.elapsedSeconds + b.elapsedSeconds};
+}
+
+} // namespace
+
+int tileColumns(int boards)
+{
+    if (boards <= 3)
+        return std::max(boards, 1);
+    if (boards == 4)
+        return 2;
+    if (boards <= 6)
+        return 3;
+    return 4;
+}
+
+StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget *parent)
+    : QWidget(parent), m_job(std::move(job)), m_head(new StationHead(jobName, m_job, this)),
+      m_passed(counterLabel(QStringLiteral("lblPassed"), this)),
+      m_failed(counterLabel(QStringLiteral("lblFailed"), this)),
+      m_perHour(counterLabel(QStringLiteral("lblBoardsPerHour"), this)),
+      m_serialsUsed(counterLabel(QStringLiteral("lblSerialsUsed"), this)),
+      m_serialsSpent(counterLabel(QStringLiteral("lblSerialsSpent"), this)),
+      m_notice(counterLabel(QStringLiteral("lblNotice"), this)),
+      m_startStop(new QPushButton(this)), m_log(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("frmStation"));
+    setWindowTitle(QStringLiteral("%1 - Kelvra Station").arg(jobName));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_head);
+    layout->addLayout(layOutTiles(), 1);
+    layout->addLayout(layOutFoot());
+
+    for (const auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+                &StationWindow::startOrStop);
+    connect(m_startStop, &QPushButton::clicked, this, &StationWindow::startOrStop);
+    connect(m_head, &StationHead::reloadRequested, this, &StationWindow::reloadImage);
+    showTallies({});
+    showRunning();
+}
+
+// A tile per port, in rows of tileColumns().
+QLayout *StationWindow::layOutTiles()
+{
+    auto *tiles = new QGridLayout;
+    tiles->setSpacing(8);
+    const int columns = tileColumns(int(m_job.ports.size()));
+    // The names the runner gives the boards, in the order it numbers them.
+    const QStringList names = boardNames(m_job.ports);
+    for (const QString &port : std::as_const(m_job.ports)) {
+        const int index = int(m_tiles.size());
+        auto *tile = new StationTile(names.at(index), this);
+        tile->setObjectName(QStringLiteral("tile%1").arg(index));
+        tile->setToolTip(port);
+        tile->setTypeSize(tileTypeSize(int(m_job.ports.size())));
+        tiles->addWidget(tile, index / columns, index % columns);
+        m_tiles.append(tile);
+    }
+    for (int column = 0; column < columns; ++column)
+        tiles->setColumnStretch(column, 1);
+    for (int row = 0; row <= (int(m_tiles.size()) - 1) / columns; ++row)
+        tiles->setRowStretch(row, 1);
+    return tiles;
+}
+
+// The counters and notices, the log pane and Start/Stop, side by side.
+QLayout *StationWindow::layOutFoot()
+{
+    m_startStop->setObjectName(QStringLiteral("cmdStartStop"));
+    QFont buttonFont = m_startStop->font();
+    buttonFont.setPixelSize(32);
+    buttonFont.setBold(true);
+    m_startStop->setFont(buttonFont);
+    m_startStop->setMinimumSize(220, 72);
+    m_startStop->setToolTip(QStringLiteral("Space or Enter"));
+    m_notice->setWordWrap(true);
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_log->setObjectName(QStringLiteral("txtLog"));
+    m_log->setReadOnly(true);
+    m_log->setMaximumBlockCount(logLines);
+    m_log->setFocusPolicy(Qt::NoFocus);
+    m_log->setAccessibleName(QStringLiteral("The last boards"));
+    QFont logFont(QStringLiteral("Monospace"));
+    logFont.setStyleHint(QFont::Monospace);
+    logFont.setPixelSize(15);
+    m_log->setFont(logFont);
+    m_log->setFixedHeight(7 * QFontMetrics(logFont).lineSpacing());
+
+    auto *counters = new QGridLayout;
+    counters->setHorizontalSpacing(32);
+    counters->addWidget(m_passed, 0, 0);
+    counters->addWidget(m_failed, 0, 1);
+    counters->addWidget(m_perHour, 0, 2);
+    counters->addWidget(m_serialsUsed, 1, 0);
+    counters->addWidget(m_serialsSpent, 1, 1);
+    counters->addWidget(m_notice, 2, 0, 1, 3);
+    auto *foot = new QHBoxLayout;
+    foot->addLayout(counters, 2);
+    foot->addWidget(m_log, 3);
+    foot->addWidget(m_startStop, 0, Qt::AlignBottom);
+    return foot;
+}
+
+StationWindow::~StationWindow()
+{
+    // Its destructor stops the boards and waits for their threads.
+    delete m_runner;
+}
+
+void StationWindow::startOrStop()
+{
+    if (m_runner)
+        stop();
+    else
+        start();
+}
+
+void StationWindow::start()
+{
+    if (m_runner)
+        return;
+    auto runner = std::make_unique<ProductionRunner>(m_job);
+    const JobCheck check = runner->prepare();
+    if (check.status != JobExit::ok) {
+        showNotice(check.error);
+        addLogLine(QString(), check.error);
+        return;
+    }
+    for (const QString &notice : check.notices)
+        addLogLine(QString(), notice);
+    m_runner = runner.release();
+    connectRunner();
+    showNotice({});
+    m_runner->start();
+    showRunning();
+}
+
+void StationWindow::stop()
+{
+    if (!m_runner || m_runner->stopRequested())
+        return;
+    m_runner->requestStop();
+    showNotice(QStringLiteral("Stopping: a board that is being programmed finishes its critical steps first."));
+    showRunning();
+}
+
+void StationWindow::connectRunner()
+{
+    connect(m_runner, &ProductionRunner::boardWaiting, this,
+            [this](int board, const QString &what) { m_tiles.at(board)->showWaiting(what); });
+    connect(m_runner, &ProductionRunner::boardWorking, this,
+            [this](int board, int number, const QString &step, int percent) {
+                m_tiles.at(board)->showWorking(number, step, percent);
+            });
+    connect(m_runner, &ProductionRunner::boardPassed, this, &StationWindow::boardPassed);
+    connect(m_runner, &ProductionRunner::boardFailed, this, &StationWindow::boardFailed);
+    connect(m_runner, &ProductionRunner::boardFinishing, this, [this](int board, const QString &what) {
+        m_tiles.at(board)->showFinishing(what);
+        addLogLine(m_tiles.at(board)->portName(), QStringLiteral("Stopping: ") + what);
+    });
+    connect(m_runner, &ProductionRunner::talliesChanged, this, &StationWindow::showTallies);
+    connect(m_runner, &ProductionRunner::finished, this, &StationWindow::runnerFinished);
+}
+
+void StationWindow::boardPassed(int board, const BoardReport &report)
+{
+    StationTile *tile = m_tiles.at(board);
+    tile->showPassed(report);
+    QString line = QStringLiteral("PASS  board %1").arg(report.number);
+    if (!report.serial.isEmpty())
+        line += QStringLiteral("  serial %1").arg(report.serial);
+    addLogLine(tile->portName(), line + QStringLiteral("  %1 s").arg(report.seconds, 0, 'f', 1));
+}
+
+void StationWindow::boardFailed(int board, const BoardReport &report)
+{
+    StationTile *tile = m_tiles.at(board);
+    tile->showFailed(report);
+    addLogLine(tile->portName(), QStringLiteral("FAIL  board %1  %2").arg(report.number).arg(report.reason));
+}
+
+void StationWindow::showTallies(const StationTallies &now)
+{
+    const StationTallies all = added(m_before, now);
+    m_passed->setText(QStringLiteral("Passed: %1").arg(all.passed));
+    m_failed->setText(QStringLiteral("Failed: %1").arg(all.failed));
+    m_perHour->setText(QStringLiteral("Boards per hour: %1").arg(std::lround(all.boardsPerHour())));
+    const bool serials = m_job.serial.enabled();
+    m_serialsUsed->setText(serials ? QStringLiteral("Serials used: %1").arg(all.serialsUsed) : QString());
+    m_serialsSpent->setText(serials ? QStringLiteral("Serials spent: %1").arg(all.serialsSpent) : QString());
+}
+
+void StationWindow::runnerFinished()
+{
+    m_before = added(m_before, m_runner->tallies());
+    showTallies({});
+    // Its threads have ended; it goes once its signal has been delivered.
+    m_runner->deleteLater();
+    m_runner = nullptr;
+    for (StationTile *tile : std::as_const(m_tiles)) {
+        if (tile->state() == BoardState::Waiting || tile->state() == BoardState::Working)
+            tile->showStopped();
+    }
+    showNotice({});
+    showRunning();
+    Q_EMIT stopped();
+    if (m_closeWhenStopped)
+        close();
+}
+
+void StationWindow::reloadImage()
+{
+    if (m_runner)
+        return;
+    ProductionJob reloaded = m_job;
+    QString error;
+    QStringList notices;
+    if (!loadStationImage(reloaded, error, notices)) {
+        showNotice(QStringLiteral("The image was not reloaded: %1").arg(error));
+        return;
+    }
+    m_job = std::move(reloaded);
+    m_head->showImage(m_job);
+    showNotice({});
+    addLogLine(QString(), QStringLiteral("Image reloaded, SHA-256 %1.").arg(shortSha256(m_job.sha256)));
+    for (const QString &notice : std::as_const(notices))
+        addLogLine(QString(), notice);
+}
+
+void StationWindow::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+}
+
+void StationWindow::addLogLine(const QString &board, const QString &text)
+{
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    m_log->appendPlainText(board.isEmpty() ? QStringLiteral("%1  %2").arg(time, text)
+                                           : QStringLiteral("%1  %2  %3").arg(time, board, text));
+}
+
+void StationWindow::showRunning()
+{
+    const bool stopping = m_runner && m_runner->stopRequested();
+    m_startStop->setText(!m_runner ? QStringLiteral("Start") : stopping ? QStringLiteral("Stopping") : QStringLiteral("Stop"));
+    m_startStop->setEnabled(!stopping);
+    m_head->setReloadEnabled(!m_runner);
+}
+
+void StationWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_runner) {
+        event->accept();
+        return;
+    }
+    // The window closes once the runner has ended: a board in a step that
+    // must not be cut short finishes it first.
+    event->ignore();
+    if (m_closeWhenStopped)
+        return;
+    const bool programming = std::any_of(m_tiles.cbegin(), m_tiles.cend(), [](const StationTile *tile) {
+        return tile->state() == BoardState::Working;
+    });
+    if (programming
+        && QMessageBox::question(this, QStringLiteral("Kelvra Station"),
+                                 QStringLiteral("Boards are being programmed. Stop the station and close "
+                                                "it? Each board first finishes the step it is in if that "
+                                                "step must not be cut short."),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+    stopAndClose();
+}
+
+void StationWindow::stopAndClose()
+{
+    m_closeWhenStopped = true;
+    if (!m_runner) {
+        close();
+        return;
+    }
+    stop();
+    showNotice(QStringLiteral("Closing once every board has finished its critical steps."));
+}

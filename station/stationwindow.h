@@ -1,0 +1,81 @@
+#pragma once
+
+#include "production/productionjob.h"
+#include "production/productionrunner.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QLayout;
+class QPlainTextEdit;
+class QPushButton;
+class StationHead;
+class StationTile;
+
+// kelvra-station's window: what an operator on the line watches. The head
+// says what the station programs, a tile per port shows its board, the
+// counters count the station's boards, Start/Stop (also Space or Enter) runs
+// the job as the hands-free loop on every port, and the log pane keeps the
+// last boards' lines. Every board runs on the production runner's threads;
+// the window only shows what the runner reports, and never closes while a
+// board is in a step that must not be cut short.
+class StationWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StationWindow(const QString &jobName, ProductionJob job, QWidget *parent = nullptr);
+    ~StationWindow() override;
+
+    bool isRunning() const { return m_runner != nullptr; }
+    // The lines the log pane keeps at most.
+    static constexpr int logLines = 300;
+
+public Q_SLOTS:
+    void start();
+    void stop();
+    // Stops the station without asking and closes the window once every
+    // board's job has ended (a signal asks for this).
+    void stopAndClose();
+
+Q_SIGNALS:
+    // The runner of a Start has ended its last board.
+    void stopped();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLayout *layOutTiles();
+    QLayout *layOutFoot();
+    void startOrStop();
+    void reloadImage();
+    void connectRunner();
+    void boardPassed(int board, const BoardReport &report);
+    void boardFailed(int board, const BoardReport &report);
+    void showTallies(const StationTallies &now);
+    void runnerFinished();
+    void showNotice(const QString &text);
+    void addLogLine(const QString &board, const QString &text);
+    void showRunning();
+
+    ProductionJob m_job;
+    ProductionRunner *m_runner = nullptr;
+    StationTallies m_before; // of the runs that have ended since the window opened
+    bool m_closeWhenStopped = false;
+    StationHead *m_head;
+    QList<StationTile *> m_tiles;
+    QLabel *m_passed;
+    QLabel *m_failed;
+    QLabel *m_perHour;
+    QLabel *m_serialsUsed;
+    QLabel *m_serialsSpent;
+    QLabel *m_notice;
+    QPushButton *m_startStop;
+    QPlainTextEdit *m_log;
+};
+
+// The columns of the tiles' grid for this many boards, so that 1 to 16 fill a
+// wide screen: 4 boards as 2 x 2, 8 as 4 x 2, 16 as 4 x 4.
+int tileColumns(int boards);

@@ -1,0 +1,228 @@
+// The job file: every key read as written, file names taken from the job
+// file's folder, and a file with any fault refused whole, by key and reason.
+
+#include "catalogue/partstable.h"
+#include "platform/settingsstore.h"
+#include "production/stationjob.h"
+#include "tests/image/fixturefile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray goodJob = "[job]\n"
+                           "name=Controller board, rev C\n"
+                           "image=firmware.hex\n"
+                           "part=kx16-a\n"
+                           "osc=11.0592\n"
+                           "ports=/dev/ttyUSB0, rfc2217://station2:3000\n"
+                           "operation=program\n"
+                           "erase=true\n"
+                           "skip-blank=TRUE\n"
+                           "log=logs/production.jsonl\n"
+                           "\n"
+                           "[serial]\n"
+                           "file=/var/lib/line/serial.txt\n"
+                           "at=3FF0\n"
+                           "format=bcd\n";
+
+// The good job with one line replaced (the key's whole line) or added to [job].
+QByteArray jobWith(const QByteArray &key, const QByteArray &line)
+{
+    QList<QByteArray> lines = goodJob.split('\n');
+    for (QByteArray &each : lines) {
+        if (each.startsWith(key + '=')) {
+            each = line;
+            return lines.join('\n');
+        }
+    }
+    lines.insert(1, line);
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestJobFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        SettingsStore store(m_folder.filePath(QStringLiteral("Kelvra.conf")));
+        QVERIFY(m_parts.LoadParts(store).isEmpty());
+        writeFixture(m_folder.filePath(QStringLiteral("firmware.hex")), ":00000001FF\n");
+    }
+
+    void readsEveryKeyAsWritten()
+    {
+        const QString name = writeJob(goodJob);
+        // The folder of the job file counts, not the one the program runs in.
+        QDir::setCurrent(QDir::rootPath());
+        const JobFileReading reading = readJobFile(name, m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        const JobFile &job = *reading.job;
+        QCOMPARE(job.name, QStringLiteral("Controller board, rev C"));
+        QCOMPARE(job.image, m_folder.filePath(QStringLiteral("firmware.hex")));
+        QCOMPARE(job.part, QStringLiteral("KX16-A"));
+        QCOMPARE(job.osc, QStringLiteral("11.0592"));
+        QCOMPARE(job.ports, (QStringList{QStringLiteral("/dev/ttyUSB0"),
+                                         QStringLiteral("rfc2217://station2:3000")}));
+        QCOMPARE(job.operation, QStringLiteral("program"));
+        QVERIFY(job.erase);
+        QVERIFY(job.skipBlank);
+        QCOMPARE(job.log, m_folder.filePath(QStringLiteral("logs/production.jsonl")));
+        QVERIFY(job.serial);
+        QCOMPARE(job.serial->file, QStringLiteral("/var/lib/line/serial.txt"));
+        QCOMPARE(job.serial->at, QStringLiteral("3FF0"));
+        QCOMPARE(job.serial->format, QStringLiteral("bcd"));
+        QVERIFY(job.serial->bytes.isEmpty());
+        QVERIFY(!job.serial->reuseFailed);
+    }
+
+    void leavesOutWhatIsOptional()
+    {
+        const JobFileReading reading = readJobFile(
+            writeJob("[job]\nimage=firmware.hex\npart=KX8-A\nosc=12\nports=/dev/ttyUSB0\n",
+                     QStringLiteral("line 4.ini")),
+            m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        QCOMPARE(reading.job->name, QStringLiteral("line 4"));
+        QCOMPARE(reading.job->operation, QStringLiteral("program"));
+        QVERIFY(!reading.job->erase);
+        QVERIFY(reading.job->log.isEmpty());
+        QVERIFY(reading.job->baud.isEmpty());
+        QVERIFY(!reading.job->serial);
+    }
+
+    void refusesTheWholeFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("misspelt key") << jobWith("image", "imgae=firmware.hex") << 2
+                                      << "[job] imgae: not a key of a job file; [job] takes name, image,";
+        QTest::newRow("key outside the groups") << "baud=9600\n" + goodJob << 2
+                                                << "baud: outside the groups of a job file";
+        QTest::newRow("unknown group") << goodJob + "[extra]\nx=1\n" << 2
+                                       << "[extra]: outside the groups";
+        QTest::newRow("no job group") << QByteArray("[serial]\nfile=s.txt\nat=0\n") << 2 << "[job]: missing";
+        QTest::newRow("missing image") << jobWith("image", "") << 2 << "[job] image: missing; a job needs it";
+        QTest::newRow("image not there") << jobWith("image", "image=gone.hex") << 3
+                                         << "[job] image: cannot read " + m_folder.filePath("gone.hex");
+        QTest::newRow("image a folder") << jobWith("image", "image=.") << 3 << "[job] image: " + m_folder.path()
+            + " is a folder";
+        QTest::newRow("unknown part") << jobWith("part", "part=KX99") << 2
+                                      << "[job] part: 'KX99' is not in the parts table";
+        QTest::newRow("osc beyond the part")
+            << jobWith("osc", "osc=50") << 2
+            << "[job] osc: Fosc Frequency is Out of Range. Must be between 1 MHz and";
+        QTest::newRow("no osc") << jobWith("osc", "") << 2 << "[job] osc: missing";
+        QTest::newRow("odd rate") << jobWith("baud", "baud=12345") << 2
+                                  << "[job] baud: '12345' is neither a standard rate nor auto";
+        QTest::newRow("empty ports") << jobWith("ports", "ports=") << 2 << "[job] ports: empty";
+        QTest::newRow("empty port") << jobWith("ports", "ports=/dev/ttyUSB0,,/dev/ttyUSB1") << 2
+                                    << "[job] ports: an empty port between two commas";
+        QTest::newRow("port twice") << jobWith("ports", "ports=/dev/ttyUSB0, /dev/ttyUSB0") << 2
+                                    << "[job] ports: /dev/ttyUSB0 is named twice";
+        QTest::newRow("other operation") << jobWith("operation", "operation=read") << 2
+                                         << "[job] operation: 'read' is neither program nor verify";
+        QTest::newRow("flag not a flag") << jobWith("erase", "erase=yes") << 2
+                                         << "[job] erase: 'yes' is neither true nor false";
+        QTest::newRow("verify that erases") << jobWith("operation", "operation=verify") << 2
+                                            << "[job] erase: only a program job erases";
+        QTest::newRow("serial without file") << jobWith("file", "") << 2 << "[serial] file: missing";
+        QTest::newRow("serial at not hex") << jobWith("at", "at=0x3FF0") << 2
+                                           << "[serial] at: '0x3FF0' is not an address of one to four hex digits";
+        QTest::newRow("serial at beyond the part") << jobWith("at", "at=4000") << 2
+                                                   << "[serial] at: 4000h lies beyond the end of KX16-A, 3FFFh";
+        QTest::newRow("serial bytes") << jobWith("format", "bytes=0") << 2
+                                      << "[serial] bytes: '0' is not a number of bytes";
+        QTest::newRow("serial format") << jobWith("format", "format=hex") << 2
+                                       << "[serial] format: 'hex' is none of be, le, ascii, bcd";
+        QTest::newRow("misspelt serial key") << jobWith("format", "formats=be") << 2
+                                             << "[serial] formats: not a key of a job file; [serial] takes file,";
+    }
+
+    void refusesTheWholeFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        // A file of its own for each row: QSettings keeps what it read of a
+        // file and may not see a change within the same second.
+        const QString name = writeJob(content, QStringLiteral("%1.ini").arg(QTest::currentDataTag()));
+        const JobFileReading reading = readJobFile(name, m_parts);
+        QVERIFY(!reading.job);
+        QCOMPARE(reading.status, status);
+        QVERIFY2(reading.error.startsWith(QStringLiteral("The job file %1 is refused: ").arg(name) + error),
+                 qPrintable(reading.error));
+    }
+
+    void refusesAJobFileItCannotRead()
+    {
+        for (const QString &name : {m_folder.filePath(QStringLiteral("none.ini")), m_folder.path()}) {
+            const JobFileReading reading = readJobFile(name, m_parts);
+            QVERIFY(!reading.job);
+            QCOMPARE(reading.status, 3);
+            QVERIFY2(reading.error.startsWith(QStringLiteral("Cannot read the job file ") + name),
+                     qPrintable(reading.error));
+        }
+    }
+
+    void fillsTheStationsJob()
+    {
+        writeFixture(m_folder.filePath(QStringLiteral("fw16.hex")),
+                     ":100010000102030405060708090A0B0C0D0E0F1058\n:00000001FF\n");
+        const QByteArray content = QByteArray(goodJob).replace("firmware.hex", "fw16.hex") + "bytes=2\n";
+        const JobFileReading reading = readJobFile(writeJob(content, QStringLiteral("fill.ini")), m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        const StationJob loaded = stationJob(*reading.job, m_parts);
+        QVERIFY2(loaded.job, qPrintable(loaded.error));
+        const ProductionJob &job = *loaded.job;
+        QVERIFY(job.repeat);
+        QCOMPARE(job.operation, JobOperation::Program);
+        QCOMPARE(job.part.Number, QStringLiteral("KX16-A"));
+        QCOMPARE(job.osc.fosc, 11);
+        QCOMPARE(job.range.start, 0); // the end-of-file record at 0000 counts, as Load has it
+        QCOMPARE(job.range.end, 0x1F);
+        QCOMPARE((*job.image)[0x1F], quint8(0x10));
+        QCOMPARE(job.sha256.size(), 32);
+        QCOMPARE(job.serial.at, 0x3FF0);
+        QCOMPARE(job.serial.bytes, 2);
+        QCOMPARE(job.serial.format, SerialFormat::Bcd);
+        QCOMPARE(job.logFile, m_folder.filePath(QStringLiteral("logs/production.jsonl")));
+    }
+
+    void refusesAnImageThatDoesNotLoad()
+    {
+        writeFixture(m_folder.filePath(QStringLiteral("bad.hex")), ":10000000GG\n");
+        const JobFileReading reading = readJobFile(
+            writeJob(jobWith("image", "image=bad.hex"), QStringLiteral("bad.ini")), m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        const StationJob loaded = stationJob(*reading.job, m_parts);
+        QVERIFY(!loaded.job);
+        QCOMPARE(loaded.status, 3);
+        QVERIFY2(loaded.error.startsWith(QStringLiteral("The job file %1 is refused: [job] image: ")
+                                             .arg(m_folder.filePath(QStringLiteral("bad.ini")))),
+                 qPrintable(loaded.error));
+    }
+
+private:
+    QString writeJob(const QByteArray &content, const QString &name = QStringLiteral("job.ini"))
+    {
+        const QString path = m_folder.filePath(name);
+        writeFixture(path, content);
+        return path;
+    }
+
+    QTemporaryDir m_folder;
+    PartsTable m_parts;
+};
+
+QTEST_GUILESS_MAIN(TestJobFile)
+#include "tst_jobfile.moc"

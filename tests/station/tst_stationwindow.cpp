@@ -1,0 +1,271 @@
+// The station window against simulated boards on real ptys, driven with the
+// mouse and the keyboard: the tiles and counters follow the boards as they
+// are put on and taken off, a failing board shows FAIL with its reason, and
+// Stop and closing let the boards end as the production runner ends them.
+
+#include "tests/station/stationfixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// Generous: a loaded machine may take a while; a board that never gets there fails all the same.
+constexpr int jobTimeout = 60'000;
+
+QPushButton *startStop(const QWidget &window)
+{
+    return window.findChild<QPushButton *>(QStringLiteral("cmdStartStop"));
+}
+
+QString logText(const QWidget &window)
+{
+    return window.findChild<QPlainTextEdit *>(QStringLiteral("txtLog"))->toPlainText();
+}
+
+// Clicks `button` of the next message box with the mouse, once it is open;
+// what it asked is kept in `text`.
+void answerNextBox(QMessageBox::StandardButton button, QString *text)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->deleteLater();
+        *text = box->text();
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+    });
+    poll->start();
+}
+
+// The number of program records the part has received.
+int programRecords(const Simulator &sim)
+{
+    int records = 0;
+    for (const QString &command : sim.receivedCommands())
+        records += command.startsWith(QLatin1String(":10")) ? 1 : 0;
+    return records;
+}
+
+} // namespace
+
+class TestStationWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tilesFollowTheBoards()
+    {
+        StationFixture line(2);
+        const auto window = line.openWindow();
+        const QString name0 = tile(*window, 0)->portName();
+        QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("STOPPED"));
+        QCOMPARE(tile(*window, 0)->accessibleName(), name0 + QStringLiteral(": STOPPED"));
+
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QCOMPARE(startStop(*window)->text(), QStringLiteral("Stop"));
+        for (int board = 0; board < 2; ++board)
+            QTRY_COMPARE_WITH_TIMEOUT(tile(*window, board)->state(), BoardState::Passed, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("PASS"));
+        QCOMPARE(tile(*window, 0)->accessibleName(), name0 + QStringLiteral(": PASS"));
+        QVERIFY(textOf(tile(*window, 0), "lblDetail").contains(QRegularExpression(QStringLiteral("^Board [12] in "))));
+        QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 0 failed"));
+        QTRY_COMPARE(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 2"));
+
+        // Taken off: the result stays on show until the next board starts.
+        line.sims[0]->takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Waiting for a board."),
+                                  jobTimeout);
+        QCOMPARE(tile(*window, 0)->state(), BoardState::Passed);
+        // A new board on port 0; the board that stayed on port 1 is not run again.
+        line.sims[0]->putOn();
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("2 passed, 0 failed"),
+                                  jobTimeout);
+        QTRY_COMPARE(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 3"));
+        QCOMPARE(textOf(tile(*window, 1), "lblCounts"), QStringLiteral("1 passed, 0 failed"));
+        QCOMPARE(line.sims[0]->flash().left(16), QByteArray::fromHex("0102030405060708090A0B0C0D0E0F10"));
+        QCOMPARE(logText(*window).count(QStringLiteral("PASS")), 3);
+
+        // Space on the focused button stops once: the button does not click as well.
+        startStop(*window)->setFocus();
+        QTest::keyClick(startStop(*window), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(startStop(*window)->text(), QStringLiteral("Start"), jobTimeout);
+        QTest::qWait(100);
+        QVERIFY(!window->isRunning());
+        QCOMPARE(tile(*window, 0)->state(), BoardState::Passed);
+    }
+
+    void aFailingBoardShowsFailWithItsReason()
+    {
+        StationFixture line(2);
+        writeFixture(line.path(QStringLiteral("serial.txt")), "1000\n");
+        // Board 0 holds zeros where the image goes: programming cannot set bits, so its verify fails.
+        line.sims[0]->setFlash(0, QByteArray(16, '\0'));
+        const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FF0\nbytes=4\n");
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Failed, jobTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 1)->state(), BoardState::Passed, jobTimeout);
+
+        QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("FAIL"));
+        QCOMPARE(textOf(tile(*window, 0), "lblDetail"), QStringLiteral("Failed at: 0000h   Buffer=01h   FLASH=00h"));
+        QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("0 passed, 1 failed"));
+        // The passed board shows the serial number that its flash holds; the failed one shows none.
+        const QString detail = textOf(tile(*window, 1), "lblDetail");
+        const QRegularExpressionMatch serial = QRegularExpression(QStringLiteral("^Serial (\\d+) in ")).match(detail);
+        QVERIFY2(serial.hasMatch(), qPrintable(detail));
+        const quint32 number = serial.captured(1).toUInt();
+        QVERIFY(number == 1000 || number == 1001);
+        QCOMPARE(line.sims[1]->flash().mid(0x1FF0, 4),
+                 QByteArray::fromHex(QByteArray::number(number, 16).rightJustified(8, '0')));
+        QVERIFY(!logText(*window).contains(tile(*window, 0)->portName() + QStringLiteral("  PASS")));
+        QTRY_COMPARE(textOf(window.get(), "lblSerialsUsed"), QStringLiteral("Serials used: 1"));
+        QCOMPARE(textOf(window.get(), "lblSerialsSpent"), QStringLiteral("Serials spent: 1"));
+        QCOMPARE(textOf(window.get(), "lblFailed"), QStringLiteral("Failed: 1"));
+
+        // Still on the fixture, the failed board is not run again; a new one passes.
+        QTest::qWait(1500);
+        QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("0 passed, 1 failed"));
+        line.sims[0]->takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Waiting for a board."),
+                                  jobTimeout);
+        line.sims[0]->putOn();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 1 failed"));
+    }
+
+    void aJobThatCannotStartSaysWhy()
+    {
+        StationFixture line(1);
+        writeFixture(line.path(QStringLiteral("serial.txt")), "2000 1999\n");
+        const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FF0\n");
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QVERIFY(!window->isRunning());
+        QCOMPARE(startStop(*window)->text(), QStringLiteral("Start"));
+        const QString notice = textOf(window.get(), "lblNotice");
+        QVERIFY2(notice.contains(QStringLiteral("1999")), qPrintable(notice));
+        QVERIFY(logText(*window).contains(notice));
+        QCOMPARE(tile(*window, 0)->state(), BoardState::Stopped);
+        QVERIFY(line.sims[0]->receivedCommands().isEmpty());
+    }
+
+    void stopWhileProgramming()
+    {
+        StationFixture line(1, true);
+        line.useImage(1024);
+        const auto window = line.openWindow();
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(programRecords(*line.sims[0]) >= 8, jobTimeout);
+        QCOMPARE(tile(*window, 0)->state(), BoardState::Working);
+        QVERIFY(textOf(tile(*window, 0), "lblDetail").startsWith(QStringLiteral("Board 1: ")));
+
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(startStop(*window)->text(), QStringLiteral("Stopping"));
+        QVERIFY(!startStop(*window)->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(startStop(*window)->text(), QStringLiteral("Start"), jobTimeout);
+        QVERIFY(!window->isRunning());
+        // The runner reports a job it cut short as failed, and says so.
+        QCOMPARE(tile(*window, 0)->state(), BoardState::Failed);
+        const QString reason = textOf(tile(*window, 0), "lblDetail");
+        QVERIFY2(reason.startsWith(QStringLiteral("Stopped before the job ended")), qPrintable(reason));
+        QVERIFY2(logText(*window).contains(QStringLiteral("FAIL  board 1  ") + reason), qPrintable(logText(*window)));
+        const int sent = programRecords(*line.sims[0]);
+        QVERIFY2(sent < 64, qPrintable(QString::number(sent)));
+        QTest::qWait(300);
+        QCOMPARE(programRecords(*line.sims[0]), sent);
+
+        // Enter starts again.
+        QTest::keyClick(window.get(), Qt::Key_Enter);
+        QVERIFY(window->isRunning());
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
+    }
+
+    void closingWhileProgrammingAsksFirst()
+    {
+        StationFixture line(1, true);
+        line.useImage(1024);
+        const auto window = line.openWindow();
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Working, jobTimeout);
+
+        QString asked;
+        answerNextBox(QMessageBox::No, &asked);
+        QVERIFY(!window->close());
+        QVERIFY2(asked.startsWith(QStringLiteral("Boards are being programmed.")), qPrintable(asked));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isRunning());
+        const int before = programRecords(*line.sims[0]);
+        QTRY_VERIFY(programRecords(*line.sims[0]) > before);
+
+        answerNextBox(QMessageBox::Yes, &asked);
+        QVERIFY(!window->close());
+        // It closes once the runner has ended its boards, never before.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), jobTimeout);
+        QVERIFY(!window->isRunning());
+    }
+
+    void aSignalStopsAndClosesWithoutAsking()
+    {
+        StationFixture line(1, true);
+        line.useImage(1024);
+        const auto window = line.openWindow();
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(programRecords(*line.sims[0]) >= 4, jobTimeout);
+        // What kelvra-station does on SIGINT, SIGTERM or SIGHUP.
+        window->stopAndClose();
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), jobTimeout);
+        QVERIFY(!window->isRunning());
+        // The board's job ended through the runner: its line is in the production log.
+        QVERIFY(contentOf(line.path(QStringLiteral("line.jsonl"))).contains("\"exit_status\":1"));
+    }
+
+    void closingWhileWaitingDoesNotAsk()
+    {
+        StationFixture line(1);
+        line.sims[0]->takeOff();
+        const auto window = line.openWindow();
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Waiting, jobTimeout);
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), jobTimeout);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void theHeadSaysWhenTheImageChanges()
+    {
+        StationFixture line(1);
+        const auto window = line.openWindow();
+        const QString shown = textOf(window.get(), "lblImage");
+        QVERIFY2(shown.startsWith(QStringLiteral("fw.hex   SHA-256 ")) && shown.endsWith(QStringLiteral("0000h to 000Fh")),
+                 qPrintable(shown));
+        auto *changed = window->findChild<QLabel *>(QStringLiteral("lblImageChanged"));
+        QVERIFY(!changed->isVisible());
+
+        // Saved as editors save: a new file in the old one's place.
+        writeFixture(line.path(QStringLiteral("fw.new")), ":0200000055AAFF\n:00000001FF\n");
+        QVERIFY(QFile::remove(line.path(QStringLiteral("fw.hex"))));
+        QVERIFY(QFile::rename(line.path(QStringLiteral("fw.new")), line.path(QStringLiteral("fw.hex"))));
+        QTRY_VERIFY(changed->isVisible());
+        QCOMPARE(textOf(window.get(), "lblImage"), shown);
+
+        // The loaded image is programmed until the operator reloads.
+        auto *reload = window->findChild<QPushButton *>(QStringLiteral("cmdReload"));
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QVERIFY(!reload->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);
+        QCOMPARE(line.sims[0]->flash().left(2), QByteArray::fromHex("0102"));
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reload->isEnabled(), jobTimeout);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY(!changed->isVisible());
+        QVERIFY(textOf(window.get(), "lblImage").endsWith(QStringLiteral("0000h to 0001h")));
+    }
+};
+
+QTEST_MAIN(TestStationWindow)
+#include "tst_stationwindow.moc"
