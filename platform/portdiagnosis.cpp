@@ -23,13 +23,35 @@ struct LockFile
 {
     QString path;
     qint64 pid = 0;
-    bool running = false;
+    bool running = false; // its process still holds the device
 };
 
 bool isRunning(qint64 pid)
 {
     // EPERM: the process runs under another user.
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Whether one of the process's descriptors is the device node; nullopt where
+// /proc does not show this user the process's descriptors.
+std::optional<bool> hasOpen(qint64 pid, const QString &node)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    if (!fds.isReadable())
+        return std::nullopt;
+    const QFileInfoList entries = fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&node](const QFileInfo &fd) { return fd.symLinkTarget() == node; });
+}
+
+// Whether the process a lock file names still holds the device. A running
+// process alone proves nothing: a program killed with SIGKILL leaves its lock
+// file, and its process id is soon handed out again (32768 of them by
+// default). Where /proc shows the process's descriptors, it holds the device
+// only with one of them open on it; elsewhere the lock file's word stands.
+bool stillHolds(qint64 pid, const QString &node)
+{
+    return isRunning(pid) && hasOpen(pid, node).value_or(true);
 }
 
 QString programName(qint64 pid)
@@ -54,6 +76,7 @@ QString lockName(const QString &path)
 // line holds the process id, in Qt's format as in the older ones.
 QList<LockFile> existingLockFiles(const QString &device, const QStringList &lockDirectories)
 {
+    const QString node = QFileInfo(device).canonicalFilePath();
     QList<LockFile> found;
     for (const QString &path : lockFilePaths(device, lockDirectories)) {
         QFile file(path);
@@ -62,7 +85,7 @@ QList<LockFile> existingLockFiles(const QString &device, const QStringList &lock
         bool isNumber = false;
         const qint64 pid = file.readLine().trimmed().toLongLong(&isNumber);
         if (isNumber && pid > 0)
-            found.append({path, pid, isRunning(pid)});
+            found.append({path, pid, stillHolds(pid, node)});
     }
     return found;
 }
@@ -75,11 +98,8 @@ std::optional<PortHolder> processWithDeviceOpen(const QString &device)
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         if (pid.toLongLong() == 0 || pid == self)
             continue;
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-            if (fd.symLinkTarget() == node)
-                return holder(pid.toLongLong());
-        }
+        if (hasOpen(pid.toLongLong(), node).value_or(false))
+            return holder(pid.toLongLong());
     }
     return std::nullopt;
 }
@@ -155,6 +175,14 @@ std::optional<std::pair<PortHolder, QString>> lockFileHolder(const QString &devi
             return std::make_pair(holder(lock.pid), lock.path);
     }
     return std::nullopt;
+}
+
+void removeLeftBehindLockFiles(const QString &device)
+{
+    for (const LockFile &lock : existingLockFiles(device, systemLockDirectories())) {
+        if (!lock.running)
+            QFile::remove(lock.path);
+    }
 }
 
 PortCondition currentCondition(const QString &device)

@@ -37,9 +37,15 @@ QStringList systemLockDirectories();
 QStringList lockFilePaths(const QString &device, const QStringList &lockDirectories);
 
 // The process named in one of the device's lock files, and that file, while
-// the process runs. A lock file whose process has ended holds nothing.
+// the process holds the device. A lock file whose process has ended, or whose
+// process id now belongs to a process without the device open, holds nothing.
 std::optional<std::pair<PortHolder, QString>>
 lockFileHolder(const QString &device, const QStringList &lockDirectories = systemLockDirectories());
+
+// Removes the device's lock files that hold nothing (see above), where this
+// user may. Qt removes those of ended processes itself, but takes a reused
+// process id of a program of its own name for the holder.
+void removeLeftBehindLockFiles(const QString &device);
 
 // The device's condition as far as the system tells without opening it.
 PortCondition currentCondition(const QString &device);

@@ -53,6 +53,7 @@ void SerialPort::open()
     // opener out under any name.
     const QString node = QFileInfo(m_deviceName).canonicalFilePath();
     m_port.setPortName(node.isEmpty() ? m_deviceName : node);
+    removeLeftBehindLockFiles(m_deviceName);
     if (m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
         if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

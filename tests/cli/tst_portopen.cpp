@@ -166,21 +166,41 @@ private Q_SLOTS:
     }
 
     // A lock file of a running program that is not Qt's, as minicom's: Qt
-    // alone would take the port from it.
+    // alone would take the port from it. Its process holds the port only with
+    // the device open: a process id named by the lock file of a program that
+    // was killed is soon another process's.
+    void lockFileOfARunningProgram_data()
+    {
+        QTest::addColumn<bool>("deviceOpen");
+        QTest::newRow("with the device open") << true;
+        QTest::newRow("without it: the id was handed out again") << false;
+    }
     void lockFileOfARunningProgram()
     {
+        QFETCH(bool, deviceOpen);
         const BuiltSim sim({});
         QProcess sleeper;
-        sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        if (deviceOpen)
+            sleeper.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 60 <>\"$0\""), sim.port()});
+        else
+            sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         QVERIFY(sleeper.waitForStarted());
         const qint64 pid = sleeper.processId();
         const QString lock = systemLockFile(sim.port());
         writeLockFile(lock, pid);
+        // The shell has opened the device once sleep has taken its place.
+        QTRY_COMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).endsWith(QLatin1String("/sleep")), true);
 
         const CliRun run = runCli(QStringList{QStringLiteral("--port"), sim.port()} + info);
+        const bool lockKept = QFile::exists(lock);
         QFile::remove(lock);
         sleeper.kill();
         sleeper.waitForFinished();
+        if (!deviceOpen) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QVERIFY(!lockKept);
+            return;
+        }
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("%1 is in use by process %2 (sleep), as its lock file %3 says")
                                       .arg(sim.port())
