@@ -10,7 +10,8 @@
 #include "link/seriallink.h"
 #include "link/silentfeedback.h"
 #include "link/verifyflash.h"
-#include "platform/serialport.h"
+#include "platform/namedport.h"
+#include "sim/ser2netprocess.h"
 #include "sim/simprocess.h"
 #include "sim/simulator.h"
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-// The link to a part on the named pty, through a real serial port.
+// The link to a part on the named pty through a real serial port, or on a network port.
 struct PartLink
 {
     PartLink(const QString &portName, int baud)
@@ -38,7 +39,7 @@ struct PartLink
         port.applyLineSettings(ispLineSettingsAt(baud));
     }
 
-    SerialPort port;
+    NamedPort port;
     SerialLink link;
     SilentFeedback feedback;
     DeviceContext context;
@@ -91,28 +92,57 @@ SimulatorOptions simulatorOptions(const PartKind &kind, int kilobytes)
 
 enum class Verify { Run, Leave };
 
-void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind, int baud = ispBaud,
-                  Verify verify = Verify::Run)
+// Program, verify (unless left) and read of a random image through the line.
+void measureTransfers(QList<BenchRow> &rows, PartLink &line, int kilobytes, const QString &partName, int baud,
+                      Verify verify)
 {
     const int size = kilobytes * 1024;
     const AddressRange range{0, size - 1};
     const DataBuffer image = randomImage(size);
-    BenchPart part(simulatorOptions(kind, kilobytes), baud);
     const auto row = [&](const QString &operation, const std::function<bool()> &run) {
-        rows.append({operation, kilobytes, kind.name, baud, measure(part.line.link, run)});
+        rows.append({operation, kilobytes, partName, baud, measure(line.link, run)});
     };
     row(QStringLiteral("program"), [&] {
-        return programFlash(part.line.context, image, range) == OperationResult::Succeeded;
+        return programFlash(line.context, image, range) == OperationResult::Succeeded;
     });
     if (verify == Verify::Run)
         row(QStringLiteral("verify"), [&] {
-            return verifyFlash(part.line.context, image, range) == OperationResult::Succeeded;
+            return verifyFlash(line.context, image, range) == OperationResult::Succeeded;
         });
     row(QStringLiteral("read"), [&] {
         DataBuffer back;
-        return readFlash(part.line.context, back, range) == OperationResult::Succeeded
+        return readFlash(line.context, back, range) == OperationResult::Succeeded
             && std::equal(back.bytes.begin(), back.bytes.begin() + size, image.bytes.begin());
     });
+}
+
+void runTransfers(QList<BenchRow> &rows, int kilobytes, const PartKind &kind, int baud = ispBaud,
+                  Verify verify = Verify::Run)
+{
+    BenchPart part(simulatorOptions(kind, kilobytes), baud);
+    measureTransfers(rows, part.line, kilobytes, kind.name, baud, verify);
+}
+
+// How ser2net serves the paced part in each network row.
+struct NetworkKind
+{
+    QString name;
+    bool comPortControl;
+    bool charDelay;
+};
+
+// The paced part's pty served by a real ser2net on a local port, the link
+// on its network port.
+void runNetworkTransfers(QList<BenchRow> &rows, int kilobytes, const NetworkKind &kind)
+{
+    Simulator simulator(simulatorOptions(paced, kilobytes));
+    Ser2NetProcess server({{simulator.portName(), kind.comPortControl, kind.charDelay}});
+    if (!server.start()) {
+        rows.append({QStringLiteral("program (no ser2net)"), kilobytes, kind.name, ispBaud, {}});
+        return;
+    }
+    PartLink line(server.url(0), ispBaud);
+    measureTransfers(rows, line, kilobytes, kind.name, ispBaud, Verify::Leave);
 }
 
 void runShortOperations(QList<BenchRow> &rows, int kilobytes, const PartKind &kind)
@@ -246,6 +276,10 @@ QList<BenchRow> runBenchmark(const QList<int> &kilobytes)
     runShortOperations(rows, kilobytes.last(), paced);
     for (const int baud : fasterRates)
         runTransfers(rows, kilobytes.last(), paced, baud, Verify::Leave);
+    for (const NetworkKind &kind : {NetworkKind{QStringLiteral("paced, ser2net raw"), false, false},
+                                    NetworkKind{QStringLiteral("paced, ser2net RFC 2217"), true, false},
+                                    NetworkKind{QStringLiteral("paced, raw, chardelay"), false, true}})
+        runNetworkTransfers(rows, kilobytes.first(), kind);
     runTransfers(rows, kilobytes.first(), pacedInBursts);
     runTransfers(rows, kilobytes.first(), unpaced);
     runShortOperations(rows, kilobytes.first(), unpaced);

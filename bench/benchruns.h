@@ -18,7 +18,9 @@ struct BenchRow
 // Program, verify and read of each size, then a blank check and a protection
 // read, against the built-in simulated part: paced at 19200 baud; then
 // program and read of the largest size paced at 57600 and 115200 baud; then
-// the smallest transfers behind an adapter that delivers in bursts of 16 ms,
+// program and read of the smallest size paced through a real ser2net, on a
+// raw port and on an RFC 2217 port without its character delay, and on a
+// raw port with it; then the smallest transfers behind an adapter that delivers in bursts of 16 ms,
 // as common USB adapters do unless their driver takes the low-latency
 // request; then the smallest cases unpaced, which leaves the host's own
 // overhead per exchange.

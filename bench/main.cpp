@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Runs program, verify and read of 8 KB and 64 KB, a blank check and a protection read "
         "against the simulated part at 19200 baud, program and read of 64 KB at 57600 and "
-        "115200 baud, then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
+        "115200 baud, program and read of 8 KB through ser2net (raw, RFC 2217, and raw with its "
+        "character delay), then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
         "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once, then the station's loop "
         "waiting on 8 ports."));
     parser.addHelpOption();

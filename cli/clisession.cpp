@@ -2,6 +2,7 @@
 
 #include "production/baudoption.h"
 #include "production/boardconnection.h"
+#include "production/joberror.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "platform/interruption.h"
@@ -14,7 +15,7 @@
 #include "link/seriallink.h"
 #include "platform/filename.h"
 #include "platform/kelvraerror.h"
-#include "platform/serialport.h"
+#include "platform/networkaddress.h"
 #include "sim/simulator.h"
 
 #include <QRegularExpression>
@@ -139,9 +140,28 @@ QString CliSession::devicePath(const QString &port) const
 {
     // An empty name would open the device folder itself.
     if (port.isEmpty())
-        throw CliError(CliExit::usage, QStringLiteral("--port needs a DEVICE: a path, or Com1..Com4."));
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--port needs a DEVICE: a path, Com1..Com4, tcp://HOST:PORT or "
+                                      "rfc2217://HOST:PORT."));
     const int com = PortMap::comNumber(port);
-    return com ? PortMap::devicePath(*m_settings, com) : port;
+    const QString device = com ? PortMap::devicePath(*m_settings, com) : port;
+    if (!NetworkAddress::isNetworkName(device))
+        return device;
+    std::optional<NetworkAddress> address;
+    try {
+        address = NetworkAddress::parse(device);
+    } catch (const KelvraError &error) {
+        throw CliError(CliExit::usage, error.message());
+    }
+    // optionNames(): the options given; "ports" has no --baud to ask about.
+    if (!address->setsLineSettings() && m_parser.optionNames().contains(BaudOption::name)
+        && m_parser.value(BaudOption::name) == BaudOption::automatic)
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--baud auto cannot change the rate of %1: a raw port leaves the "
+                                      "rate to its server. Give --baud with the rate the server uses, "
+                                      "or reach the port by rfc2217://.")
+                           .arg(device));
+    return device;
 }
 
 bool CliSession::simulated() const
@@ -219,7 +239,15 @@ DeviceContext &CliSession::device()
         m_record->port = !simulated() ? device : m_board ? m_board->name : QStringLiteral("sim");
         m_record->part = selected ? selected->Number : QString();
     }
-    connection->board = connectBoard(device, rates.first(), m_feedback, osc);
+    // A signal during the wait for a network port's server ends the job at once.
+    try {
+        connection->board = connectBoard(device, rates.first(), m_feedback, osc,
+                                         [this] { return m_interruption.signalNumber() != 0; });
+    } catch (const JobError &) {
+        if (m_interruption.signalNumber() != 0)
+            throw CliInterrupted();
+        throw;
+    }
     if (m_parser.isSet(QStringLiteral("verbose"))) {
         const QString prefix = m_board ? FileName::shown(m_board->name) + QStringLiteral(": ") : QString();
         connection->board->link.setTrace([prefix](const QString &direction, const QString &text) {

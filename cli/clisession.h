@@ -80,7 +80,9 @@ public:
     // digits, or the command ends.
     QString addressOption(const QString &option) const;
 
-    // The device path of a --port value: Com1..Com4 through the settings, any other as given.
+    // The device path of a --port value: Com1..Com4 through the settings, any
+    // other as given. A network port that is no valid address, or a raw one
+    // with --baud auto, ends the command as a usage error.
     QString devicePath(const QString &port) const;
 
     // The oscillator of --osc, checked against the part; defaulted for a simulated part.

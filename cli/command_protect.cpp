@@ -70,8 +70,11 @@ int writeSettings(CliSession &session)
                        QStringLiteral("protect --write erases the status byte and boot vector; "
                                       "confirm with --yes when there is no terminal to ask on."));
 
-    if (writeProtection(session.device(), settings) == OperationResult::Succeeded)
+    QString lostReason;
+    if (writeProtection(session.device(), settings, &lostReason) == OperationResult::Succeeded)
         return CliExit::ok;
+    if (!lostReason.isEmpty())
+        throw CliError(CliExit::failed, lostReason + QLatin1Char(' ') + protectionLostText);
     // A No to the question is no failure of the part.
     if (session.feedback().declined())
         throw CliError(CliExit::failed, QStringLiteral("Nothing was written."));

@@ -29,9 +29,12 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
     if (shared & CliShared::Port)
         options.append({portOption,
                         (shared & CliShared::Link)
-                            ? QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\"). "
-                                             "More than once: the job runs on every port at once.")
-                            : QStringLiteral("Serial device path, or Com1..Com4 (settings \"Ports\")."),
+                            ? QStringLiteral("Serial device path, Com1..Com4 (settings \"Ports\"), or a "
+                                             "port on another machine: tcp://HOST:PORT (raw) or "
+                                             "rfc2217://HOST:PORT. More than once: the job runs on "
+                                             "every port at once.")
+                            : QStringLiteral("Serial device path, Com1..Com4 (settings \"Ports\"), or "
+                                             "tcp://HOST:PORT or rfc2217://HOST:PORT."),
                         QStringLiteral("DEVICE")});
     if (shared & CliShared::Link) {
         options.append({simOption, QStringLiteral("Use a built-in simulated part of the size of --part.")});

@@ -30,12 +30,16 @@ struct WriteStep
     QString success;
 };
 
-bool run(DeviceContext &context, const WriteStep &step)
+const QString stepDone = QStringLiteral("OK");
+
+// Sends one step and shows its outcome; returns the link's answer, stepDone
+// when the part did it.
+QString run(DeviceContext &context, const WriteStep &step)
 {
     QString rr;
-    const bool ok = HEXIO(context.link, 0x03, step.ff, step.ss, step.dd, rr) == QLatin1String("OK");
-    context.feedback.status(ok ? step.success : step.failure);
-    return ok;
+    const QString answer = HEXIO(context.link, 0x03, step.ff, step.ss, step.dd, rr);
+    context.feedback.status(answer == stepDone ? step.success : step.failure);
+    return answer;
 }
 
 // Whether the user asked to stop, seen before a command goes out: a command
@@ -80,7 +84,8 @@ QString checkedByteText(const QString &text)
     return Dec2Hex(value);
 }
 
-OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings)
+OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings,
+                                QString *lostReason)
 {
     return runDeviceOperation(context, ErrorText::Bare, [&] {
         // A value too large for its record would only be refused after the
@@ -105,12 +110,17 @@ OperationResult writeProtection(DeviceContext &context, const ProtectionSettings
         {
             const AbortHold hold(context.link, protectionFinishingText);
             for (const WriteStep &step : steps.first(stepsThatGoTogether)) {
-                if (!run(context, step))
-                    return false;
+                const QString answer = run(context, step);
+                if (answer == stepDone)
+                    continue;
+                // A port that was lost has closed itself; its reason is the answer.
+                if (lostReason && !context.link.port().isOpen())
+                    *lostReason = answer;
+                return false;
             }
         }
         for (const WriteStep &step : steps.sliced(stepsThatGoTogether)) {
-            if (stopRequested(context) || !run(context, step))
+            if (stopRequested(context) || run(context, step) != stepDone)
                 return false;
         }
         return true;

@@ -12,10 +12,19 @@ QString checkedByteText(const QString &text);
 inline const QString protectionFinishingText =
     QStringLiteral("Finishing the status byte and boot vector; they must not be left erased.");
 
+// What the command line adds to the failure of a port lost between the erase
+// and the programming of the boot vector: what the part may be left with,
+// and the way back.
+inline const QString protectionLostText = QStringLiteral(
+    "The part may be left with its status byte and boot vector erased: keep it powered, and once "
+    "its port answers again run protect --write again before the part is reset.");
+
 // Write: after the user confirms the status byte, erases the status byte and
 // boot vector, programs both from the boxes, then programs each ticked
 // security bit. Every command waits up to two minutes for the part.
 // A No to the question sends nothing and counts as Failed. AbortRequest
 // stops the write before the erase or before a security bit, but never
-// between the erase and the programming of the boot vector.
-OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings);
+// between the erase and the programming of the boot vector. A port lost
+// there puts its failure in lostReason, when given.
+OperationResult writeProtection(DeviceContext &context, const ProtectionSettings &settings,
+                                QString *lostReason = nullptr);

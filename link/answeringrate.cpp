@@ -2,9 +2,9 @@
 
 #include "link/initdevice.h"
 #include "link/seriallink.h"
-#include "platform/serialport.h"
+#include "platform/lineport.h"
 
-std::optional<int> findAnsweringRate(SerialLink &link, SerialPort &port, Feedback &feedback,
+std::optional<int> findAnsweringRate(SerialLink &link, LinePort &port, Feedback &feedback,
                                      const QList<int> &rates)
 {
     for (const int baud : rates) {

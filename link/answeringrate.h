@@ -6,7 +6,7 @@
 
 class Feedback;
 class SerialLink;
-class SerialPort;
+class LinePort;
 
 // Sets the boot loader's line on `port`, the one the link talks through, to
 // each rate in turn and sends "U" there, as
@@ -14,5 +14,5 @@ class SerialPort;
 // (the line stays at it), none when it answered at none; InitDevice's failure
 // texts go to the status line. A port that refuses a rate or is lost throws
 // KelvraError.
-std::optional<int> findAnsweringRate(SerialLink &link, SerialPort &port, Feedback &feedback,
+std::optional<int> findAnsweringRate(SerialLink &link, LinePort &port, Feedback &feedback,
                                      const QList<int> &rates);

@@ -75,7 +75,9 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     // short, so a hang-up or an abort is still seen promptly.
     constexpr double longestRest = 0.025;
     const double characterSeconds = m_port.characterSeconds();
-    const double rest = std::min({(missing - 1) * characterSeconds, longestRest, secondsLeft});
+    double rest = std::min({(missing - 1) * characterSeconds, longestRest, secondsLeft});
+    if (const int mostUnread = m_port.mostCharactersUnread())
+        rest = std::min(rest, mostUnread * characterSeconds);
     if (rest < 2 * characterSeconds || rest <= 0)
         return false;
     const double restUntil = m_clock.seconds() + rest;

@@ -9,6 +9,7 @@
 #include "mainwindow/bufferviewer.h"
 #include "mainwindow/inputcolour.h"
 #include "platform/kelvraerror.h"
+#include "platform/networkaddress.h"
 #include "platform/settingsstore.h"
 #include "platform/windowgeometry.h"
 
@@ -199,8 +200,11 @@ void FrmProg::fillPortBox()
     for (int i = 0; i < ui.cmbCommPort->count(); ++i) {
         const int number = ui.cmbCommPort->itemData(i).toInt();
         const QString path = portPath(number);
+        // Whether a network port answers shows only as it opens.
         const QString device = path
-            + (QFileInfo::exists(path) ? QStringLiteral(" (present)") : QStringLiteral(" (not present)"));
+            + (NetworkAddress::isNetworkName(path) ? QStringLiteral(" (network port)")
+               : QFileInfo::exists(path)           ? QStringLiteral(" (present)")
+                                                   : QStringLiteral(" (not present)"));
         ui.cmbCommPort->setItemData(i, device, Qt::ToolTipRole);
         devices.append(ui.cmbCommPort->itemText(i) + QStringLiteral(" = ") + device);
     }

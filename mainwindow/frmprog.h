@@ -10,7 +10,7 @@
 #include "mainwindow/selectonentry.h"
 #include "mainwindow/windowfeedback.h"
 #include "link/eventloopfilewait.h"
-#include "platform/serialport.h"
+#include "platform/namedport.h"
 
 #include <QMap>
 #include <QWidget>
@@ -103,7 +103,7 @@ private:
     CtrlTracker m_ctrl;
     SelectOnEntry m_selectOnEntry;
     OperationFocus m_operationFocus;
-    SerialPort m_port;
+    NamedPort m_port;
     SerialLink m_link;
     DataBuffer m_buffer;
     AboutBox *m_about = nullptr;

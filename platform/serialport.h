@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/port.h"
+#include "platform/lineport.h"
 
 #include <QByteArray>
 #include <QSerialPort>
@@ -8,7 +8,7 @@
 
 // The serial port with exactly the operations the link needs. Every failing
 // operation throws KelvraError with a message text.
-class SerialPort final : public Port
+class SerialPort final : public LinePort
 {
 public:
     SerialPort();
@@ -23,12 +23,12 @@ public:
     // Throws with what is wrong, in the user's terms: a missing device (and
     // the ports there are), one in use (and by whom), or one not permitted
     // (and the group that would permit it).
-    void open();
-    void close();
+    void open() override;
+    void close() override;
     bool isOpen() const override;
 
     // "19200,n,8,1": baud rate, parity (n, e, o), data bits, stop bits.
-    void applyLineSettings(const QString &settings);
+    void applyLineSettings(const QString &settings) override;
     // The time one character takes at the line settings applied last; 0 before any.
     double characterSeconds() const override { return m_characterSeconds; }
 

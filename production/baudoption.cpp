@@ -38,7 +38,7 @@ QList<int> BaudOption::ratesToTry(const QString &value)
     return {rate};
 }
 
-void BaudOption::settle(SerialLink &link, SerialPort &port, Feedback &feedback, const QList<int> &rates)
+void BaudOption::settle(SerialLink &link, LinePort &port, Feedback &feedback, const QList<int> &rates)
 {
     if (rates == QList<int>{ispBaud})
         return;

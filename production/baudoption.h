@@ -5,7 +5,7 @@
 
 class Feedback;
 class SerialLink;
-class SerialPort;
+class LinePort;
 
 // --baud: the rate the boot loader is asked to lock onto.
 namespace BaudOption {
@@ -22,6 +22,6 @@ QList<int> ratesToTry(const QString &value);
 // the line (`port`, the one the link talks through) there; the part's own 19200 baud alone needs no trial, InitDevice
 // says all there is. Says which rate "auto" took; when none answered, ends
 // the command with what to do about it.
-void settle(SerialLink &link, SerialPort &port, Feedback &feedback, const QList<int> &rates);
+void settle(SerialLink &link, LinePort &port, Feedback &feedback, const QList<int> &rates);
 
 } // namespace BaudOption

@@ -1,5 +1,7 @@
 #include "production/boardname.h"
 
+#include "platform/networkaddress.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,17 +34,29 @@ QString ending(const QStringList &path, qsizetype count)
 
 QStringList boardNames(const QStringList &devices)
 {
+    // A network port has no path: it goes by its HOST:PORT, which a device's
+    // name must not be.
     QList<QStringList> paths;
-    for (const QString &device : devices)
-        paths.append(components(device));
+    QStringList networkNames;
+    for (const QString &device : devices) {
+        const bool network = NetworkAddress::isNetworkName(device);
+        paths.append(network ? QStringList() : components(device));
+        if (network)
+            networkNames.append(NetworkAddress::parse(device).hostAndPort());
+    }
     QStringList names;
     for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (NetworkAddress::isNetworkName(devices.at(i))) {
+            names.append(NetworkAddress::parse(devices.at(i)).hostAndPort());
+            continue;
+        }
         const QStringList &path = paths.at(i);
         for (qsizetype count = 1;; ++count) {
             const QString name = ending(path, count);
-            const bool shared = std::any_of(paths.begin(), paths.end(), [&](const QStringList &other) {
-                return &other != &path && ending(other, count) == name;
-            });
+            const bool shared = networkNames.contains(name)
+                || std::any_of(paths.begin(), paths.end(), [&](const QStringList &other) {
+                       return &other != &path && !other.isEmpty() && ending(other, count) == name;
+                   });
             if (!shared || count > path.size()) {
                 names.append(name);
                 break;

@@ -7,8 +7,8 @@
 // the summary and its files go by, and the device it is reached through.
 struct CliBoard
 {
-    QString name;   // "ttyUSB0", "a/tty", or "sim1".."simN" for the built-in simulated parts
-    QString device; // the device path; empty for a built-in simulated part
+    QString name;   // "ttyUSB0", "a/tty", "host:2000", or "sim1".."simN" for the built-in simulated parts
+    QString device; // the device path or network port; empty for a built-in simulated part
 };
 
 // The short names of the device paths of one run, in their order: each
@@ -17,6 +17,7 @@ struct CliBoard
 // taken from the working folder. A bare file name that is a number goes with
 // its folder in front ("/dev/pts/3" gives "pts3"), so that it says what it is.
 // Two equal paths have no ending that tells them apart: both get the whole path.
+// A network port goes by its HOST:PORT.
 QStringList boardNames(const QStringList &devices);
 
 // The name of one board's file of a run on several boards: the board's name

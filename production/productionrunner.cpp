@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/filename.h"
 #include "platform/kelvraerror.h"
+#include "platform/networkaddress.h"
 #include "production/baudoption.h"
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
@@ -353,15 +354,17 @@ void ProductionRunner::Private::runLoop(int board)
         }
         // 1. Wait for the port, then for a part on it. A port that is not
         // there is looked for cheaply; the reasons a port there does not
-        // open are asked for less often, as finding them costs more.
-        if (!connection && !QFileInfo::exists(device)) {
+        // open are asked for less often, as finding them costs more. A
+        // network port has no file to look for: it is there once it connects.
+        if (!connection && !NetworkAddress::isNetworkName(device) && !QFileInfo::exists(device)) {
             waiting(QStringLiteral("Waiting for the port %1 to appear.").arg(FileName::shown(device)));
             restUntil(clock.seconds() + presencePeriodSeconds);
             continue;
         }
         if (!connection) {
             try {
-                connection = std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc);
+                connection =
+                    std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc, stop);
                 attach(board, *connection);
             } catch (const KelvraError &error) {
                 waiting(QStringLiteral("Waiting for the port: %1").arg(error.message()));

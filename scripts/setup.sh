@@ -11,6 +11,7 @@ packages=(
   xvfb xauth                # a display for the desktop program on a machine without one
   desktop-file-utils appstream man-db groff-base  # the install test's validators and man
   dpkg-dev                  # dpkg-shlibdeps, for the Debian package's dependencies
+  ser2net                   # the serial server the network port tests program through
 )
 missing=()
 for package in "${packages[@]}"; do

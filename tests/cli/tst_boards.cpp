@@ -136,6 +136,10 @@ private Q_SLOTS:
                                             << QStringList{"dev/pts/3", "mnt/pts/3"};
         QTest::newRow("a pty and a file named like it")
             << QStringList{"/dev/pts/3", "/tmp/pts3"} << QStringList{"pts/3", "tmp/pts3"};
+        // A file named like a network port's HOST:PORT still goes by its file name.
+        QTest::newRow("network ports beside a device")
+            << QStringList{"rfc2217://bench-pi:3000", "tcp://[fd00::12]:2000", "/tmp/bench-pi:3000"}
+            << QStringList{"bench-pi:3000", "[fd00::12]:2000", "tmp/bench-pi:3000"};
         QTest::newRow("relative to the working folder")
             << QStringList{"tty", QDir::current().filePath("../other/tty")}
             << QStringList{QDir::current().dirName() + "/tty", "other/tty"};

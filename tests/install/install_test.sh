@@ -137,6 +137,9 @@ expect_completion "--osc" program --o
 expect_completion "--job" verify --jo
 expect_completion "parts ports program protect" help p
 expect_completion "hex bin" --format ""
+# bash splits a network port at its colons; it is left alone, and the command after it completes.
+expect_completion "" --port rfc2217 : //board1 : ""
+expect_completion "program protect" --port tcp : //board1 : 2000 pr
 [[ $(complete_words "") == *"program"* ]] || fail "completing a command offers no program"
 
 finish "The installed tree is complete."

@@ -5,6 +5,7 @@
 #include "modalanswer.h"
 
 #include "mainwindow/inputcolour.h"
+#include "sim/ser2netprocess.h"
 #include "sim/simulator.h"
 
 #include <QCheckBox>
@@ -23,11 +24,26 @@ QByteArray pattern(int size)
     return bytes;
 }
 
+// How Com1 reaches the simulated part: its pty, or an RFC 2217 port of a
+// ser2net that serves the pty.
+enum class Reach { Pty, Ser2Net };
+
+std::unique_ptr<Ser2NetProcess> serverFor(const Simulator &simulator, Reach reach)
+{
+    if (reach == Reach::Pty)
+        return nullptr;
+    auto server = std::make_unique<Ser2NetProcess>(QList<Ser2NetConnection>{{simulator.portName(), true}});
+    if (!server->start())
+        qFatal("ser2net did not start");
+    return server;
+}
+
 // The window connected to a simulated part: part chosen, Com1 opened, 11.0592 MHz.
 struct ConnectedWindow
 {
-    explicit ConnectedWindow(const QString &part, const SimulatorOptions &options)
-        : simulator(options), f({{1, simulator.portName()}})
+    explicit ConnectedWindow(const QString &part, const SimulatorOptions &options, Reach reach = Reach::Pty)
+        : simulator(options), server(serverFor(simulator, reach)),
+          f({{1, server ? server->url(0) : simulator.portName()}})
     {
         f.selectPart(part);
         auto *ports = f.control<QComboBox>("cmbCommPort");
@@ -51,6 +67,7 @@ struct ConnectedWindow
     }
 
     Simulator simulator;
+    std::unique_ptr<Ser2NetProcess> server;
     FrmProgFixture f;
 };
 
@@ -69,10 +86,21 @@ class TestFrmProgDevice : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Com1 named as a port on another machine works as a local one.
+    void programReadAndVerifyThroughTheButtons_data()
+    {
+        QTest::addColumn<int>("reach");
+        QTest::newRow("pty") << int(Reach::Pty);
+        QTest::newRow("through ser2net, RFC 2217") << int(Reach::Ser2Net);
+    }
     void programReadAndVerifyThroughTheButtons()
     {
-        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes());
+        QFETCH(int, reach);
+        ConnectedWindow w(QStringLiteral("KX8-A"), eightKilobytes(), Reach(reach));
         QCOMPARE(w.f.status(), QStringLiteral("Comm Port Opened"));
+        const QString com1 = w.server ? w.server->url(0) + QStringLiteral(" (network port)")
+                                      : w.simulator.portName() + QStringLiteral(" (present)");
+        QVERIFY(w.f.control<QComboBox>("cmbCommPort")->toolTip().startsWith(QStringLiteral("Com1 = ") + com1));
         const QByteArray bytes = pattern(0x400);
         for (int i = 0; i < bytes.size(); ++i)
             w.f.window->buffer()[i] = quint8(bytes[i]);

@@ -1,4 +1,5 @@
 #include "production/jobimage.h"
+#include "sim/ser2netprocess.h"
 #include "sim/simulator.h"
 #include "tests/support/recordingfeedback.h"
 #include "tests/production/stationfixture.h"
@@ -328,6 +329,24 @@ private Q_SLOTS:
         part.putOn();
         QVERIFY(recorder.waitForFinished(20));
         QCOMPARE(recorder.run.passed.size(), 2);
+        QCOMPARE(runner.exitStatus(), JobExit::ok);
+    }
+
+    // A network port has no file to appear: the loop connects to it and runs.
+    void loopOnANetworkPort()
+    {
+        Simulator part(SimulatorOptions{.flashSize = stationPart().Size});
+        Ser2NetProcess server({{part.portName(), true}});
+        QVERIFY(server.start());
+        ProductionJob job = programJob({server.url(0)});
+        job.repeat = true;
+        job.count = 1;
+        ProductionRunner runner(job);
+        ResultRecorder recorder(runner);
+        QCOMPARE(runner.prepare().status, JobExit::ok);
+        runner.start();
+        QVERIFY(recorder.waitForFinished(20));
+        QCOMPARE(recorder.run.passed.size(), 1);
         QCOMPARE(runner.exitStatus(), JobExit::ok);
     }
 

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/lineport.h"
+#include "platform/networkaddress.h"
+#include "platform/telnet.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// A port on another machine, served by a serial server such as ser2net: a
+// raw byte stream (tcp://), or telnet with COM port control (rfc2217://),
+// through which the rate and the framing are set on the server's line and
+// its input is purged. The socket is the program's own, read from a socket
+// notifier that a rest of the link switches off, as it does a local port's.
+// Every message names HOST:PORT.
+class NetworkPort final : public LinePort
+{
+public:
+    explicit NetworkPort(const NetworkAddress &address);
+    ~NetworkPort() override;
+    NetworkPort(const NetworkPort &) = delete;
+    NetworkPort &operator=(const NetworkPort &) = delete;
+
+    // Resolves the host, connects within a few seconds and, on an RFC 2217
+    // port, agrees on COM port control; throws with what went wrong.
+    void open() override;
+    // Asked during every wait for the server; true gives the wait up at once
+    // (a signal asked the program to stop): it throws, and the port closes.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    void close() override;
+    bool isOpen() const override { return m_socket >= 0; }
+
+    // On an RFC 2217 port the server sets its line and confirms each setting;
+    // on a raw port they tell the pace the server's line runs at.
+    void applyLineSettings(const QString &settings) override;
+    double characterSeconds() const override { return m_characterSeconds; }
+
+    void write(const QByteArray &text) override;
+    int bytesWaiting() override;
+    // Drops what has arrived; an RFC 2217 server also drops what it holds.
+    void discard() override;
+    void setReadLength(int length) override { m_readLength = length; }
+    QByteArray read() override;
+    void setReadNotification(bool enabled) override;
+    // The server sends a segment per character, and the kernel acknowledges
+    // such small segments promptly only as they are read. Once its window of
+    // unacknowledged segments is full the server holds the rest back, and the
+    // characters would wait for the end of the rest, not for the line. That
+    // window is ten segments on a fresh connection and after a pause, and
+    // grows only as far as the server has needed it; eight leave room for a
+    // character on its way.
+    int mostCharactersUnread() const override { return 8; }
+
+private:
+    bool telnet() const { return m_address.kind == NetworkAddress::Kind::ComPortControl; }
+    QString name() const { return m_address.hostAndPort(); }
+    [[noreturn]] void fail(const QString &reason);
+    // Closes and throws when a stop was requested.
+    void throwIfStopped();
+
+    void connectSocket();
+    void agreeOnComPortControl();
+    // Waits, letting events run, until done() or the seconds have passed;
+    // false on time-out or a stop request.
+    bool waitUntil(const std::function<bool()> &done, double seconds);
+    // Sends a COM port control command and waits for the server's answer to it.
+    QByteArray confirmed(Telnet::ComPort command, const QByteArray &value, const QString &what);
+
+    // Takes what one read of the socket gives; false when it gave nothing.
+    bool readSocket();
+    void writeSocket();
+    void sendBytes(const QByteArray &bytes);
+    void take(const QByteArray &received);
+    void takeCommand(const Telnet::Command &command);
+    // What the server said before it closed a connection that never carried
+    // the part's answers, quoted; empty otherwise.
+    QString farewell() const;
+    // The connection ended with the error (EPIPE for a close by the server).
+    void loseWith(int error);
+    // The connection ended: nothing more is read, and the next use says why.
+    void lose(const QString &reason);
+    void throwIfClosed() const;
+    void throwIfLost();
+
+    NetworkAddress m_address;
+    std::function<bool()> m_stopRequested;
+    int m_socket = -1;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    bool m_readNotification = true;
+    QByteArray m_received;
+    QByteArray m_unsent;
+    QString m_lost; // why the connection ended; empty while it holds
+    Telnet::Reader m_reader;
+    Telnet::Options m_options;
+    // The server's answers to COM port control commands, by command.
+    QMap<std::uint8_t, QByteArray> m_answers;
+    // Between a purge request and its answer, what arrives was sent before the purge.
+    bool m_purging = false;
+    bool m_anythingRead = false; // whether the link has read anything on this connection
+    int m_readLength = 0;
+    double m_characterSeconds = 0;
+};
