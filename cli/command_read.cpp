@@ -23,7 +23,8 @@ int runRead(CliSession &session)
     // Before the first command, so that an output that cannot be written
     // costs no read of the part.
     const QString outputName = session.fileForBoard(session.parser().value(outputOption));
-    OutputFile output(outputName);
+    EventLoopFileWait wait = fileWaitForSave(session, outputName);
+    OutputFile output(outputName, &wait);
     if (!openForSaving(output, session.feedback()))
         return fileFailure(session);
     if (readFlash(session.device(), session.buffer(), range) != OperationResult::Succeeded)

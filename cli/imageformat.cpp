@@ -5,10 +5,18 @@
 #include "image/binaryfile.h"
 #include "image/hexwriter.h"
 #include "platform/filename.h"
+#include "platform/interruption.h"
 
 namespace {
 
 const QString formatOption = QStringLiteral("format");
+
+EventLoopFileWait fileWait(CliSession &session, const char *waitingText, const QString &file)
+{
+    const Interruption &interruption = session.interruption();
+    return EventLoopFileWait(session.feedback(), QString::fromLatin1(waitingText).arg(FileName::shown(file)),
+                             [&interruption] { return interruption.signalNumber() != 0; });
+}
 
 } // namespace
 
@@ -21,13 +29,24 @@ ImageFormat imageFormat(const CliSession &session, const QString &file)
                                                                         : ImageFormat::Hex;
 }
 
+EventLoopFileWait fileWaitForLoad(CliSession &session, const QString &file)
+{
+    return fileWait(session, "Waiting for %1 to be written; Ctrl-C gives up.", file);
+}
+
+EventLoopFileWait fileWaitForSave(CliSession &session, const QString &file)
+{
+    return fileWait(session, "Waiting for %1 to be read; Ctrl-C gives up.", file);
+}
+
 bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
 {
     const int chipEnd = session.chipEnd();
     const ImageFormat format = imageFormat(session, file);
     const int binaryStart = format == ImageFormat::Binary ? session.range({0, chipEnd}).start : 0;
     ImageLoad load;
-    if (!readImageFile(file, format, binaryStart, chipEnd, session.buffer(), session.feedback(), load))
+    EventLoopFileWait wait = fileWaitForLoad(session, file);
+    if (!readImageFile(file, format, binaryStart, chipEnd, session.buffer(), session.feedback(), load, &wait))
         return false;
     loaded = load.span;
     session.noteImage(file, load.sha256);
@@ -36,9 +55,10 @@ bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
 
 bool saveImage(CliSession &session, const QString &file, AddressRange range)
 {
+    EventLoopFileWait wait = fileWaitForSave(session, file);
     if (imageFormat(session, file) == ImageFormat::Hex)
-        return SaveFile(file, session.buffer(), range, session.feedback());
-    return SaveBinaryFile(file, session.buffer(), range, session.feedback());
+        return SaveFile(file, session.buffer(), range, session.feedback(), &wait);
+    return SaveBinaryFile(file, session.buffer(), range, session.feedback(), &wait);
 }
 
 bool saveImage(CliSession &session, const QString &file, OutputFile &output, AddressRange range)

@@ -2,6 +2,7 @@
 
 #include "image/databuffer.h"
 #include "image/imagefile.h"
+#include "link/eventloopfilewait.h"
 
 #include <QString>
 
@@ -12,6 +13,12 @@ class OutputFile;
 // Intel HEX.
 ImageFormat imageFormat(const CliSession &session, const QString &file);
 
+// The wait of a load or a save of FILE (a FIFO whose other end is not there
+// yet): it says once on stderr what it waits for, and the first signal gives
+// it up, so that the command ends through its own way out.
+EventLoopFileWait fileWaitForLoad(CliSession &session, const QString &file);
+EventLoopFileWait fileWaitForSave(CliSession &session, const QString &file);
+
 // Loads FILE in its format into the session's buffer and gives the span it
 // filled. A binary file's first byte goes to --start (default 0000). False
 // with the reason on the status line. The session notes the file's name and
@@ -20,5 +27,5 @@ bool loadImage(CliSession &session, const QString &file, AddressRange &loaded);
 
 // Saves range of the session's buffer to FILE in its format.
 bool saveImage(CliSession &session, const QString &file, AddressRange range);
-// The same into an output that openForSaving opened, named file.
+// The same into an output that openForSaving opened (with fileWaitForSave), named file.
 bool saveImage(CliSession &session, const QString &file, OutputFile &output, AddressRange range);

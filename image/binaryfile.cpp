@@ -63,11 +63,12 @@ bool LoadBinaryFile(InputFile &file, DataBuffer &buffer, int start, int ChipEnd,
     return true;
 }
 
-bool SaveBinaryFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback)
+bool SaveBinaryFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback,
+                    FileWait *wait)
 {
     if (!rangeHoldsBytes(range, feedback))
         return false;
-    OutputFile output(File);
+    OutputFile output(File, wait);
     return openForSaving(output, feedback) && SaveBinaryFile(output, buffer, range, feedback);
 }
 

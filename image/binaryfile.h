@@ -5,6 +5,7 @@
 #include <QString>
 
 class Feedback;
+class FileWait;
 class InputFile;
 class OutputFile;
 
@@ -25,7 +26,9 @@ bool LoadBinaryFile(InputFile &file, DataBuffer &buffer, int start, int ChipEnd,
 
 // Writes the bytes of range, start to end, as SaveFile writes its records
 // (see OutputFile). A range whose start is above its end is refused before
-// the file is touched.
-bool SaveBinaryFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback);
+// the file is touched. With a FileWait, a FIFO or a slow reader waits through
+// it (see OutputFile).
+bool SaveBinaryFile(const QString &File, const DataBuffer &buffer, AddressRange range, Feedback &feedback,
+                    FileWait *wait = nullptr);
 // SaveBinaryFile into an output that openForSaving opened.
 bool SaveBinaryFile(OutputFile &output, const DataBuffer &buffer, AddressRange range, Feedback &feedback);

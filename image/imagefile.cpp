@@ -10,9 +10,9 @@ ImageFormat formatOfName(const QString &file)
 }
 
 bool readImageFile(const QString &file, ImageFormat format, int binaryStart, int chipEnd, DataBuffer &buffer,
-                   Feedback &feedback, ImageLoad &load)
+                   Feedback &feedback, ImageLoad &load, FileWait *wait)
 {
-    InputFile input(file);
+    InputFile input(file, wait);
     const bool done = format == ImageFormat::Hex
         ? LoadFile(input, buffer, chipEnd, feedback, load.span)
         : LoadBinaryFile(input, buffer, binaryStart, chipEnd, feedback, load.span);

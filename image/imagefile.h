@@ -6,6 +6,7 @@
 #include <QString>
 
 class Feedback;
+class FileWait;
 
 // The image files a job reads and writes: Intel HEX, or raw binary.
 enum class ImageFormat { Hex, Binary };
@@ -24,6 +25,7 @@ struct ImageLoad
 
 // Loads FILE in the format into buffer, for a part whose last address is
 // chipEnd; a binary file's first byte goes to binaryStart. False with the
-// reason on the feedback's status line.
+// reason on the feedback's status line. With a FileWait, a FIFO or a slow
+// writer waits through it (see InputFile).
 bool readImageFile(const QString &file, ImageFormat format, int binaryStart, int chipEnd, DataBuffer &buffer,
-                   Feedback &feedback, ImageLoad &load);
+                   Feedback &feedback, ImageLoad &load, FileWait *wait = nullptr);

@@ -9,7 +9,7 @@
 #include "mainwindow/operationfocus.h"
 #include "mainwindow/selectonentry.h"
 #include "mainwindow/windowfeedback.h"
-#include "mainwindow/windowfilewait.h"
+#include "link/eventloopfilewait.h"
 #include "platform/namedport.h"
 
 #include <QMap>
@@ -74,7 +74,7 @@ private:
     // operation (a pipe or FIFO may keep it waiting), then restored as they were.
     QList<bool> holdCommandsForFile();
     void releaseCommandsAfterFile(const QList<bool> &enabled);
-    WindowFileWait fileWait(const char *waitingText, const QString &path);
+    EventLoopFileWait fileWait(const char *waitingText, const QString &path);
     // The inputs that wait for the first part selection.
     QList<QWidget *> partInputs() const;
     QString portPath(int number) const;

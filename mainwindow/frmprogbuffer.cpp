@@ -7,7 +7,7 @@
 #include "image/rangecheck.h"
 #include "link/hexformat.h"
 #include "mainwindow/bufferviewer.h"
-#include "mainwindow/windowfilewait.h"
+#include "link/eventloopfilewait.h"
 #include "platform/filename.h"
 
 #include <QFileDialog>
@@ -20,10 +20,10 @@
 
 // The wait of one Load or Save: waitingText names the file as %1; Esc or
 // the program's end gives it up.
-WindowFileWait FrmProg::fileWait(const char *waitingText, const QString &path)
+EventLoopFileWait FrmProg::fileWait(const char *waitingText, const QString &path)
 {
     m_fileWaitGivenUp = false;
-    return WindowFileWait(m_feedback,
+    return EventLoopFileWait(m_feedback,
                           QString::fromLatin1(waitingText).arg(FileName::shown(QFileInfo(path).fileName())),
                           [this] { return m_fileWaitGivenUp || m_ending; });
 }
@@ -48,7 +48,7 @@ void FrmProg::on_cmdLoad_clicked()
     if (path.isEmpty())
         return;
     m_fileFolder = QFileInfo(path).absolutePath();
-    WindowFileWait wait = fileWait("Waiting for %1 to be written; Esc gives up.", path);
+    EventLoopFileWait wait = fileWait("Waiting for %1 to be written; Esc gives up.", path);
     AddressRange loaded;
     const QList<bool> enabled = holdCommandsForFile();
     const bool read = LoadFile(path, m_buffer, ChipEnd, m_feedback, loaded, &wait);
@@ -89,7 +89,7 @@ void FrmProg::cmdSave()
     const std::optional<AddressRange> range = rangeForOperation();
     if (!range)
         return;
-    WindowFileWait wait = fileWait("Waiting for %1 to be read; Esc gives up.", path);
+    EventLoopFileWait wait = fileWait("Waiting for %1 to be read; Esc gives up.", path);
     const QList<bool> enabled = holdCommandsForFile();
     const bool saved = SaveFile(path, m_buffer, *range, m_feedback, &wait);
     releaseCommandsAfterFile(enabled);

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void protectionWriteNeverLeavesTheSettingsErased();
     void signalWhileTheFileLoads_data();
     void signalWhileTheFileLoads();
+    void fifoWithoutItsOtherEnd_data();
+    void fifoWithoutItsOtherEnd();
     void signalDuringTheQuestion();
 };
 
@@ -175,10 +177,10 @@ void CliSignalsTest::signalWhileTheFileLoads_data()
     QTest::addColumn<bool>("writerFinishes");
     QTest::addColumn<QList<int>>("signals");
 
-    // The read from the FIFO blocks outside the event loop: the signal is
-    // taken when the file has come in whole, or a second one ends the wait.
+    // The read from the FIFO waits in the event loop: the first signal ends
+    // it, whether or not the rest of the file comes after it.
     QTest::newRow("the file comes in whole") << true << QList<int>{SIGINT};
-    QTest::newRow("the writer stalls, Ctrl-C twice") << false << QList<int>{SIGINT, SIGINT};
+    QTest::newRow("the writer stalls, Ctrl-C") << false << QList<int>{SIGINT};
 }
 
 // A signal before the operation starts: nothing reaches the part.
@@ -203,9 +205,9 @@ void CliSignalsTest::signalWhileTheFileLoads()
         cli.send(signal);
         QTest::qWait(200);
     }
+    // The signal may have closed the FIFO already: the rest then finds no reader.
     if (writerFinishes)
-        QCOMPARE(::write(writer, image.constData() + half, size_t(image.size() - half)),
-                 ssize_t(image.size() - half));
+        (void)::write(writer, image.constData() + half, size_t(image.size() - half));
     ::close(writer);
 
     QCOMPARE(cli.finish(), 130);
@@ -215,6 +217,72 @@ void CliSignalsTest::signalWhileTheFileLoads()
     // Even a lock left by the second signal's quick end does not hold the port.
     const CliRun next = runCli(portOptions(simulator) + QStringList{"info"});
     QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+}
+
+void CliSignalsTest::fifoWithoutItsOtherEnd_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("waitingText");
+    QTest::addColumn<int>("signal"); // 0: the other end comes after a second
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("texts"); // FIFO stands for the FIFO's path
+
+    const QString fifo = QStringLiteral("image.fifo");
+    QTest::newRow("program, nobody writes, SIGTERM")
+        << QStringList{"program", fifo} << "to be written; Ctrl-C gives up." << SIGTERM << 143
+        << "Cannot read FIFO: the wait was given up\nInterrupted.\n";
+    QTest::newRow("read -o, nobody reads, SIGINT")
+        << QStringList{"read", "--end", "0FFF", "-o", fifo} << "to be read; Ctrl-C gives up." << SIGINT
+        << 130 << "ERROR:Cannot write FIFO: the wait was given up\nInterrupted.\n";
+    QTest::newRow("program, the writer comes later")
+        << QStringList{"program", fifo} << "to be written; Ctrl-C gives up." << 0 << 0 << "File Loaded OK\n";
+    QTest::newRow("read -o, the reader comes later")
+        << QStringList{"read", "--end", "0FFF", "-o", fifo} << "to be read; Ctrl-C gives up." << 0 << 0
+        << "Buffer Saved OK.\n";
+}
+
+// A FIFO whose other end nobody opened waits in the event loop: the command
+// says once what it waits for, and the first signal gives the wait up.
+void CliSignalsTest::fifoWithoutItsOtherEnd()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, waitingText);
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    QFETCH(QString, texts);
+
+    const QByteArray image = fileContents(writeImage(dir.filePath(QStringLiteral("whole.hex")), 0x0FFF));
+    const QString fifo = dir.filePath(QStringLiteral("image.fifo"));
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    command.replace(command.size() - 1, fifo);
+    const bool loads = command.first() == QLatin1String("program");
+
+    Simulator simulator;
+    CliUnderSignal cli(portOptions(simulator) + command);
+    const QString waiting = QStringLiteral("Waiting for %1 %2\n").arg(fifo, waitingText);
+    QVERIFY2(cli.waitFor(waiting), qPrintable(cli.err()));
+    QByteArray readBack;
+    if (signal != 0) {
+        cli.send(signal);
+    } else {
+        QTest::qWait(1000);
+        const int end = ::open(QFile::encodeName(fifo).constData(), loads ? O_WRONLY : O_RDONLY);
+        QVERIFY(end >= 0);
+        if (loads) {
+            QCOMPARE(::write(end, image.constData(), size_t(image.size())), ssize_t(image.size()));
+        } else {
+            char chunk[4096];
+            for (ssize_t got; (got = ::read(end, chunk, sizeof chunk)) > 0;)
+                readBack.append(chunk, got);
+        }
+        ::close(end);
+    }
+    QCOMPARE(cli.finish(), exitCode);
+    QVERIFY2(cli.err().contains(texts.replace(QStringLiteral("FIFO"), fifo)), qPrintable(cli.err()));
+    QCOMPARE(cli.err().count(waiting), 1);
+    if (signal == 0 && !loads)
+        QCOMPARE(readBack, image);
 }
 
 // protect --write asks on the terminal; a Ctrl-C there is a No, and the

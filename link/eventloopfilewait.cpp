@@ -1,4 +1,4 @@
-#include "mainwindow/windowfilewait.h"
+#include "link/eventloopfilewait.h"
 
 #include "link/feedback.h"
 #include "platform/clock.h"
@@ -12,18 +12,21 @@ constexpr double retrySeconds = 0.1;
 
 } // namespace
 
-WindowFileWait::WindowFileWait(Feedback &feedback, QString waitingText, std::function<bool()> givenUp)
+EventLoopFileWait::EventLoopFileWait(Feedback &feedback, QString waitingText, std::function<bool()> givenUp)
     : m_feedback(feedback), m_waitingText(std::move(waitingText)), m_givenUp(std::move(givenUp))
 {
 }
 
-WindowFileWait::~WindowFileWait() = default;
+EventLoopFileWait::~EventLoopFileWait() = default;
 
-bool WindowFileWait::wait(int fd, bool forWriting)
+bool EventLoopFileWait::wait(int fd, bool forWriting)
 {
     if (m_givenUp())
         return false;
-    m_feedback.status(m_waitingText);
+    if (!m_waitShown) {
+        m_feedback.status(m_waitingText);
+        m_waitShown = true;
+    }
     const QSocketNotifier::Type type = forWriting ? QSocketNotifier::Write : QSocketNotifier::Read;
     if (fd < 0)
         m_notifier.reset();
