@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString jobGroup = QStringLiteral("job");
@@ -133,8 +135,16 @@ void readImage(const GroupReader &keys, JobFile &job)
     const QString key = QStringLiteral("image");
     job.image = keys.path(keys.required(key));
     QFile image(job.image);
-    if (QFileInfo(job.image).isDir())
+    const QFileInfo info(job.image);
+    if (info.isDir())
         keys.refuse(key, QStringLiteral("%1 is a folder").arg(FileName::shown(job.image)),
+                    JobExit::fileError);
+    // The station reads its image again on a reload and watches it for
+    // changes, which only a file allows; and the open of a FIFO would wait
+    // for a writer, holding the window or kelvra-cli --job where nothing ends it.
+    struct stat node {};
+    if (info.exists() && ::stat(QFile::encodeName(job.image).constData(), &node) == 0 && !S_ISREG(node.st_mode))
+        keys.refuse(key, QStringLiteral("%1 is not a regular file").arg(FileName::shown(job.image)),
                     JobExit::fileError);
     if (!image.open(QIODevice::ReadOnly))
         keys.refuse(key, QStringLiteral("cannot read %1: %2")

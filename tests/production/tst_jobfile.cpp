@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray goodJob = "[job]\n"
@@ -116,6 +118,12 @@ private Q_SLOTS:
                                          << "[job] image: cannot read " + m_folder.filePath("gone.hex");
         QTest::newRow("image a folder") << jobWith("image", "image=.") << 3 << "[job] image: " + m_folder.path()
             + " is a folder";
+        // Its open would wait for a writer that may never come.
+        const QString fifo = m_folder.filePath(QStringLiteral("fifo.hex"));
+        if (!QFileInfo::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QTest::newRow("image a FIFO") << jobWith("image", "image=fifo.hex") << 3 << "[job] image: " + fifo
+            + " is not a regular file";
         QTest::newRow("unknown part") << jobWith("part", "part=KX99") << 2
                                       << "[job] part: 'KX99' is not in the parts table";
         QTest::newRow("osc beyond the part")
