@@ -27,7 +27,9 @@ QString SerialLink::ReadPort(int Count)
     // lies between n - 0.5 and n + 0.5 seconds.
     const double start = std::round(m_clock.seconds());
     letEventsRun();
-    int waitingBeforeRest = -1;
+    int waitingBeforeRest = 0;
+    int restCarried = 0; // characters the line carried during the rest just ended
+    int heldBackAt = -1; // the count at which arrivals were found held back
     for (;;) {
         if (abortDue())
             return {};
@@ -40,13 +42,21 @@ QString SerialLink::ReadPort(int Count)
         if (elapsed >= CommTimeOut)
             return {};
         // Until the first character is in, the answer's pace is unknown: a
-        // part (or a pty) may deliver it all at once. A rest that brought
-        // nothing tells that the characters are held back, by an adapter's
-        // latency timer or a part that paused: the next to arrive ends the wait.
-        const bool arriving = waiting > 0 && waiting != waitingBeforeRest;
-        if (arriving && restWhileArriving(needed - waiting, CommTimeOut - elapsed)) {
-            waitingBeforeRest = waiting;
-            continue;
+        // part (or a pty) may deliver it all at once. A rest that brought less
+        // than the line carried meanwhile (one character's slack for where
+        // the rest began) tells that characters are held back: by an adapter's
+        // latency timer, a part that paused, or a network server waiting for
+        // its segments to be acknowledged, which they are as they are read.
+        // The next to arrive ends the wait.
+        if (restCarried > 0 && waiting - waitingBeforeRest < restCarried - 1)
+            heldBackAt = waiting;
+        restCarried = 0;
+        if (waiting > 0 && waiting != heldBackAt) {
+            restCarried = restWhileArriving(needed - waiting, CommTimeOut - elapsed);
+            if (restCarried > 0) {
+                waitingBeforeRest = waiting;
+                continue;
+            }
         }
         m_clock.waitForEvents(CommTimeOut - elapsed);
     }
@@ -67,7 +77,7 @@ QString SerialLink::readArrived()
     return text;
 }
 
-bool SerialLink::restWhileArriving(int missing, double secondsLeft)
+int SerialLink::restWhileArriving(int missing, double secondsLeft)
 {
     // The characters still missing arrive one per character time. Waking for
     // each would cost a wake-up per character; resting through all but the
@@ -75,11 +85,9 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     // short, so a hang-up or an abort is still seen promptly.
     constexpr double longestRest = 0.025;
     const double characterSeconds = m_port.characterSeconds();
-    double rest = std::min({(missing - 1) * characterSeconds, longestRest, secondsLeft});
-    if (const int mostUnread = m_port.mostCharactersUnread())
-        rest = std::min(rest, mostUnread * characterSeconds);
+    const double rest = std::min({(missing - 1) * characterSeconds, longestRest, secondsLeft});
     if (rest < 2 * characterSeconds || rest <= 0)
-        return false;
+        return 0;
     const double restUntil = m_clock.seconds() + rest;
     m_port.setReadNotification(false);
     // Timers, keys and Esc still run; only the port's wake-ups wait. What is
@@ -90,7 +98,7 @@ bool SerialLink::restWhileArriving(int missing, double secondsLeft)
     m_port.setReadNotification(true);
     // What arrived meanwhile is taken into the port's buffer before it is counted.
     letEventsRun();
-    return true;
+    return int(rest / characterSeconds);
 }
 
 QString SerialLink::takeArrived()

@@ -63,8 +63,9 @@ private:
     // Returns once nothing has arrived for quietSeconds, or after CommTimeOut.
     void waitForQuietLine(double quietSeconds);
     // Rests through the line time of all but the last of `missing` characters
-    // without waking for each; false when that is too short to be worth it.
-    bool restWhileArriving(int missing, double secondsLeft);
+    // without waking for each. Returns how many characters the line carries
+    // in that time; 0 when it is too short to be worth a rest.
+    int restWhileArriving(int missing, double secondsLeft);
     // Reads what the port gives under its read length, and traces it.
     QString readArrived();
 

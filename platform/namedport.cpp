@@ -84,11 +84,6 @@ void NamedPort::setReadNotification(bool enabled)
         m_line->setReadNotification(enabled);
 }
 
-int NamedPort::mostCharactersUnread() const
-{
-    return m_line ? m_line->mostCharactersUnread() : 0;
-}
-
 LinePort &NamedPort::line() const
 {
     if (!m_line)

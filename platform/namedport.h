@@ -37,7 +37,6 @@ public:
     void setReadLength(int length) override;
     QByteArray read() override;
     void setReadNotification(bool enabled) override;
-    int mostCharactersUnread() const override;
 
 private:
     // The port opened last; throws "Port not open" before any.

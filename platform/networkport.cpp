@@ -366,7 +366,7 @@ bool NetworkPort::readSocket()
     const ssize_t count = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
     const int error = errno;
     if (count > 0) {
-            take(QByteArray(buffer, count));
+        take(QByteArray(buffer, count));
         return true;
     }
     if (count == 0)

@@ -47,15 +47,11 @@ public:
     void discard() override;
     void setReadLength(int length) override { m_readLength = length; }
     QByteArray read() override;
+    // While the notifier is off, the server may hold characters back: it
+    // sends one small segment per character and waits once about ten are
+    // unacknowledged, and the kernel acknowledges such segments as they are
+    // read. The link finds them held back and wakes for the next to arrive.
     void setReadNotification(bool enabled) override;
-    // The server sends a segment per character, and the kernel acknowledges
-    // such small segments promptly only as they are read. Once its window of
-    // unacknowledged segments is full the server holds the rest back, and the
-    // characters would wait for the end of the rest, not for the line. That
-    // window is ten segments on a fresh connection and after a pause, and
-    // grows only as far as the server has needed it; eight leave room for a
-    // character on its way.
-    int mostCharactersUnread() const override { return 8; }
 
 private:
     bool telnet() const { return m_address.kind == NetworkAddress::Kind::ComPortControl; }

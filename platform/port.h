@@ -29,7 +29,4 @@ public:
     // Stops (false) or restarts (true) the wake-ups for arriving characters; the
     // characters are kept meanwhile and counted once it restarts.
     virtual void setReadNotification(bool enabled) = 0;
-    // The most characters that may arrive while the wake-ups are stopped
-    // before the line suffers for it; 0 for no such limit.
-    virtual int mostCharactersUnread() const { return 0; }
 };

@@ -30,21 +30,31 @@ void RestingWaitTest::answerEndsWithItsLastCharacter_data()
 {
     QTest::addColumn<int>("baud");
     QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("heldBackBeyond");
     QTest::addColumn<int>("mostWaits");
     // The first character, one rest, the last character.
-    QTest::newRow("program answer at 19200") << 19200 << programAnswer << 3;
-    QTest::newRow("program answer at 57600") << 57600 << programAnswer << 3;
-    QTest::newRow("program answer at 115200") << 115200 << programAnswer << 3;
+    QTest::newRow("program answer at 19200") << 19200 << programAnswer << 0 << 3;
+    QTest::newRow("program answer at 57600") << 57600 << programAnswer << 0 << 3;
+    QTest::newRow("program answer at 115200") << 115200 << programAnswer << 0 << 3;
     // Rests are kept to 25 ms: ten of them, and one for what they leave.
-    QTest::newRow("480 characters at 19200") << 19200 << QByteArray(480, 'F') << 13;
+    QTest::newRow("480 characters at 19200") << 19200 << QByteArray(480, 'F') << 0 << 13;
+    // ser2net over TCP sends at most about ten characters unacknowledged
+    // (more once its window has grown). The rest finds the others held back:
+    // they follow its read at once, then the last character.
+    QTest::newRow("program answer held back at 19200") << 19200 << programAnswer << 10 << 4;
+    QTest::newRow("program answer partly held back at 19200") << 19200 << programAnswer << 40 << 4;
+    QTest::newRow("program answer held back at 115200") << 115200 << programAnswer << 10 << 4;
+    QTest::newRow("480 characters held back at 19200") << 19200 << QByteArray(480, 'F') << 10 << 30;
 }
 
 void RestingWaitTest::answerEndsWithItsLastCharacter()
 {
     QFETCH(int, baud);
     QFETCH(QByteArray, answer);
+    QFETCH(int, heldBackBeyond);
     QFETCH(int, mostWaits);
     VirtualLine line(characterSecondsAt(baud));
+    line.holdBackBeyond(heldBackBeyond);
     SerialLink link(line, line);
     // The part starts its answer a little after the command went out.
     const double start = 0.0004;
