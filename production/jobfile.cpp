@@ -6,6 +6,7 @@
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
+#include "production/jobimage.h"
 #include "production/serialformat.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -139,13 +138,8 @@ void readImage(const GroupReader &keys, JobFile &job)
     if (info.isDir())
         keys.refuse(key, QStringLiteral("%1 is a folder").arg(FileName::shown(job.image)),
                     JobExit::fileError);
-    // The station reads its image again on a reload and watches it for
-    // changes, which only a file allows; and the open of a FIFO would wait
-    // for a writer, holding the window or kelvra-cli --job where nothing ends it.
-    struct stat node {};
-    if (info.exists() && ::stat(QFile::encodeName(job.image).constData(), &node) == 0 && !S_ISREG(node.st_mode))
-        keys.refuse(key, QStringLiteral("%1 is not a regular file").arg(FileName::shown(job.image)),
-                    JobExit::fileError);
+    if (const QString irregular = irregularImageFile(job.image); !irregular.isEmpty())
+        keys.refuse(key, irregular, JobExit::fileError);
     if (!image.open(QIODevice::ReadOnly))
         keys.refuse(key, QStringLiteral("cannot read %1: %2")
                              .arg(FileName::shown(job.image), image.errorString()),

@@ -65,6 +65,10 @@ StationJob stationJob(const JobFile &file, const PartsTable &parts)
 
 bool loadStationImage(ProductionJob &job, QString &error, QStringList &notices)
 {
+    // The job file named a regular file, but it may have been replaced since.
+    error = irregularImageFile(job.imageFile);
+    if (!error.isEmpty())
+        return false;
     LoadFeedback feedback;
     const bool loaded = loadJobImage(job, job.imageFile, feedback);
     notices = feedback.notices;

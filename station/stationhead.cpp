@@ -1,6 +1,7 @@
 #include "station/stationhead.h"
 
 #include "platform/filename.h"
+#include "production/jobimage.h"
 #include "production/productionjob.h"
 
 #include <QCryptographicHash>
@@ -40,6 +41,9 @@ QString rateText(const QList<int> &rates)
 // The SHA-256 of the file as it is now; empty when it cannot be read.
 QByteArray sha256OnDisk(const QString &file)
 {
+    // The open of a FIFO put in the image's place would wait for a writer.
+    if (!irregularImageFile(file).isEmpty())
+        return {};
     QFile input(file);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!input.open(QIODevice::ReadOnly) || !hash.addData(&input))

@@ -10,6 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 // Generous: a loaded machine may take a while; a board that never gets there fails all the same.
@@ -264,6 +270,38 @@ private Q_SLOTS:
         QTest::mouseClick(reload, Qt::LeftButton);
         QVERIFY(!changed->isVisible());
         QVERIFY(textOf(window.get(), "lblImage").endsWith(QStringLiteral("0000h to 0001h")));
+    }
+
+    void anImageReplacedByAFifoIsNeverOpened()
+    {
+        StationFixture line(1);
+        const auto window = line.openWindow();
+        const QString image = line.path(QStringLiteral("fw.hex"));
+        // An open that waits for a writer gets one that writes nothing, so
+        // that it fails this test instead of hanging it.
+        std::atomic<bool> done = false;
+        std::thread writer([&image, &done] {
+            while (!done) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const int fd = ::open(QFile::encodeName(image).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        QVERIFY(QFile::remove(image));
+        QCOMPARE(::mkfifo(QFile::encodeName(image).constData(), 0600), 0);
+        auto *reload = window->findChild<QPushButton *>(QStringLiteral("cmdReload"));
+        QTRY_VERIFY(reload->isVisible());
+        const QString changed = textOf(window.get(), "lblImageChanged");
+        QTest::mouseClick(reload, Qt::LeftButton);
+        const QString notice = textOf(window.get(), "lblNotice");
+        done = true;
+        writer.join();
+
+        QCOMPARE(changed, QStringLiteral("The image file cannot be read any more; the station goes on with the "
+                                         "image it loaded."));
+        QCOMPARE(notice, QStringLiteral("The image was not reloaded: %1 is not a regular file").arg(image));
+        QVERIFY(textOf(window.get(), "lblImage").endsWith(QStringLiteral("0000h to 000Fh")));
     }
 };
 
