@@ -5,16 +5,17 @@
 #include "image/binaryfile.h"
 #include "image/hexwriter.h"
 #include "platform/filename.h"
+#include "platform/inputfile.h"
 #include "platform/interruption.h"
 
 namespace {
 
 const QString formatOption = QStringLiteral("format");
 
-EventLoopFileWait fileWait(CliSession &session, const char *waitingText, const QString &file)
+EventLoopFileWait fileWait(CliSession &session, const char *waitingText, const QString &shownFile)
 {
     const Interruption &interruption = session.interruption();
-    return EventLoopFileWait(session.feedback(), QString::fromLatin1(waitingText).arg(FileName::shown(file)),
+    return EventLoopFileWait(session.feedback(), QString::fromLatin1(waitingText).arg(shownFile),
                              [&interruption] { return interruption.signalNumber() != 0; });
 }
 
@@ -31,12 +32,12 @@ ImageFormat imageFormat(const CliSession &session, const QString &file)
 
 EventLoopFileWait fileWaitForLoad(CliSession &session, const QString &file)
 {
-    return fileWait(session, "Waiting for %1 to be written; Ctrl-C gives up.", file);
+    return fileWait(session, "Waiting for %1 to be written; Ctrl-C gives up.", InputFile::shownName(file));
 }
 
 EventLoopFileWait fileWaitForSave(CliSession &session, const QString &file)
 {
-    return fileWait(session, "Waiting for %1 to be read; Ctrl-C gives up.", file);
+    return fileWait(session, "Waiting for %1 to be read; Ctrl-C gives up.", FileName::shown(file));
 }
 
 bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)

@@ -47,6 +47,7 @@ bool InputFile::open()
         if (S_ISREG(status.st_mode))
             m_knownSize = status.st_size;
         m_awaitingWriter = m_wait && m_ownsFd && S_ISFIFO(status.st_mode);
+        m_readsWhenReady = m_wait && !m_ownsFd && !S_ISREG(status.st_mode);
     }
     return true;
 }
@@ -62,7 +63,7 @@ bool InputFile::waitUntilReadable()
 qint64 InputFile::read(char *data, qint64 maxSize)
 {
     for (;;) {
-        if (m_awaitingWriter) {
+        if (m_awaitingWriter || m_readsWhenReady) {
             if (!readable(m_fd)) {
                 if (!waitUntilReadable())
                     return -1;
@@ -87,8 +88,7 @@ qint64 InputFile::read(char *data, qint64 maxSize)
     }
 }
 
-QString InputFile::shownName() const
+QString InputFile::shownName(const QString &name)
 {
-    return m_name == FileName::standardStream ? QStringLiteral("standard input")
-                                              : FileName::shown(m_name);
+    return name == FileName::standardStream ? QStringLiteral("standard input") : FileName::shown(name);
 }

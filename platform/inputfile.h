@@ -15,7 +15,8 @@ class FileWait;
 // Without a FileWait, opening a FIFO waits for its writer and a read waits for
 // data, as they do for cat. With one, neither holds the program: the file is
 // opened without blocking and every wait goes through the FileWait, which
-// can give it up.
+// can give it up. Standard input stays blocking, since other programs share
+// it; each read of it waits through the FileWait until it would not block.
 class InputFile
 {
 public:
@@ -32,7 +33,8 @@ public:
     qint64 knownSize() const { return m_knownSize; }
     QString errorString() const { return m_error; }
     // The name as messages show it.
-    QString shownName() const;
+    QString shownName() const { return shownName(m_name); }
+    static QString shownName(const QString &name);
     // The SHA-256 of the bytes read so far: of the whole file once read() gave 0.
     QByteArray sha256() const { return m_hash.result(); }
 
@@ -44,6 +46,8 @@ private:
     int m_fd = -1;
     // A FIFO opened without waiting reads as ended until a writer has come.
     bool m_awaitingWriter = false;
+    // Standard input that is not a file: a read waits until it has data.
+    bool m_readsWhenReady = false;
     bool m_ownsFd = false;
     qint64 m_knownSize = 0;
     QString m_error;

@@ -234,6 +234,10 @@ void CliSignalsTest::fifoWithoutItsOtherEnd_data()
     QTest::newRow("read -o, nobody reads, SIGINT")
         << QStringList{"read", "--end", "0FFF", "-o", fifo} << "to be read; Ctrl-C gives up." << SIGINT
         << 130 << "ERROR:Cannot write FIFO: the wait was given up\nInterrupted.\n";
+    // Standard input is not opened, but a read of it waits just the same.
+    QTest::newRow("program -, nothing on standard input, SIGINT")
+        << QStringList{"program", "-"} << "to be written; Ctrl-C gives up." << SIGINT << 130
+        << "Cannot read standard input: the wait was given up\nInterrupted.\n";
     QTest::newRow("program, the writer comes later")
         << QStringList{"program", fifo} << "to be written; Ctrl-C gives up." << 0 << 0 << "File Loaded OK\n";
     QTest::newRow("read -o, the reader comes later")
@@ -241,8 +245,9 @@ void CliSignalsTest::fifoWithoutItsOtherEnd_data()
         << "Buffer Saved OK.\n";
 }
 
-// A FIFO whose other end nobody opened waits in the event loop: the command
-// says once what it waits for, and the first signal gives the wait up.
+// A FIFO whose other end nobody opened, or a standard input with nothing in
+// it, waits in the event loop: the command says once what it waits for, and
+// the first signal gives the wait up.
 void CliSignalsTest::fifoWithoutItsOtherEnd()
 {
     QFETCH(QStringList, command);
@@ -255,12 +260,16 @@ void CliSignalsTest::fifoWithoutItsOtherEnd()
     const QString fifo = dir.filePath(QStringLiteral("image.fifo"));
     QFile::remove(fifo);
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    command.replace(command.size() - 1, fifo);
+    const bool fromStandardInput = command.last() == QLatin1String("-");
+    if (!fromStandardInput)
+        command.replace(command.size() - 1, fifo);
     const bool loads = command.first() == QLatin1String("program");
 
     Simulator simulator;
-    CliUnderSignal cli(portOptions(simulator) + command);
-    const QString waiting = QStringLiteral("Waiting for %1 %2\n").arg(fifo, waitingText);
+    CliUnderSignal cli(portOptions(simulator) + command, QProcessEnvironment::systemEnvironment(),
+                       fromStandardInput ? CliUnderSignal::Input::Silent : CliUnderSignal::Input::Closed);
+    const QString waiting = QStringLiteral("Waiting for %1 %2\n")
+                                .arg(fromStandardInput ? QStringLiteral("standard input") : fifo, waitingText);
     QVERIFY2(cli.waitFor(waiting), qPrintable(cli.err()));
     QByteArray readBack;
     if (signal != 0) {

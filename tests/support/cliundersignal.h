@@ -13,13 +13,18 @@
 class CliUnderSignal
 {
 public:
+    // Its standard input is a pipe: closed at once, or held open with nothing in it.
+    enum class Input { Closed, Silent };
+
     explicit CliUnderSignal(const QStringList &arguments,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                            Input input = Input::Closed)
     {
         m_process.setProcessEnvironment(environment);
         m_process.setReadChannel(QProcess::StandardError);
         m_process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
-        m_process.closeWriteChannel();
+        if (input == Input::Closed)
+            m_process.closeWriteChannel();
     }
     // Waits until stderr shows text; false after ten seconds without it.
     bool waitFor(const QString &text)
