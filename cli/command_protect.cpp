@@ -74,7 +74,8 @@ int writeSettings(CliSession &session)
     if (writeProtection(session.device(), settings, &lostReason) == OperationResult::Succeeded)
         return CliExit::ok;
     if (!lostReason.isEmpty())
-        throw CliError(CliExit::failed, lostReason + QLatin1Char(' ') + protectionLostText);
+        throw CliError(CliExit::failed, lostReason + QLatin1Char(' ')
+                                            + protectionLostText(QStringLiteral("run protect --write again")));
     // A No to the question is no failure of the part.
     if (session.feedback().declined())
         throw CliError(CliExit::failed, QStringLiteral("Nothing was written."));

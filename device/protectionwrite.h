@@ -12,12 +12,16 @@ QString checkedByteText(const QString &text);
 inline const QString protectionFinishingText =
     QStringLiteral("Finishing the status byte and boot vector; they must not be left erased.");
 
-// What the command line adds to the failure of a port lost between the erase
-// and the programming of the boot vector: what the part may be left with,
-// and the way back.
-inline const QString protectionLostText = QStringLiteral(
-    "The part may be left with its status byte and boot vector erased: keep it powered, and once "
-    "its port answers again run protect --write again before the part is reset.");
+// What follows the failure of a port lost between the erase and the
+// programming of the boot vector: what the part may be left with, and the way
+// back, where `writeAgain` says how to write them again ("run protect --write
+// again").
+inline QString protectionLostText(const QString &writeAgain)
+{
+    return QStringLiteral("The part may be left with its status byte and boot vector erased: keep it "
+                          "powered, and once its port answers again %1 before the part is reset.")
+        .arg(writeAgain);
+}
 
 // Write: after the user confirms the status byte, erases the status byte and
 // boot vector, programs both from the boxes, then programs each ticked

@@ -60,7 +60,15 @@ void FrmProg::on_cmdRdSec_clicked()
 void FrmProg::on_cmdSecBits_clicked()
 {
     DeviceContext context = deviceContext();
-    writeProtection(context, protectionSettings());
+    QString lostReason;
+    writeProtection(context, protectionSettings(), &lostReason);
+    // The status line says what failed; that the part may not start any more
+    // must not pass unseen.
+    if (!lostReason.isEmpty())
+        m_feedback.notice(QStringLiteral("Status Byte and Boot Vector"),
+                          lostReason + QStringLiteral("\n\n")
+                              + protectionLostText(QStringLiteral("press Write again")),
+                          Feedback::Icon::Exclamation);
 }
 
 void FrmProg::showSecurityDescription()

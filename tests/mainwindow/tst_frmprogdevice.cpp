@@ -10,9 +10,11 @@
 
 #include <QCheckBox>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QToolTip>
+
+#include <memory>
 
 namespace {
 
@@ -324,6 +326,32 @@ private Q_SLOTS:
         w.click("cmdRead");
         QCOMPARE(w.f.status(), QStringLiteral("ERROR: Comm Port not Available!"));
         QCOMPARE(status->toolTip(), w.f.status());
+    }
+
+    // The port vanishes once the status byte and boot vector are erased: a box
+    // says that the part may be left so, and how to write them again.
+    void aPortLostDuringTheRewriteSaysWhatThePartMayBeLeftWith()
+    {
+        SimulatorOptions options = eightKilobytes();
+        options.faults = {QStringLiteral("hangup-after=2")};
+        ConnectedWindow w(QStringLiteral("KX8-A"), options);
+        w.f.control<QLineEdit>("txtStByte")->setText(QStringLiteral("00"));
+        w.f.control<QLineEdit>("txtVector")->setText(QStringLiteral("FC"));
+        ModalAnswer confirm(QMessageBox::Yes);
+        std::unique_ptr<ModalAnswer> warning;
+        confirm.whileOpen = [&warning] { warning = std::make_unique<ModalAnswer>(QMessageBox::Ok); };
+
+        w.click("cmdSecBits");
+        QVERIFY(confirm.seen);
+        QVERIFY(warning && warning->seen);
+        QCOMPARE(w.f.status(), QStringLiteral("Status Byte Program Failed."));
+        QCOMPARE(warning->icon, QMessageBox::Warning);
+        const QString lost = QStringLiteral("Serial port %1 was lost: ").arg(w.simulator.portName());
+        QVERIFY2(warning->text.startsWith(lost), qPrintable(warning->text));
+        QVERIFY2(warning->text.endsWith(QStringLiteral(
+                     "\n\nThe part may be left with its status byte and boot vector erased: keep it powered, "
+                     "and once its port answers again press Write again before the part is reset.")),
+                 qPrintable(warning->text));
     }
 
     void eraseButtonOpensTheEraseWindow()
