@@ -116,8 +116,10 @@ int runBoardJob(const CliCommand &command, CliSession &session, const Production
         session.keepRecord(record);
     int status = runBoard(command, session, record);
     // As a single board's job: one that a signal stopped ends as the signal ended it.
-    if (session.interruption().signalNumber() != 0 && status != CliExit::ok)
+    if (session.interruption().signalNumber() != 0 && status != CliExit::ok) {
         status = session.interruption().exitStatus();
+        record.result = stoppedResult(record.result);
+    }
     if (!log || !record.boardReached)
         return status;
     record.finish(status);

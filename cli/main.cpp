@@ -160,8 +160,11 @@ int main(int argc, char *argv[])
     if (interruption.signalNumber() != 0) {
         feedback->note(QStringLiteral("Interrupted."));
         // The loop ends on a signal as it is meant to: its boards' results decide.
-        if (!looped)
+        if (!looped) {
+            if (status != CliExit::ok)
+                record.result = stoppedResult(record.result);
             status = interruption.exitStatus();
+        }
     }
     // A job that never reached a board has nothing to record.
     if (!log || !record.boardReached)

@@ -87,3 +87,8 @@ QByteArray jobRecordLine(const JobRecord &record)
     fields.append({"duration_ms", jsonText(record.durationMs)});
     return orderedObject(fields) + '\n';
 }
+
+QString stoppedResult(const QString &lastStatus)
+{
+    return QStringLiteral("Stopped before the job ended (%1)").arg(lastStatus);
+}

@@ -42,6 +42,10 @@ private:
     QElapsedTimer m_clock;           // the duration, whatever the wall clock does meanwhile
 };
 
+// The result of a job that a stop (Stop, a signal) cut short. Its last status
+// is what the stop left ("Comm Timeout"), not what the part did.
+QString stoppedResult(const QString &lastStatus);
+
 // The record as one line of JSON, ending in "\n", with its keys in the order
 // above (time first, as a reader scans the log).
 QByteArray jobRecordLine(const JobRecord &record);

@@ -523,9 +523,8 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
         status = JobExit::failed;
         reason = error.message();
     }
-    // The stop cut the job short: its last status ("Comm Timeout") is what the stop left.
     if (status != JobExit::ok && stopping)
-        reason = QStringLiteral("Stopped before the job ended (%1)").arg(reason);
+        reason = stoppedResult(reason);
     // A stop that cut the last step short left its abort for nobody.
     if (connection)
         connection->link.AbortRequest = false;

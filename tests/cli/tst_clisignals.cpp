@@ -2,6 +2,7 @@
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/cliundersignal.h"
+#include "tests/support/jsonlines.h"
 #include "tests/support/portlock.h"
 #include "tests/support/recordingfeedback.h"
 
@@ -114,9 +115,11 @@ void CliSignalsTest::signalEndsTheOperation()
     }
     const QString output = dir.filePath(QStringLiteral("back.hex"));
     QFile::remove(output);
+    const QString log = dir.filePath(QStringLiteral("signal.jsonl"));
+    QFile::remove(log);
 
     Simulator simulator({.pace = pace, .faults = faults, .eraseSeconds = eraseSeconds});
-    CliUnderSignal cli(portOptions(simulator) + command);
+    CliUnderSignal cli(portOptions(simulator) + QStringList{"--log", log} + command);
     QVERIFY2(cli.waitFor(cue), qPrintable(cli.err()));
     QVERIFY(lockFileExists(simulator.portName()));
     cli.send(signal);
@@ -124,6 +127,13 @@ void CliSignalsTest::signalEndsTheOperation()
     QVERIFY2(cli.err().endsWith(lastTexts), qPrintable(cli.err()));
     QVERIFY(!lockFileExists(simulator.portName()));
     QVERIFY(!QFileInfo::exists(output)); // an interrupted read saves nothing
+    // The log does not take the failure that the stop left for the part's.
+    const QList<QJsonObject> logged = jsonLines(log);
+    QCOMPARE(logged.size(), 1);
+    const QStringList texts = lastTexts.split(QLatin1Char('\n'));
+    QCOMPARE(logged.first().value("result").toString(),
+             QStringLiteral("Stopped before the job ended (%1)").arg(texts.at(texts.size() - 3)));
+    QCOMPARE(logged.first().value("exit_status").toInt(), exitCode);
 
     // The port and the part are free for the next command at once, except
     // that a part that is erasing hears nothing until its erase is done.
