@@ -20,6 +20,14 @@ bool readable(int fd)
 
 } // namespace
 
+QString irregularFile(const QString &name)
+{
+    struct stat node {};
+    if (::stat(FileName::toBytes(name).constData(), &node) != 0 || S_ISREG(node.st_mode))
+        return {};
+    return QStringLiteral("%1 is not a regular file").arg(FileName::shown(name));
+}
+
 InputFile::InputFile(const QString &name, FileWait *wait) : m_name(name), m_wait(wait) {}
 
 InputFile::~InputFile()

@@ -6,6 +6,12 @@
 
 class FileWait;
 
+// "NAME is not a regular file" when the file exists and is something else (a
+// FIFO, a device, a folder); empty otherwise. For a file that is read again or
+// watched, which only a regular file allows, and where the open of a FIFO
+// would wait for a writer with nothing to give that wait up.
+QString irregularFile(const QString &name);
+
 // A file read from its start to its end, whatever kind it is: a regular file,
 // a pipe, a FIFO, a device, or standard input (FileName::standardStream). The
 // end is where a read gives nothing more; the size, where there is one, only

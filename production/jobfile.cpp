@@ -3,10 +3,10 @@
 #include "catalogue/partstable.h"
 #include "link/oscillator.h"
 #include "platform/filename.h"
+#include "platform/inputfile.h"
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
-#include "production/jobimage.h"
 #include "production/serialformat.h"
 
 #include <QDir>
@@ -138,7 +138,7 @@ void readImage(const GroupReader &keys, JobFile &job)
     if (info.isDir())
         keys.refuse(key, QStringLiteral("%1 is a folder").arg(FileName::shown(job.image)),
                     JobExit::fileError);
-    if (const QString irregular = irregularImageFile(job.image); !irregular.isEmpty())
+    if (const QString irregular = irregularFile(job.image); !irregular.isEmpty())
         keys.refuse(key, irregular, JobExit::fileError);
     if (!image.open(QIODevice::ReadOnly))
         keys.refuse(key, QStringLiteral("cannot read %1: %2")
@@ -263,12 +263,16 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
     JobFileReading reading;
     const QString shown = FileName::shown(fileName);
     // QSettings takes a file that is missing or unreadable for an empty one.
+    // A FIFO's open would wait for a writer, with nothing to give that up.
     QFile file(fileName);
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const bool folder = QFileInfo(fileName).isDir();
+    const bool irregular = !folder && !irregularFile(fileName).isEmpty();
+    if (folder || irregular || !file.open(QIODevice::ReadOnly)) {
         reading.status = JobExit::fileError;
         reading.error = QStringLiteral("Cannot read the job file %1: %2")
-                            .arg(shown, QFileInfo(fileName).isDir() ? QStringLiteral("it is a folder")
-                                                                     : file.errorString());
+                            .arg(shown, folder      ? QStringLiteral("it is a folder")
+                                        : irregular ? QStringLiteral("it is not a regular file")
+                                                    : file.errorString());
         return reading;
     }
     file.close();

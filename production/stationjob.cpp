@@ -4,6 +4,7 @@
 #include "link/feedback.h"
 #include "link/oscillator.h"
 #include "platform/filename.h"
+#include "platform/inputfile.h"
 #include "production/baudoption.h"
 #include "production/jobexit.h"
 #include "production/jobimage.h"
@@ -66,7 +67,7 @@ StationJob stationJob(const JobFile &file, const PartsTable &parts)
 bool loadStationImage(ProductionJob &job, QString &error, QStringList &notices)
 {
     // The job file named a regular file, but it may have been replaced since.
-    error = irregularImageFile(job.imageFile);
+    error = irregularFile(job.imageFile);
     if (!error.isEmpty())
         return false;
     LoadFeedback feedback;

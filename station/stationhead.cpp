@@ -1,7 +1,7 @@
 #include "station/stationhead.h"
 
 #include "platform/filename.h"
-#include "production/jobimage.h"
+#include "platform/inputfile.h"
 #include "production/productionjob.h"
 
 #include <QCryptographicHash>
@@ -42,7 +42,7 @@ QString rateText(const QList<int> &rates)
 QByteArray sha256OnDisk(const QString &file)
 {
     // The open of a FIFO put in the image's place would wait for a writer.
-    if (!irregularImageFile(file).isEmpty())
+    if (!irregularFile(file).isEmpty())
         return {};
     QFile input(file);
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -5,6 +5,7 @@
 #include "platform/settingsstore.h"
 #include "production/stationjob.h"
 #include "tests/image/fixturefile.h"
+#include "tests/support/fifounblocker.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -173,7 +174,12 @@ private Q_SLOTS:
 
     void refusesAJobFileItCannotRead()
     {
-        for (const QString &name : {m_folder.filePath(QStringLiteral("none.ini")), m_folder.path()}) {
+        // A FIFO: its open would wait for a writer, which nothing gives up.
+        const QString fifo = m_folder.filePath(QStringLiteral("job.fifo"));
+        if (!QFileInfo::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const FifoUnblocker unblocker(fifo);
+        for (const QString &name : {m_folder.filePath(QStringLiteral("none.ini")), m_folder.path(), fifo}) {
             const JobFileReading reading = readJobFile(name, m_parts);
             QVERIFY(!reading.job);
             QCOMPARE(reading.status, 3);

@@ -4,17 +4,14 @@
 // Stop and closing let the boards end as the production runner ends them.
 
 #include "tests/station/stationfixture.h"
+#include "tests/support/fifounblocker.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <atomic>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -277,26 +274,14 @@ private Q_SLOTS:
         StationFixture line(1);
         const auto window = line.openWindow();
         const QString image = line.path(QStringLiteral("fw.hex"));
-        // An open that waits for a writer gets one that writes nothing, so
-        // that it fails this test instead of hanging it.
-        std::atomic<bool> done = false;
-        std::thread writer([&image, &done] {
-            while (!done) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                const int fd = ::open(QFile::encodeName(image).constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        });
         QVERIFY(QFile::remove(image));
         QCOMPARE(::mkfifo(QFile::encodeName(image).constData(), 0600), 0);
+        const FifoUnblocker unblocker(image);
         auto *reload = window->findChild<QPushButton *>(QStringLiteral("cmdReload"));
         QTRY_VERIFY(reload->isVisible());
         const QString changed = textOf(window.get(), "lblImageChanged");
         QTest::mouseClick(reload, Qt::LeftButton);
         const QString notice = textOf(window.get(), "lblNotice");
-        done = true;
-        writer.join();
 
         QCOMPARE(changed, QStringLiteral("The image file cannot be read any more; the station goes on with the "
                                          "image it loaded."));
