@@ -3,6 +3,7 @@
 #include "platform/filename.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,27 @@ QString lockName(const QString &path)
     return name.replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
+// The process that has the device open, where /proc lets this user see it.
+std::optional<PortHolder> processWithDeviceOpen(const QString &device)
+{
+    const QString node = QFileInfo(device).canonicalFilePath();
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toLongLong() == 0 || pid == self)
+            continue;
+        if (hasOpen(pid.toLongLong(), node).value_or(false))
+            return holder(pid.toLongLong());
+    }
+    return std::nullopt;
+}
+
+// A lock file is written the moment it is created (two system calls in a
+// row). One that names no process a second after was left by a program
+// killed in between; Qt would hold the device for 30 s after such a kill.
+// Were it taken by mistake, the device's exclusive mode and flock would still
+// keep a second program off it.
+constexpr qint64 longestUnwrittenLockMs = 1000;
+
 // The device's lock files that exist, with the process each names. The first
 // line holds the process id, in Qt's format as in the older ones.
 QList<LockFile> existingLockFiles(const QString &device, const QStringList &lockDirectories)
@@ -86,22 +108,10 @@ QList<LockFile> existingLockFiles(const QString &device, const QStringList &lock
         const qint64 pid = file.readLine().trimmed().toLongLong(&isNumber);
         if (isNumber && pid > 0)
             found.append({path, pid, stillHolds(pid, node)});
+        else if (QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) > longestUnwrittenLockMs)
+            found.append({path, 0, false});
     }
     return found;
-}
-
-// The process that has the device open, where /proc lets this user see it.
-std::optional<PortHolder> processWithDeviceOpen(const QString &device)
-{
-    const QString node = QFileInfo(device).canonicalFilePath();
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (pid.toLongLong() == 0 || pid == self)
-            continue;
-        if (hasOpen(pid.toLongLong(), node).value_or(false))
-            return holder(pid.toLongLong());
-    }
-    return std::nullopt;
 }
 
 QString groupName(gid_t gid)

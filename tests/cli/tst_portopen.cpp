@@ -5,6 +5,7 @@
 #include "platform/serialport.h"
 #include "tests/support/cliprocess.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,16 +210,33 @@ private Q_SLOTS:
                  qPrintable(run.err));
     }
 
+    void staleLockFileIsNoReasonToRefuse_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("its process has ended") << true;
+        // A program killed between creating its lock file and writing it; Qt
+        // itself would hold the device for 30 s.
+        QTest::newRow("empty for ten seconds") << false;
+    }
     void staleLockFileIsNoReasonToRefuse()
     {
+        QFETCH(bool, written);
         const BuiltSim sim({});
         const QString lock = systemLockFile(sim.port());
-        writeLockFile(lock, endedProcess());
+        if (written) {
+            writeLockFile(lock, endedProcess());
+        } else {
+            QFile empty(lock);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+        }
 
         const CliRun run = runCli(QStringList{QStringLiteral("--port"), sim.port()} + info);
+        const bool lockKept = QFile::exists(lock);
         QFile::remove(lock);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("Part Info Read OK.")), qPrintable(run.err));
+        QVERIFY(!lockKept);
     }
 
     // The node's own group is named, read from the path given, even when
