@@ -210,7 +210,10 @@ private Q_SLOTS:
             for (const QString &serial : serials)
                 QVERIFY(serial.toULongLong() < counter->next);
         }
-        // A run after all those kills goes through, and leaves only its own files.
+        // A run after all those kills goes through, and leaves only its own
+        // files. A kill between the creation of a lock file and its writing
+        // leaves it empty, which holds the device for a second.
+        QTest::qWait(1100);
         const CliRun last = runCli(programArguments({QStringLiteral("--sim-boards"), QStringLiteral("4")}),
                                    environment());
         QVERIFY2(last.exitCode == 0, qPrintable(last.out + last.err));
