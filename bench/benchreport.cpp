@@ -136,6 +136,7 @@ QByteArray benchJson(const QList<BenchRow> &rows, const QList<BoardsRow> &boards
             {QStringLiteral("lineTime"), m.lineSeconds},
             {QStringLiteral("lineRatio"), m.lineRatio()},
             {QStringLiteral("cpu"), m.cpuSeconds},
+            {QStringLiteral("cpuSystem"), m.systemSeconds},
             {QStringLiteral("coreShare"), m.coreShare()},
             {QStringLiteral("wakeUpsPerSecond"), m.wakeUpsPerSecond()},
             {QStringLiteral("exchanges"), m.exchanges},

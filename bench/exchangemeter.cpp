@@ -63,8 +63,8 @@ Measurement ExchangeMeter::finish(bool succeeded)
     m.received = m_received;
     m.commands = m_commands;
     m.lineSeconds = double(std::max(m_sent, m_received) + m_commands) * m_characterSeconds;
-    m.cpuSeconds = seconds(usage.ru_utime) - seconds(m_startUsage.ru_utime) + seconds(usage.ru_stime)
-        - seconds(m_startUsage.ru_stime);
+    m.systemSeconds = seconds(usage.ru_stime) - seconds(m_startUsage.ru_stime);
+    m.cpuSeconds = seconds(usage.ru_utime) - seconds(m_startUsage.ru_utime) + m.systemSeconds;
     m.wakeUps = (usage.ru_nvcsw - m_startUsage.ru_nvcsw) + (usage.ru_nivcsw - m_startUsage.ru_nivcsw);
     m.exchanges = m_turnarounds.size();
     if (!m_turnarounds.isEmpty()) {

@@ -18,6 +18,7 @@ struct Measurement
     qint64 commands = 0;     // texts sent, each one awaiting its answer
     double lineSeconds = 0;  // what the characters alone need on the line, echo lag included
     double cpuSeconds = 0;   // user + system time of the thread that ran the operation
+    double systemSeconds = 0; // the system (kernel) part of it
     qint64 wakeUps = 0;      // its context switches: each is a sleep ended or a preemption
     qint64 exchanges = 0;    // commands sent after an answer
     double medianTurnaround = 0; // seconds from an answer taken to the next command sent
