@@ -395,7 +395,9 @@ private Q_SLOTS:
             server.stop();
             const CliRun run = running.finish();
             QCOMPARE(run.exitCode, 1);
-            QVERIFY2(run.err.contains(QStringLiteral("The connection to %1 was closed by the server.").arg(hostAndPort)),
+            // A server that stops with a record of ours unread resets the connection.
+            QVERIFY2(run.err.contains(QRegularExpression(QStringLiteral("The connection to %1 was (closed|reset) by the server\\.")
+                                                             .arg(QRegularExpression::escape(hostAndPort)))),
                      qPrintable(run.err));
             QVERIFY2(!run.err.contains(QStringLiteral("Verify OK")), qPrintable(run.err));
         }
@@ -416,8 +418,8 @@ private Q_SLOTS:
         server.stop();
         const CliRun run = running.finish();
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("was closed by the server. The part may be left with its status "
-                                                 "byte and boot vector erased")),
+        QVERIFY2(run.err.contains(QRegularExpression(QStringLiteral("was (closed|reset) by the server\\. The part may be "
+                                                                    "left with its status byte and boot vector erased"))),
                  qPrintable(run.err));
     }
 
