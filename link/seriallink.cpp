@@ -27,8 +27,6 @@ QString SerialLink::ReadPort(int Count)
     // lies between n - 0.5 and n + 0.5 seconds.
     const double start = std::round(m_clock.seconds());
     letEventsRun();
-    int waitingBeforeRest = 0;
-    int restCarried = 0; // characters the line carried during the rest just ended
     int heldBackAt = -1; // the count at which arrivals were found held back
     for (;;) {
         if (abortDue())
@@ -48,13 +46,10 @@ QString SerialLink::ReadPort(int Count)
         // latency timer, a part that paused, or a network server waiting for
         // its segments to be acknowledged, which they are as they are read.
         // The next to arrive ends the wait.
-        if (restCarried > 0 && waiting - waitingBeforeRest < restCarried - 1)
-            heldBackAt = waiting;
-        restCarried = 0;
         if (waiting > 0 && waiting != heldBackAt) {
-            restCarried = restWhileArriving(needed - waiting, CommTimeOut - elapsed);
-            if (restCarried > 0) {
-                waitingBeforeRest = waiting;
+            if (const int carried = restWhileArriving(needed - waiting, CommTimeOut - elapsed)) {
+                if (const int nowWaiting = m_port.bytesWaiting(); nowWaiting - waiting < carried - 1)
+                    heldBackAt = nowWaiting;
                 continue;
             }
         }

@@ -73,20 +73,6 @@ QString lockName(const QString &path)
     return name.replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
-// The process that has the device open, where /proc lets this user see it.
-std::optional<PortHolder> processWithDeviceOpen(const QString &device)
-{
-    const QString node = QFileInfo(device).canonicalFilePath();
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (pid.toLongLong() == 0 || pid == self)
-            continue;
-        if (hasOpen(pid.toLongLong(), node).value_or(false))
-            return holder(pid.toLongLong());
-    }
-    return std::nullopt;
-}
-
 // A lock file is written the moment it is created (two system calls in a
 // row). One that names no process a second after was left by a program
 // killed in between; Qt would hold the device for 30 s after such a kill.
@@ -112,6 +98,20 @@ QList<LockFile> existingLockFiles(const QString &device, const QStringList &lock
             found.append({path, 0, false});
     }
     return found;
+}
+
+// The process that has the device open, where /proc lets this user see it.
+std::optional<PortHolder> processWithDeviceOpen(const QString &device)
+{
+    const QString node = QFileInfo(device).canonicalFilePath();
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toLongLong() == 0 || pid == self)
+            continue;
+        if (hasOpen(pid.toLongLong(), node).value_or(false))
+            return holder(pid.toLongLong());
+    }
+    return std::nullopt;
 }
 
 QString groupName(gid_t gid)
