@@ -118,7 +118,7 @@ int runBoardJob(const CliCommand &command, CliSession &session, const Production
     // As a single board's job: one that a signal stopped ends as the signal ended it.
     if (session.interruption().signalNumber() != 0 && status != CliExit::ok) {
         status = session.interruption().exitStatus();
-        record.result = stoppedResult(record.result);
+        record.markStopped();
     }
     if (!log || !record.boardReached)
         return status;

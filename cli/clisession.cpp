@@ -311,6 +311,8 @@ void CliSession::noteRange(const AddressRange &range)
 void CliSession::stopOperation()
 {
     SerialLink &link = m_connection->board->link;
+    if (m_record && m_record->stepAtStop.isEmpty())
+        m_record->stepAtStop = m_feedback.lastStatus();
     link.AbortRequest = true;
     if (!link.abortsHeldFor().isEmpty())
         m_feedback.note(link.abortsHeldFor());

@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
         // The loop ends on a signal as it is meant to: its boards' results decide.
         if (!looped) {
             if (status != CliExit::ok)
-                record.result = stoppedResult(record.result);
+                record.markStopped();
             status = interruption.exitStatus();
         }
     }

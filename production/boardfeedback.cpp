@@ -55,3 +55,9 @@ void BoardFeedback::report()
     if (m_onStep)
         m_onStep(m_step, m_percent);
 }
+
+void BoardFeedback::noteStop()
+{
+    if (!m_stepAtStop)
+        m_stepAtStop = m_step;
+}

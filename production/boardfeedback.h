@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The feedback of a job on one board of a station: each status text and the
 // transfer's progress go to onStep as the step's text, without its progress
@@ -25,6 +26,11 @@ public:
     QString lastStatus() const { return m_lastStatus; }
     // The bytes of the transfer under way done so far, as its progress last said.
     qint64 transferDone() const { return m_done; }
+    // A stop was asked: the step under way is the one it cuts short, whatever
+    // the operation then says as it gives up.
+    void noteStop();
+    // The step that a stop cut short, or else the step under way.
+    QString stepAtStop() const { return m_stepAtStop.value_or(m_step); }
 
 private:
     void report();
@@ -32,6 +38,7 @@ private:
     StepReport m_onStep;
     QString m_lastStatus;
     QString m_step;
+    std::optional<QString> m_stepAtStop;
     int m_percent = 0;
     qint64 m_done = 0;
 };

@@ -1,51 +1,166 @@
 #include "production/boardjob.h"
 
-#include <QCryptographicHash>
+#include "device/blankcheck.h"
+#include "device/partinfo.h"
+#include "erase/markedblocks.h"
+#include "link/verifyflash.h"
+#include "platform/kelvraerror.h"
+#include "production/baudoption.h"
+#include "production/boardconnection.h"
+#include "production/boardfeedback.h"
+#include "production/boardimage.h"
+#include "production/joberror.h"
+#include "production/jobexit.h"
+#include "production/jobrecord.h"
+#include "production/erasefailure.h"
+#include "production/productionlog.h"
+#include "production/programsteps.h"
+#include "production/serialledger.h"
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
-AddressRange serialRange(const SerialSettings &serial)
+// Thrown between two steps of a job once a stop was asked.
+struct JobStopped
 {
-    return {serial.at, serial.at + serial.bytes - 1};
-}
+};
 
 } // namespace
 
-BoardImage boardImage(const ProductionJob &job, std::optional<quint64> serial)
+BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
 {
-    BoardImage board;
+    BoardFeedback &feedback = *setup.feedback;
+    BoardReport result;
+    JobRecord record(job.operationName());
+    record.serialNumbers = job.serial.enabled();
+    record.port = setup.loggedPort;
+    record.part = job.part.Number;
     if (job.image)
-        board.bytes = *job.image;
-    board.range = job.range;
-    board.sha256 = job.sha256;
-    if (!serial || !job.serial.enabled())
-        return board;
-    const QByteArray bytes = serialBytes(*serial, job.serial.bytes, job.serial.format);
-    for (int i = 0; i < bytes.size(); ++i)
-        board.bytes[job.serial.at + i] = quint8(bytes.at(i));
-    const AddressRange place = serialRange(job.serial);
-    // An image of address records only has its start above its end: the
-    // serial's bytes are then the whole range.
-    const bool empty = board.range.start > board.range.end;
-    board.range.start = empty ? place.start : std::min(board.range.start, place.start);
-    board.range.end = empty ? place.end : std::max(board.range.end, place.end);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView(reinterpret_cast<const char *>(board.bytes.bytes.data()) + board.range.start,
-                                board.range.end - board.range.start + 1));
-    board.sha256 = hash.result();
-    return board;
-}
+        record.file = job.imageFile;
 
-bool serialOverlapsImage(const ProductionJob &job)
-{
-    if (!job.image || !job.serial.enabled())
-        return false;
-    const AddressRange place = serialRange(job.serial);
-    for (int address = place.start; address <= place.end; ++address) {
-        if ((*job.image)[address] != 0xFF)
-            return true;
+    std::optional<quint64> serial;
+    std::unique_ptr<BoardConnection> opened;
+    BoardConnection *connection = setup.connection;
+    bool programStarted = false;
+    bool programDone = false;
+    bool erasing = false;
+    AddressRange range = job.range;
+    int status = JobExit::failed;
+    QString reason;
+    try {
+        if (setup.ledger) {
+            // Durable in the counter before any byte goes to the board. A
+            // counter that has run out, or cannot be written, has no number
+            // for any later board either: none starts after this one.
+            try {
+                serial = setup.ledger->take();
+            } catch (const JobError &error) {
+                if (setup.noMoreNumbers)
+                    setup.noMoreNumbers(error.message);
+                throw;
+            }
+            result.serial = QString::number(*serial);
+            record.serial = result.serial;
+        }
+        const BoardImage image = boardImage(job, serial);
+        range = image.range;
+        if (job.image) {
+            record.sha256 = image.sha256;
+            record.range = range;
+        } else if (job.operation == JobOperation::Blank) {
+            record.range = range;
+        }
+        if (!connection) {
+            opened = connectBoard(setup.device, job.baudRates.first(), feedback, job.osc);
+            connection = opened.get();
+            setup.attach(connection);
+        }
+        record.boardReached = true;
+        const std::function<DeviceContext &()> context = [&setup, connection]() -> DeviceContext & {
+            if (*setup.stopping)
+                throw JobStopped();
+            return connection->context;
+        };
+        context();
+        BaudOption::settle(connection->link, connection->port, feedback, job.baudRates);
+        if (setup.log) {
+            const IdentificationRead read = readIdentification(context());
+            if (read.result != OperationResult::Succeeded) {
+                if (*setup.stopping)
+                    throw JobStopped();
+                throw JobError(JobExit::failed,
+                               QStringLiteral("The part could not be identified (%1); the job did not start.")
+                                   .arg(feedback.lastStatus()));
+            }
+            record.identification = read.identification;
+        }
+        bool passed = false;
+        switch (job.operation) {
+        case JobOperation::Program: {
+            const ProgramSteps steps{job.erase, job.skipBlank, !job.noVerify};
+            passed = runProgramSteps(context, image.bytes, range, steps, [&](ProgramStep step) {
+                erasing = step == ProgramStep::Erase;
+                programStarted = step != ProgramStep::Erase;
+                programDone = step == ProgramStep::Verify;
+            });
+            break;
+        }
+        case JobOperation::Verify:
+            passed = verifyFlash(context(), image.bytes, range) == OperationResult::Succeeded;
+            break;
+        case JobOperation::Blank:
+            passed = blankCheck(context(), range) == BlankCheckResult::Blank;
+            break;
+        case JobOperation::Erase: {
+            erasing = true;
+            MarkedBlocks blocks(job.eraseBlocks);
+            passed = runEraseSequence(context(), blocks) == OperationResult::Succeeded;
+            break;
+        }
+        }
+        status = passed ? JobExit::ok : JobExit::failed;
+        if (!passed)
+            reason = erasing && !*setup.stopping && connection->port.isOpen()
+                ? eraseFailure(connection->link, feedback.lastStatus())
+                : feedback.lastStatus();
+    } catch (const JobError &error) {
+        status = error.exitCode;
+        reason = QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    } catch (const JobStopped &) {
+        status = JobExit::failed;
+        reason = feedback.lastStatus();
+    } catch (const KelvraError &error) {
+        status = JobExit::failed;
+        reason = error.message();
     }
-    return false;
+    if (status != JobExit::ok && *setup.stopping)
+        reason = stoppedResult(feedback.stepAtStop());
+    // A stop that cut the last step short left its abort for nobody.
+    if (connection)
+        connection->link.AbortRequest = false;
+    if (opened)
+        setup.attach(nullptr);
+
+    if (serial && status != JobExit::ok) {
+        // A record holding the serial's bytes may have gone out: the one in
+        // flight when the program step failed, or any before it.
+        const qint64 reached = range.start + feedback.transferDone() + 16;
+        const bool bytesSent = programDone || (programStarted && job.serial.at < reached);
+        result.serialSpent = setup.ledger->settleFailed(*serial, bytesSent, reason);
+        record.serialSpent = result.serialSpent;
+    }
+    result.status = status;
+    result.reason = status == JobExit::ok ? QString() : reason;
+    result.lastStatus = status == JobExit::ok ? feedback.lastStatus() : reason;
+    record.result = result.lastStatus;
+    record.finish(status);
+    result.seconds = record.durationMs / 1000.0;
+    if (setup.log) {
+        QString lost;
+        result.status = appendJobRecord(*setup.log, record, lost);
+        if (!lost.isEmpty())
+            result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
+    }
+    return result;
 }

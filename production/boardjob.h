@@ -1,27 +1,50 @@
 #pragma once
 
-#include "image/databuffer.h"
 #include "production/productionjob.h"
 
-#include <QByteArray>
 #include <QString>
 
-#include <optional>
+#include <atomic>
+#include <functional>
 
-// One board's own copy of the job's image: with a serial number, the
-// number's bytes laid in at the serial's place and the range grown to
-// cover them.
-struct BoardImage
+class BoardFeedback;
+class ProductionLog;
+class SerialLedger;
+struct BoardConnection;
+
+// One board's result: the job on it passed, or failed and why.
+struct BoardReport
 {
-    DataBuffer bytes;
-    AddressRange range;
-    // The SHA-256 of the board's bytes over its range with a serial number,
-    // else the image file's own.
-    QByteArray sha256;
+    int number = 0;            // the board's number within this station's runs, from 1, across all ports
+    QString serial;            // its serial number, empty without serial numbers (or before one was taken)
+    bool serialSpent = false;  // failed: the number is used up (false: it goes to the next board)
+    double seconds = 0;        // the job's time on the board
+    QString reason;            // failed: what went wrong, in plain words
+    QString lastStatus;        // the job's last status text ("Verify Successful." or the failure's)
+    int status = 0;            // the exit status this job alone would end with
 };
 
-BoardImage boardImage(const ProductionJob &job, std::optional<quint64> serial);
+// Everything one board's job works with besides the job itself.
+struct BoardJobSetup
+{
+    QString device;    // the port to open, a simulated board's pty included
+    QString loggedPort; // the port as the log names it
+    // The loop's connection, open and settled on a board that answered;
+    // none: the job opens its own on device, and hands it to attach() while
+    // it is open (and nullptr again after).
+    BoardConnection *connection = nullptr;
+    std::function<void(BoardConnection *)> attach;
+    BoardFeedback *feedback = nullptr;
+    SerialLedger *ledger = nullptr;       // none without serial numbers
+    const ProductionLog *log = nullptr;   // none without a production log
+    const std::atomic<bool> *stopping = nullptr; // a stop was asked
+    // The next board will find no serial number either, for this reason:
+    // the run is to end.
+    std::function<void(const QString &)> noMoreNumbers;
+};
 
-// Whether the serial's place holds image bytes other than FFh, which the
-// number then overwrites on every board.
-bool serialOverlapsImage(const ProductionJob &job);
+// The job on one board, from its serial number to its log line: take the
+// number, open the port (unless the loop's is open), settle the rate,
+// identify the part (for the log), run the operation, settle the number, log.
+// Every job that reports a result has its line in the log.
+BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup);

@@ -55,6 +55,11 @@ void JobRecord::finish(int status)
     durationMs = m_clock.elapsed();
 }
 
+void JobRecord::markStopped()
+{
+    result = stoppedResult(stepAtStop.isEmpty() ? result : stepAtStop);
+}
+
 QByteArray jobRecordLine(const JobRecord &record)
 {
     const auto identification = [&](QString PartIdentification::*field) {
@@ -88,7 +93,25 @@ QByteArray jobRecordLine(const JobRecord &record)
     return orderedObject(fields) + '\n';
 }
 
-QString stoppedResult(const QString &lastStatus)
+QString stoppedResult(const QString &step)
 {
-    return QStringLiteral("Stopped before the job ended (%1)").arg(lastStatus);
+    // Not what the part said as the stop cut it short ("Comm Timeout"),
+    // which would read as a fault of the fixture.
+    QString shown = step.trimmed();
+    while (shown.endsWith(QLatin1Char('.')))
+        shown.chop(1);
+    return shown.isEmpty() ? QStringLiteral("Stopped by the operator before the job ended")
+                           : QStringLiteral("Stopped by the operator before the job ended (last step: %1)").arg(shown);
+}
+
+QByteArray loopEventLine(const QString &event, const QString &job, const QString &reason)
+{
+    QList<std::pair<const char *, QByteArray>> fields = {
+        {"time", jsonText(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
+        {"event", jsonText(event)},
+        {"job", jsonText(job)},
+    };
+    if (!reason.isEmpty())
+        fields.append({"reason", jsonText(reason)});
+    return orderedObject(fields) + '\n';
 }

@@ -19,6 +19,8 @@ struct JobRecord
     explicit JobRecord(const QString &job);
     // The job has ended with this exit status.
     void finish(int status);
+    // A stop cut the job short: the result says so, with the step it cut.
+    void markStopped();
 
     QDateTime started;               // UTC
     QString port;                    // the device opened, or "sim"
@@ -37,15 +39,20 @@ struct JobRecord
     int exitStatus = 0;
     qint64 durationMs = 0;
     bool boardReached = false;       // the job got as far as opening the port
+    QString stepAtStop;              // the status when a stop was asked; not logged
 
 private:
     QElapsedTimer m_clock;           // the duration, whatever the wall clock does meanwhile
 };
 
-// The result of a job that a stop (Stop, a signal) cut short. Its last status
-// is what the stop left ("Comm Timeout"), not what the part did.
-QString stoppedResult(const QString &lastStatus);
+// The result of a job that a stop (Stop, a signal) cut short, with the step
+// that was under way when the stop came.
+QString stoppedResult(const QString &step);
 
 // The record as one line of JSON, ending in "\n", with its keys in the order
 // above (time first, as a reader scans the log).
 QByteArray jobRecordLine(const JobRecord &record);
+
+// A line of the log that is no board's record: the hands-free loop started
+// or ended ("event": "start" or "stop"), for which job, and why it ended.
+QByteArray loopEventLine(const QString &event, const QString &job, const QString &reason = {});

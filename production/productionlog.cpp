@@ -75,7 +75,11 @@ bool ProductionLog::failOpen()
 
 bool ProductionLog::append(const JobRecord &record, QString &reason) const
 {
-    const QByteArray line = jobRecordLine(record);
+    return appendLine(jobRecordLine(record), reason);
+}
+
+bool ProductionLog::appendLine(const QByteArray &line, QString &reason) const
+{
     const std::lock_guard turn(m_appending);
     // Where the file system has no locks, O_APPEND alone still keeps one
     // write() whole on a local file; the lock also covers a short write.

@@ -29,6 +29,8 @@ public:
     // Appends the record's line; safe from any thread. False with the reason
     // in reason when the line could not be written whole.
     bool append(const JobRecord &record, QString &reason) const;
+    // Appends one line of JSON, ending in "\n", the same way.
+    bool appendLine(const QByteArray &line, QString &reason) const;
 
     // The name as messages show it.
     QString shownName() const;

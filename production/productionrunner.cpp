@@ -1,26 +1,20 @@
 #include "production/productionrunner.h"
 
-#include "device/blankcheck.h"
-#include "device/partinfo.h"
-#include "erase/markedblocks.h"
-#include "link/verifyflash.h"
 #include "platform/clock.h"
 #include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/networkaddress.h"
-#include "production/baudoption.h"
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
-#include "production/boardjob.h"
 #include "production/boardname.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
 #include "production/partpresence.h"
 #include "production/productionlog.h"
-#include "production/programsteps.h"
-#include "production/serialcounter.h"
+#include "production/serialledger.h"
 #include "production/simulatedfixture.h"
+#include "production/stationmemory.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -32,16 +26,11 @@
 
 namespace {
 
-// Thrown between two steps of a job once a stop was asked.
-struct JobStopped
-{
-};
-
-// How long an operator takes at least to put a part on: a part that answers
-// once is given this long to sit firmly before the job starts.
-constexpr double settleSeconds = 0.2;
 // How often a port that is there but does not open (in use, not permitted) is tried again.
 constexpr double openRetrySeconds = 2;
+
+const QString waitingForABoard = QStringLiteral("Waiting for a board.");
+const QString takeTheBoardOff = QStringLiteral("Take the board off.");
 
 } // namespace
 
@@ -60,11 +49,12 @@ double StationTallies::boardsPerHour() const
 
 // What a board's thread and the front end's thread share of one board: the
 // stop is queued into the board's thread through `context`, and only that
-// thread touches the link.
+// thread touches the link and the feedback.
 struct BoardSlot
 {
-    QObject *context = nullptr;  // guarded by Private::mutex
-    SerialLink *link = nullptr;  // the board's thread only
+    QObject *context = nullptr;        // guarded by Private::mutex
+    SerialLink *link = nullptr;        // the board's thread only
+    BoardFeedback *feedback = nullptr; // the board's thread only
 };
 
 struct ProductionRunner::Private
@@ -77,21 +67,28 @@ struct ProductionRunner::Private
     BoardReport runJob(int board, BoardConnection *connection, const QString &device, BoardFeedback &feedback);
     void report(int board, const BoardReport &report);
     void stopBoard(int board);
-    // The board's link is this connection's from now on.
-    void attach(int board, BoardConnection &connection);
+    // The board's link is this connection's from now on; none: it has none.
+    void attach(int board, BoardConnection *connection);
     // The loop is to end: stopped, or no board is to start any more.
     bool ending() const { return stopping || draining; }
+    // No new job starts; those under way end as they will.
+    void drain(const QString &why);
     // Rests until `until` on the real clock, or until a stop.
     void restUntil(double until) const;
-    // Whether another job may start now under --count; reserves it when so.
+    // Whether another job may start now under --count; reserves it and gives
+    // it its number when so.
     bool reserveJob(int &number);
+    // Writes a line of the loop's start or end to the log; false with the
+    // reason said in endReason when it cannot.
+    bool logLoopEvent(const QString &event, const QString &reason = {});
 
     ProductionRunner &q;
     const ProductionJob &job;
+    std::shared_ptr<StationMemory> memory;
     QStringList names;
     QStringList devices; // empty for a built-in simulated board
     std::unique_ptr<ProductionLog> log;
-    std::unique_ptr<SerialCounter> counter;
+    std::unique_ptr<SerialLedger> ledger;
     std::vector<std::unique_ptr<QThread>> threads;
     std::vector<BoardSlot> slots;
     std::atomic<bool> stopping{false}; // a stop was asked: jobs under way stop too
@@ -102,12 +99,12 @@ struct ProductionRunner::Private
     mutable std::mutex mutex; // guards what follows, and the slots' contexts
     StationTallies tallies;
     QElapsedTimer clock;
-    int boardsStarted = 0;
     int jobsRunning = 0;
     int worstStatus = JobExit::ok;
+    QString endReason;
 };
 
-ProductionRunner::ProductionRunner(ProductionJob job, QObject *parent)
+ProductionRunner::ProductionRunner(ProductionJob job, std::shared_ptr<StationMemory> memory, QObject *parent)
     : QObject(parent), m_job(std::move(job)), d(std::make_unique<Private>(*this, m_job))
 {
     d->names = boardNamesOf(m_job);
@@ -115,6 +112,9 @@ ProductionRunner::ProductionRunner(ProductionJob job, QObject *parent)
     for (int n = 1; n <= m_job.simBoards; ++n)
         d->devices.append(QString());
     d->slots.resize(std::size_t(d->names.size()));
+    d->memory = memory && memory->fixtures() == d->names.size()
+        ? std::move(memory)
+        : std::make_shared<StationMemory>(int(d->names.size()));
 }
 
 ProductionRunner::~ProductionRunner()
@@ -131,49 +131,22 @@ QStringList ProductionRunner::boardNames() const
 
 JobCheck ProductionRunner::prepare()
 {
-    JobCheck check;
-    const auto refuse = [&check](int status, const QString &reason) {
-        check.status = status;
-        check.error = reason;
+    JobCheck check = checkJob(m_job, int(d->names.size()));
+    if (check.status != JobExit::ok)
         return check;
-    };
-    if (d->names.isEmpty())
-        return refuse(JobExit::usage, QStringLiteral("The job names no board: give at least one port."));
-    if ((m_job.erase || m_job.operation == JobOperation::Erase) && !m_job.part.hasBlockErase())
-        return refuse(JobExit::usage, QStringLiteral("%1 has no block erase.").arg(m_job.part.Number));
-    const SerialSettings &serial = m_job.serial;
-    if (serial.enabled()) {
-        if (m_job.operation != JobOperation::Program)
-            return refuse(JobExit::usage, QStringLiteral("Serial numbers are for program only."));
-        if (serial.bytes < 1 || serial.bytes > maxSerialBytes(serial.format))
-            return refuse(JobExit::usage, QStringLiteral("A serial number of format %1 takes 1 to %2 %3, not %4.")
-                                              .arg(serialFormatName(serial.format))
-                                              .arg(maxSerialBytes(serial.format))
-                                              .arg(serial.format == SerialFormat::Ascii ? QStringLiteral("digits")
-                                                                                        : QStringLiteral("bytes"))
-                                              .arg(serial.bytes));
-        if (serial.at < 0 || serial.at + serial.bytes > m_job.part.Size)
-            return refuse(JobExit::usage,
-                          QStringLiteral("The serial number's %1 bytes at %2h go beyond the end of %3 (%4h).")
-                              .arg(serial.bytes)
-                              .arg(QString::number(serial.at, 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                              .arg(m_job.part.Number)
-                              .arg(QString::number(m_job.part.Size - 1, 16).toUpper()));
-        d->counter = std::make_unique<SerialCounter>(serial);
+    if (m_job.serial.enabled()) {
+        d->ledger = std::make_unique<SerialLedger>(m_job.serial);
         try {
-            d->counter->check();
+            d->ledger->check();
         } catch (const JobError &error) {
-            return refuse(error.exitCode, error.message);
+            return check.refuse(error.exitCode, error.message);
         }
-        if (serialOverlapsImage(m_job))
-            check.notices.append(QStringLiteral("The image holds bytes other than FFh where the serial "
-                                                "number goes; every board gets its number there instead."));
     }
     if (!m_job.logFile.isEmpty()) {
         d->log = std::make_unique<ProductionLog>(m_job.logFile);
         if (!d->log->open())
-            return refuse(JobExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
-                                                  .arg(d->log->shownName(), d->log->errorString()));
+            return check.refuse(JobExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
+                                                        .arg(d->log->shownName(), d->log->errorString()));
     }
     d->prepared = true;
     return check;
@@ -187,7 +160,7 @@ void ProductionRunner::start()
         const JobCheck check = prepare();
         d->worstStatus = check.status;
     }
-    if (!d->prepared) {
+    if (!d->prepared || (m_job.repeat && !d->logLoopEvent(QStringLiteral("start")))) {
         QMetaObject::invokeMethod(this, &ProductionRunner::finished, Qt::QueuedConnection);
         return;
     }
@@ -198,8 +171,11 @@ void ProductionRunner::start()
         ++d->runningThreads;
         // Delivered in this object's thread, the front end's.
         connect(thread, &QThread::finished, this, [this] {
-            if (--d->runningThreads == 0)
-                Q_EMIT finished();
+            if (--d->runningThreads > 0)
+                return;
+            if (m_job.repeat)
+                d->logLoopEvent(QStringLiteral("stop"), endReason());
+            Q_EMIT finished();
         });
     }
     for (const auto &thread : d->threads)
@@ -208,6 +184,11 @@ void ProductionRunner::start()
 
 void ProductionRunner::requestStop()
 {
+    {
+        const std::lock_guard lock(d->mutex);
+        if (d->endReason.isEmpty() && d->runningThreads > 0)
+            d->endReason = QStringLiteral("Stopped by the operator.");
+    }
     d->stopping = true;
     const std::lock_guard lock(d->mutex);
     for (std::size_t board = 0; board < d->slots.size(); ++board) {
@@ -240,6 +221,24 @@ int ProductionRunner::exitStatus() const
     return d->worstStatus;
 }
 
+QString ProductionRunner::endReason() const
+{
+    const std::lock_guard lock(d->mutex);
+    return d->endReason;
+}
+
+bool ProductionRunner::Private::logLoopEvent(const QString &event, const QString &reason)
+{
+    QString failure;
+    if (!log || log->appendLine(loopEventLine(event, job.operationName(), reason), failure))
+        return true;
+    const std::lock_guard lock(mutex);
+    worstStatus = std::max(worstStatus, int(JobExit::fileError));
+    if (endReason.isEmpty())
+        endReason = QStringLiteral("Cannot write to the production log %1: %2").arg(log->shownName(), failure);
+    return false;
+}
+
 void ProductionRunner::Private::runBoard(int board)
 {
     QObject context; // lives in this thread: the stop is queued to it
@@ -258,23 +257,36 @@ void ProductionRunner::Private::runBoard(int board)
     slots[std::size_t(board)].context = nullptr;
 }
 
-void ProductionRunner::Private::attach(int board, BoardConnection &connection)
+void ProductionRunner::Private::attach(int board, BoardConnection *connection)
 {
-    slots[std::size_t(board)].link = &connection.link;
-    if (job.traceLink)
-        connection.link.setTrace([this, board](const QString &direction, const QString &text) {
+    BoardSlot &slot = slots[std::size_t(board)];
+    slot.link = connection ? &connection->link : nullptr;
+    if (connection && job.traceLink)
+        connection->link.setTrace([this, board](const QString &direction, const QString &text) {
             Q_EMIT q.boardTraffic(board, direction, text);
         });
 }
 
 void ProductionRunner::Private::stopBoard(int board)
 {
-    SerialLink *link = slots[std::size_t(board)].link;
-    if (!link)
+    const BoardSlot &slot = slots[std::size_t(board)];
+    if (slot.feedback)
+        slot.feedback->noteStop();
+    if (!slot.link)
         return;
-    link->AbortRequest = true;
-    if (!link->abortsHeldFor().isEmpty())
-        Q_EMIT q.boardFinishing(board, link->abortsHeldFor());
+    slot.link->AbortRequest = true;
+    if (!slot.link->abortsHeldFor().isEmpty())
+        Q_EMIT q.boardFinishing(board, slot.link->abortsHeldFor());
+}
+
+void ProductionRunner::Private::drain(const QString &why)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (endReason.isEmpty())
+            endReason = why;
+    }
+    draining = true;
 }
 
 void ProductionRunner::Private::restUntil(double until) const
@@ -290,7 +302,7 @@ bool ProductionRunner::Private::reserveJob(int &number)
     if (job.repeat && job.count > 0 && tallies.passed + jobsRunning >= job.count)
         return false;
     ++jobsRunning;
-    number = ++boardsStarted;
+    number = memory->nextBoardNumber();
     return true;
 }
 
@@ -335,11 +347,14 @@ void ProductionRunner::Private::runLoop(int board)
             Q_EMIT q.boardWaiting(board, what);
         said = what;
     };
+    // A lost port takes the connection, never the fixture's board: the state
+    // stays as it was until a part is asked for on an open port again.
     const auto linkGone = [&] {
-        slots[std::size_t(board)].link = nullptr;
+        attach(board, nullptr);
         connection.reset();
     };
     const std::function<bool()> stop = [this] { return ending(); };
+    const auto fixture = [&](auto change) { return memory->withFixture(board, change); };
 
     while (!ending()) {
         if (device.isEmpty()) {
@@ -351,8 +366,10 @@ void ProductionRunner::Private::runLoop(int board)
                 restUntil(clock.seconds() + presencePeriodSeconds);
                 continue;
             }
+            // A simulated fixture comes with a part of its own, new to this run.
+            fixture([](FixtureState &state) { state.runAgain(); });
         }
-        // 1. Wait for the port, then for a part on it. A port that is not
+        // 1. Wait for the port, then ask for a part on it. A port that is not
         // there is looked for cheaply; the reasons a port there does not
         // open are asked for less often, as finding them costs more. A
         // network port has no file to look for: it is there once it connects.
@@ -365,200 +382,82 @@ void ProductionRunner::Private::runLoop(int board)
             try {
                 connection =
                     std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc, stop);
-                attach(board, *connection);
+                attach(board, connection.get());
             } catch (const KelvraError &error) {
                 waiting(QStringLiteral("Waiting for the port: %1").arg(error.message()));
                 restUntil(clock.seconds() + openRetrySeconds);
                 continue;
             }
         }
-        waiting(QStringLiteral("Waiting for a board."));
         const double asked = clock.seconds();
-        bool present = false;
+        bool answered = false;
         try {
-            present = partAnswers(connection->link, presencePeriodSeconds, stop);
+            answered = partAnswers(connection->link, presencePeriodSeconds, stop);
         } catch (const KelvraError &) {
             linkGone();
             continue;
         }
-        int number = 0;
-        if (!present || ending() || !reserveJob(number)) {
+        if (ending())
+            break;
+        const FixtureState seen = fixture([&](FixtureState &state) {
+            state.probed(answered, clock.seconds());
+            return state;
+        });
+        if (seen.phase() != FixtureState::Phase::Arrived) {
+            waiting(seen.done() ? takeTheBoardOff : waitingForABoard);
             restUntil(asked + presencePeriodSeconds);
             continue;
         }
-        restUntil(clock.seconds() + settleSeconds);
-        if (ending()) {
+
+        // 2. A part arrived: once it sits firmly, its job and its one result.
+        waiting(waitingForABoard);
+        restUntil(clock.seconds() + FixtureState::settleSeconds);
+        int number = 0;
+        if (ending() || !reserveJob(number))
+            continue;
+        const bool starts = fixture([&](FixtureState &state) {
+            if (!state.readyToStart(clock.seconds()))
+                return false;
+            state.jobStarted();
+            return true;
+        });
+        if (!starts) {
             const std::lock_guard lock(mutex);
             --jobsRunning;
-            break;
+            continue;
         }
-
-        // 2. The job, and its one result.
         feedback = BoardFeedback([this, board, number](const QString &step, int percent) {
             Q_EMIT q.boardWorking(board, number, step, percent);
         });
         BoardReport result = runJob(board, connection.get(), device, feedback);
         result.number = number;
+        fixture([&](FixtureState &state) { state.jobEnded(result.status == JobExit::ok); });
         report(board, result);
+        said.clear();
         if (!connection->port.isOpen())
             linkGone();
         if (simulated)
             simulated->takenOffByHand();
-
-        // 3. Until the part is taken off: a failed part is not run again.
-        said.clear();
-        while (connection && !ending()) {
-            const double sent = clock.seconds();
-            try {
-                if (!partAnswers(connection->link, presencePeriodSeconds, stop))
-                    break;
-            } catch (const KelvraError &) {
-                linkGone();
-                break;
-            }
-            if (said.isEmpty())
-                waiting(QStringLiteral("Take the board off."));
-            restUntil(sent + presencePeriodSeconds);
-        }
     }
-    slots[std::size_t(board)].link = nullptr;
+    attach(board, nullptr);
 }
 
 BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connection,
                                               const QString &device, BoardFeedback &feedback)
 {
-    BoardReport result;
-    JobRecord record(job.operationName());
-    record.serialNumbers = job.serial.enabled();
-    record.port = devices.at(board).isEmpty() ? names.at(board) : device;
-    record.part = job.part.Number;
-    if (job.image)
-        record.file = job.imageFile;
-
-    std::optional<quint64> serial;
-    std::unique_ptr<BoardConnection> opened;
-    bool programStarted = false;
-    bool programDone = false;
-    AddressRange range = job.range;
-    int status = JobExit::failed;
-    QString reason;
-    try {
-        if (counter) {
-            // Durable in the counter file before any byte goes to the board.
-            // A counter that has run out, or cannot be written, has no number
-            // for any later board either: none starts after this one.
-            try {
-                serial = counter->take();
-            } catch (const JobError &) {
-                draining = true;
-                throw;
-            }
-            result.serial = QString::number(*serial);
-            record.serial = result.serial;
-        }
-        const BoardImage image = boardImage(job, serial);
-        range = image.range;
-        if (job.image) {
-            record.sha256 = image.sha256;
-            record.range = range;
-        } else if (job.operation == JobOperation::Blank) {
-            record.range = range;
-        }
-        if (!connection) {
-            opened = connectBoard(device, job.baudRates.first(), feedback, job.osc);
-            connection = opened.get();
-            attach(board, *connection);
-        }
-        record.boardReached = true;
-        const std::function<DeviceContext &()> context = [this, connection]() -> DeviceContext & {
-            if (stopping)
-                throw JobStopped();
-            return connection->context;
-        };
-        context();
-        BaudOption::settle(connection->link, connection->port, feedback, job.baudRates);
-        if (log) {
-            const IdentificationRead read = readIdentification(context());
-            if (read.result != OperationResult::Succeeded) {
-                if (stopping)
-                    throw JobStopped();
-                throw JobError(JobExit::failed,
-                               QStringLiteral("The part could not be identified (%1); the job did not start.")
-                                   .arg(feedback.lastStatus()));
-            }
-            record.identification = read.identification;
-        }
-        bool passed = false;
-        switch (job.operation) {
-        case JobOperation::Program: {
-            const ProgramSteps steps{job.erase, job.skipBlank, !job.noVerify};
-            passed = runProgramSteps(context, image.bytes, range, steps, [&](ProgramStep step) {
-                programStarted = step != ProgramStep::Erase;
-                programDone = step == ProgramStep::Verify;
-            });
-            break;
-        }
-        case JobOperation::Verify:
-            passed = verifyFlash(context(), image.bytes, range) == OperationResult::Succeeded;
-            break;
-        case JobOperation::Blank:
-            passed = blankCheck(context(), range) == BlankCheckResult::Blank;
-            break;
-        case JobOperation::Erase: {
-            MarkedBlocks blocks(job.eraseBlocks);
-            passed = runEraseSequence(context(), blocks) == OperationResult::Succeeded;
-            break;
-        }
-        }
-        status = passed ? JobExit::ok : JobExit::failed;
-        if (!passed)
-            reason = feedback.lastStatus();
-    } catch (const JobError &error) {
-        status = error.exitCode;
-        reason = QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    } catch (const JobStopped &) {
-        status = JobExit::failed;
-        reason = feedback.lastStatus();
-    } catch (const KelvraError &error) {
-        status = JobExit::failed;
-        reason = error.message();
-    }
-    if (status != JobExit::ok && stopping)
-        reason = stoppedResult(reason);
-    // A stop that cut the last step short left its abort for nobody.
-    if (connection)
-        connection->link.AbortRequest = false;
-    if (opened)
-        slots[std::size_t(board)].link = nullptr;
-
-    if (serial && status != JobExit::ok) {
-        // A record holding the serial's bytes may have gone out: the one in
-        // flight when the program step failed, or any before it.
-        const qint64 reached = range.start + feedback.transferDone() + 16;
-        const bool bytesSent = programDone || (programStarted && job.serial.at < reached);
-        result.serialSpent = !(job.serial.reuseFailed && !bytesSent);
-        if (!result.serialSpent) {
-            try {
-                counter->giveBack(*serial);
-            } catch (const JobError &error) {
-                result.serialSpent = true;
-                reason += QStringLiteral(" (%1; the serial number is spent)").arg(error.message);
-            }
-        }
-        record.serialSpent = result.serialSpent;
-    }
-    result.status = status;
-    result.reason = status == JobExit::ok ? QString() : reason;
-    result.lastStatus = status == JobExit::ok ? feedback.lastStatus() : reason;
-    record.result = result.lastStatus;
-    record.finish(status);
-    result.seconds = record.durationMs / 1000.0;
-    if (log && (record.boardReached || serial)) {
-        QString lost;
-        result.status = appendJobRecord(*log, record, lost);
-        if (!lost.isEmpty())
-            result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
-    }
+    slots[std::size_t(board)].feedback = &feedback;
+    BoardJobSetup setup;
+    setup.device = device;
+    setup.loggedPort = devices.at(board).isEmpty() ? names.at(board) : device;
+    setup.connection = connection;
+    setup.attach = [this, board](BoardConnection *opened) { attach(board, opened); };
+    setup.feedback = &feedback;
+    setup.ledger = ledger.get();
+    setup.log = log.get();
+    setup.stopping = &stopping;
+    setup.noMoreNumbers = [this](const QString &why) { drain(why); };
+    BoardReport result = runBoardJob(job, setup);
+    slots[std::size_t(board)].feedback = nullptr;
     return result;
 }
 
@@ -588,5 +487,5 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
     Q_EMIT q.talliesChanged(now);
     // Enough boards passed: the jobs under way end as they will.
     if (job.repeat && job.count > 0 && now.passed >= job.count)
-        draining = true;
+        drain(QStringLiteral("%1 boards passed, as the job's count asks.").arg(now.passed));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "production/boardjob.h"
+#include "production/jobcheck.h"
 #include "production/productionjob.h"
 
 #include <QObject>
@@ -7,6 +9,8 @@
 #include <QStringList>
 
 #include <memory>
+
+class StationMemory;
 
 // How a front end uses the production runner (kelvra-cli does it this way,
 // the station window likewise):
@@ -22,9 +26,10 @@
 //   ... runner.requestStop() on Ctrl-C or a Stop button ...
 //   on finished(): runner.exitStatus(), runner.tallies()
 //
-// A board's events come in this order: boardWaiting (loop only, again after
-// each board is taken off), boardWorking for each step, then boardPassed or
-// boardFailed, then talliesChanged. A serial number shown in a report was
+// A board's events come in this order: boardWaiting (loop only: "Waiting for
+// a board." on an empty fixture, "Take the board off." once its job ended),
+// boardWorking for each step, then boardPassed or boardFailed, then
+// talliesChanged. A serial number shown in a report was
 // taken for that board; a passed board's was written and verified on it.
 //
 // The signals are emitted from the boards' threads. Connected with the
@@ -34,18 +39,6 @@
 // board in boardNames(): the job's ports first, then the simulated boards.
 // Nothing but the runner itself talks to a board, and the runner must
 // outlive its threads: destroying it stops and waits for them.
-
-// One board's result: the job on it passed, or failed and why.
-struct BoardReport
-{
-    int number = 0;            // the board's number within this run, from 1, across all ports
-    QString serial;            // its serial number, empty without serial numbers (or before one was taken)
-    bool serialSpent = false;  // failed: the number is used up (false: it goes to the next board)
-    double seconds = 0;        // the job's time on the board
-    QString reason;            // failed: what went wrong, in plain words
-    QString lastStatus;        // the job's last status text ("Verify Successful." or the failure's)
-    int status = 0;            // the exit status this job alone would end with
-};
 
 // The station's counts since start().
 struct StationTallies
@@ -59,15 +52,6 @@ struct StationTallies
     double boardsPerHour() const;
 };
 
-// What prepare() found: ok (0) or the exit status and reason to refuse the
-// job with, and notices to show once before the first board.
-struct JobCheck
-{
-    int status = 0;
-    QString error;
-    QStringList notices;
-};
-
 // The boards' short names ("ttyUSB0", "sim1"): the job's ports, then its simulated boards.
 QStringList boardNamesOf(const ProductionJob &job);
 
@@ -76,7 +60,10 @@ class ProductionRunner : public QObject
     Q_OBJECT
 
 public:
-    explicit ProductionRunner(ProductionJob job, QObject *parent = nullptr);
+    // The loop's fixtures start as `memory` remembers them, and it keeps what
+    // this run does to them for the next run; without one the run has its own.
+    explicit ProductionRunner(ProductionJob job, std::shared_ptr<StationMemory> memory = {},
+                              QObject *parent = nullptr);
     ~ProductionRunner() override; // requests a stop and waits for every board's thread
 
     const ProductionJob &job() const { return m_job; }
@@ -105,6 +92,10 @@ public:
     // After finished(): 0 when every board passed, else the worst status of
     // a board (a file or usage error outweighs a failed job).
     int exitStatus() const;
+    // After finished(): why the loop ended ("Stopped by the operator.", its
+    // count reached, a counter or log that failed); empty for a run without
+    // the loop.
+    QString endReason() const;
 
 Q_SIGNALS:
     // The board's port waits: for the port to appear, or for a part to answer.

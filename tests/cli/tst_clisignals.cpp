@@ -130,9 +130,12 @@ void CliSignalsTest::signalEndsTheOperation()
     // The log does not take the failure that the stop left for the part's.
     const QList<QJsonObject> logged = jsonLines(log);
     QCOMPARE(logged.size(), 1);
-    const QStringList texts = lastTexts.split(QLatin1Char('\n'));
+    // It names the step the signal cut short, not what the part said after it.
+    QString step = cue;
+    while (step.endsWith(QLatin1Char('.')))
+        step.chop(1);
     QCOMPARE(logged.first().value("result").toString(),
-             QStringLiteral("Stopped before the job ended (%1)").arg(texts.at(texts.size() - 3)));
+             QStringLiteral("Stopped by the operator before the job ended (last step: %1)").arg(step));
     QCOMPARE(logged.first().value("exit_status").toInt(), exitCode);
 
     // The port and the part are free for the next command at once, except

@@ -57,8 +57,9 @@ private:
     {
         QStringList serials;
         for (const QByteArray &line : fileContents(path(QStringLiteral("log.jsonl"))).split('\n')) {
-            if (!line.isEmpty())
-                serials.append(QJsonDocument::fromJson(line).object().value(QStringLiteral("serial")).toString());
+            const QJsonObject record = QJsonDocument::fromJson(line).object();
+            if (!line.isEmpty() && !record.contains(QStringLiteral("event")))
+                serials.append(record.value(QStringLiteral("serial")).toString());
         }
         return serials;
     }
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(station.finish(), 1);
         QVERIFY2(station.out().contains(QRegularExpression(QStringLiteral("^FAIL #1 \\S+ serial 1000 \\(spent\\) "))),
                  qPrintable(station.out()));
-        QVERIFY(station.out().contains(QStringLiteral("Stopped before the job ended (Comm Timeout)")));
+        QVERIFY(station.out().contains(QStringLiteral("Stopped by the operator before the job ended (last step: Programming Flash)")));
         QVERIFY(station.out().contains(QStringLiteral("0 passed, 1 failed; serials 0 used, 1 spent;")));
         QCOMPARE(logSerials(), QStringList{"1000"});
         QCOMPARE(fileContents(path(QStringLiteral("serial.txt"))), QByteArray("1001\n"));

@@ -58,13 +58,14 @@ public:
                          [this](int board, const BoardReport &report) { run.passed.append({board, report}); });
         QObject::connect(&runner, &ProductionRunner::boardFailed, &runner,
                          [this](int board, const BoardReport &report) { run.failed.append({board, report}); });
-        QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner, [this](int board, const QString &what) {
-            if (what == QLatin1String("Waiting for a board."))
-                ++m_waitsForABoard[board];
-        });
+        QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner,
+                         [this](int board, const QString &what) { ++m_waits[{board, what}]; });
     }
     // How often the board's port has begun to wait for a new part.
-    int waitsForABoard(int board) const { return m_waitsForABoard.value(board); }
+    int waitsForABoard(int board) const { return waits(board, QStringLiteral("Waiting for a board.")); }
+    // How often the board's port has begun to wait for its board to be taken off.
+    int waitsForTakeOff(int board) const { return waits(board, QStringLiteral("Take the board off.")); }
+    int waits(int board, const QString &what) const { return m_waits.value({board, what}); }
     // Whether the runner finished within the seconds given.
     bool waitForFinished(int seconds = 60)
     {
@@ -76,7 +77,7 @@ public:
 
 private:
     QSignalSpy m_finished;
-    QMap<int, int> m_waitsForABoard;
+    QMap<std::pair<int, QString>, int> m_waits;
 };
 
 inline void writeFile(const QString &path, const QByteArray &text)

@@ -1,6 +1,8 @@
 #include "production/jobimage.h"
 #include "sim/ser2netprocess.h"
 #include "sim/simulator.h"
+#include "production/stationmemory.h"
+#include "tests/support/fullfilesystem.h"
 #include "tests/support/recordingfeedback.h"
 #include "tests/production/stationfixture.h"
 
@@ -305,7 +307,12 @@ private Q_SLOTS:
         QCOMPARE(numbers, QSet<int>({1, 2, 3, 4}));
         QCOMPARE(serials, QSet<QString>({"1000", "1001", "1002", "1003"}));
         QCOMPARE(counterText(), QStringLiteral("1004\n"));
-        QCOMPARE(jsonLines(job.logFile).size(), 4);
+        QCOMPARE(boardRecords(job.logFile).size(), 4);
+        // The loop's start and its end, by the operator's Stop.
+        const QList<QJsonObject> log = jsonLines(job.logFile);
+        QCOMPARE(log.first().value(QStringLiteral("event")).toString(), QStringLiteral("start"));
+        QCOMPARE(log.last().value(QStringLiteral("event")).toString(), QStringLiteral("stop"));
+        QCOMPARE(log.last().value(QStringLiteral("reason")).toString(), QStringLiteral("Stopped by the operator."));
         // The board left on was run once.
         const auto onLeftOn = std::count_if(recorder.run.passed.begin(), recorder.run.passed.end(),
                                             [](const auto &result) { return result.first == 1; });
@@ -371,6 +378,124 @@ private Q_SLOTS:
         QVERIFY(recorder.run.failed.first().second.reason.contains(QStringLiteral("past its last number")));
         QCOMPARE(runner.exitStatus(), JobExit::usage);
         QCOMPARE(counterText(), QStringLiteral("6 5\n"));
+    }
+
+    // Stop, then Start: the boards still on their fixtures passed or failed
+    // already, and neither is run again, nor given another number, until it
+    // is taken off. Board numbers go on counting.
+    void doneBoardsStayDoneAcrossStopAndStart()
+    {
+        SimulatorOptions options{.flashSize = stationPart().Size};
+        Simulator passes(options);
+        Simulator fails(options);
+        fails.setFaults({QStringLiteral("fail-at=4")});
+        ProductionJob job = serialJob({passes.portName(), fails.portName()}, "1000\n", 0x1FFC, 4);
+        job.repeat = true;
+        const auto memory = std::make_shared<StationMemory>(2);
+        {
+            ProductionRunner runner(job, memory);
+            ResultRecorder recorder(runner);
+            QCOMPARE(runner.prepare().status, JobExit::ok);
+            runner.start();
+            QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 2, 20000);
+            runner.requestStop();
+            QVERIFY(recorder.waitForFinished(10));
+        }
+        const QByteArray passedFlash = passes.flash();
+        QCOMPARE(counterText(), QStringLiteral("1002\n"));
+
+        ProductionRunner runner(job, memory);
+        ResultRecorder recorder(runner);
+        QCOMPARE(runner.prepare().status, JobExit::ok);
+        runner.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForTakeOff(0), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForTakeOff(1), 1, 10000);
+        QTest::qWait(2000);
+        QCOMPARE(recorder.results(), 0);
+        QCOMPARE(counterText(), QStringLiteral("1002\n"));
+        QVERIFY(passes.flash() == passedFlash);
+
+        // The failed board taken off and a good one put on: the third board.
+        fails.takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(1), 1, 10000);
+        fails.putOn();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 1, 20000);
+        QCOMPARE(recorder.run.passed.first().second.number, 3);
+        QCOMPARE(recorder.run.passed.first().second.serial, QStringLiteral("1002"));
+        runner.requestStop();
+        QVERIFY(recorder.waitForFinished(10));
+        QVERIFY(passes.flash() == passedFlash);
+        QCOMPARE(counterText(), QStringLiteral("1003\n"));
+    }
+
+    // A lost connection says nothing of the board: a failed board behind a
+    // ser2net that was restarted is not run again. Taken off and another put
+    // on, the loop follows as before.
+    void failedBoardStaysFailedWhenItsServerComesBack()
+    {
+        if (Ser2NetProcess::program().isEmpty())
+            QSKIP("ser2net is not installed");
+        Simulator part(SimulatorOptions{.flashSize = stationPart().Size, .faults = {QStringLiteral("fail-at=4")}});
+        Ser2NetProcess server({{part.portName(), true}});
+        QVERIFY(server.start());
+        ProductionJob job = programJob({server.url(0)});
+        job.repeat = true;
+        ProductionRunner runner(job);
+        ResultRecorder recorder(runner);
+        QCOMPARE(runner.prepare().status, JobExit::ok);
+        runner.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.run.failed.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForTakeOff(0), 1, 10000);
+
+        server.stop();
+        QTest::qWait(1500);
+        QVERIFY(server.start());
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForTakeOff(0), 2, 15000);
+        QTest::qWait(1500);
+        QCOMPARE(recorder.results(), 1);
+
+        part.takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 2, 10000);
+        part.putOn();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 1, 20000);
+        runner.requestStop();
+        QVERIFY(recorder.waitForFinished(10));
+    }
+
+    // A counter that cannot be written during the loop ends it, and the
+    // board it left without a number has its line in the log as in the output.
+    void counterThatCannotBeWrittenIsLogged()
+    {
+        const FullFileSystem disk;
+        if (!disk.whyNot().isEmpty())
+            QSKIP(qPrintable(disk.whyNot()));
+        disk.makeRoom(16384);
+        SimulatorOptions options{.flashSize = stationPart().Size};
+        Simulator part(options);
+        ProductionJob job = serialJob({part.portName()}, "5000\n", 0x1FFC, 4);
+        writeFile(disk.filePath(QStringLiteral("serial.txt")), "5000\n");
+        job.serial.file = disk.filePath(QStringLiteral("serial.txt"));
+        job.repeat = true;
+        ProductionRunner runner(job);
+        ResultRecorder recorder(runner);
+        QCOMPARE(runner.prepare().status, JobExit::ok);
+        runner.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 1, 20000);
+        disk.fillUp();
+        part.takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 2, 10000);
+        part.putOn();
+        QVERIFY(recorder.waitForFinished(20));
+        QCOMPARE(recorder.run.failed.size(), 1);
+        const BoardReport failed = recorder.run.failed.first().second;
+        QVERIFY2(failed.reason.contains(QStringLiteral("No space left on device")), qPrintable(failed.reason));
+        QCOMPARE(runner.exitStatus(), JobExit::fileError);
+
+        const QList<QJsonObject> records = boardRecords(job.logFile);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.last().value(QStringLiteral("result")).toString(), failed.reason);
+        QCOMPARE(records.last().value(QStringLiteral("exit_status")).toInt(), JobExit::fileError);
+        QCOMPARE(jsonLines(job.logFile).last().value(QStringLiteral("reason")).toString(), failed.reason);
     }
 
     void stopWhileProgramming()

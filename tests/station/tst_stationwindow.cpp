@@ -173,7 +173,7 @@ private Q_SLOTS:
         // The runner reports a job it cut short as failed, and says so.
         QCOMPARE(tile(*window, 0)->state(), BoardState::Failed);
         const QString reason = textOf(tile(*window, 0), "lblDetail");
-        QVERIFY2(reason.startsWith(QStringLiteral("Stopped before the job ended")), qPrintable(reason));
+        QVERIFY2(reason.startsWith(QStringLiteral("Stopped by the operator before the job ended (last step: Programming Flash")), qPrintable(reason));
         QVERIFY2(logText(*window).contains(QStringLiteral("FAIL  board 1  ") + reason), qPrintable(logText(*window)));
         const int sent = programRecords(*line.sims[0]);
         QVERIFY2(sent < 64, qPrintable(QString::number(sent)));

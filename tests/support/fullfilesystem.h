@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,13 +38,7 @@ public:
             return;
         }
         m_mounted = true;
-        const int fill = ::open(QFile::encodeName(filePath(QStringLiteral("fill"))).constData(),
-                                O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const QByteArray block(4096, '\0');
-        while (fill >= 0 && ::write(fill, block.constData(), size_t(block.size())) > 0) {
-        }
-        if (fill >= 0)
-            ::close(fill);
+        fillUp();
     }
     ~FullFileSystem()
     {
@@ -52,6 +47,24 @@ public:
     }
     FullFileSystem(const FullFileSystem &) = delete;
     FullFileSystem &operator=(const FullFileSystem &) = delete;
+
+    // Takes every byte that is left.
+    void fillUp() const
+    {
+        const int fill = ::open(QFile::encodeName(filePath(QStringLiteral("fill"))).constData(),
+                                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const QByteArray block(4096, '\0');
+        while (fill >= 0 && ::write(fill, block.constData(), size_t(block.size())) > 0) {
+        }
+        if (fill >= 0)
+            ::close(fill);
+    }
+    // Gives back this many bytes of what fillUp() took.
+    void makeRoom(qint64 bytes) const
+    {
+        QFile fill(filePath(QStringLiteral("fill")));
+        fill.resize(std::max<qint64>(0, fill.size() - bytes));
+    }
 
     // Empty once the file system is mounted and full.
     QString whyNot() const { return m_whyNot; }

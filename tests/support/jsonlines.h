@@ -20,3 +20,12 @@ inline QList<QJsonObject> jsonLines(const QString &path)
     }
     return lines;
 }
+
+// The production log's board records: its lines but those of the loop's
+// start and end, which carry an "event".
+inline QList<QJsonObject> boardRecords(const QString &path)
+{
+    QList<QJsonObject> records = jsonLines(path);
+    records.removeIf([](const QJsonObject &line) { return line.contains(QStringLiteral("event")); });
+    return records;
+}

@@ -1,0 +1,51 @@
+#include "production/fixturestate.h"
+
+void FixtureState::probed(bool answered, double now)
+{
+    switch (m_phase) {
+    case Phase::Empty:
+        if (answered) {
+            m_phase = Phase::Arrived;
+            m_arrivedAt = now;
+        }
+        break;
+    case Phase::Arrived:
+    case Phase::Passed:
+    case Phase::Failed:
+        // One probe without an answer is a board taken off: its job, if it
+        // had one, stays the fixture's last result.
+        if (!answered)
+            m_phase = Phase::Empty;
+        break;
+    case Phase::Working:
+        // The job is the part's only talk while it runs.
+        break;
+    }
+}
+
+bool FixtureState::readyToStart(double now) const
+{
+    // Written as the loop computes the end of its rest, so that the rest
+    // ends exactly when the part is ready.
+    return m_phase == Phase::Arrived && now >= m_arrivedAt + settleSeconds;
+}
+
+void FixtureState::jobStarted()
+{
+    if (m_phase == Phase::Arrived)
+        m_phase = Phase::Working;
+}
+
+void FixtureState::jobEnded(bool passed)
+{
+    if (m_phase != Phase::Working)
+        return;
+    m_phase = passed ? Phase::Passed : Phase::Failed;
+    m_lastPassed = passed;
+}
+
+void FixtureState::runAgain()
+{
+    if (done())
+        m_phase = Phase::Empty;
+}

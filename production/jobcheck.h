@@ -1,0 +1,24 @@
+#pragma once
+
+#include "production/productionjob.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the check of a job before its start found: ok (0) or the exit status
+// and reason to refuse the job with, and notices to show once before the
+// first board.
+struct JobCheck
+{
+    int status = 0;
+    QString error;
+    QStringList notices;
+
+    // Refuses the job: sets the status and reason, and returns itself.
+    JobCheck &refuse(int exitStatus, const QString &reason);
+};
+
+// What the job says of itself that forbids it: no board, a block erase the
+// part lacks, serial numbers on another operation than program, or a serial
+// number that does not fit its bytes or the part. Nothing is opened.
+JobCheck checkJob(const ProductionJob &job, int boards);
