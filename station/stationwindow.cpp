@@ -3,6 +3,7 @@
 #include "production/boardname.h"
 #include "production/jobexit.h"
 #include "production/stationjob.h"
+#include "production/stationmemory.h"
 #include "station/stationhead.h"
 #include "station/stationtile.h"
 
@@ -57,7 +58,8 @@ int tileColumns(int boards)
 }
 
 StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget *parent)
-    : QWidget(parent), m_job(std::move(job)), m_head(new StationHead(jobName, m_job, this)),
+    : QWidget(parent), m_job(std::move(job)),
+      m_memory(std::make_shared<StationMemory>(int(boardNamesOf(m_job).size()))), m_head(new StationHead(jobName, m_job, this)),
       m_passed(counterLabel(QStringLiteral("lblPassed"), this)),
       m_failed(counterLabel(QStringLiteral("lblFailed"), this)),
       m_perHour(counterLabel(QStringLiteral("lblBoardsPerHour"), this)),
@@ -163,7 +165,7 @@ void StationWindow::start()
 {
     if (m_runner)
         return;
-    auto runner = std::make_unique<ProductionRunner>(m_job);
+    auto runner = std::make_unique<ProductionRunner>(m_job, m_memory);
     const JobCheck check = runner->prepare();
     if (check.status != JobExit::ok) {
         showNotice(check.error);
@@ -175,6 +177,7 @@ void StationWindow::start()
     m_runner = runner.release();
     connectRunner();
     showNotice({});
+    addLogLine(QString(), QStringLiteral("Started."));
     m_runner->start();
     showRunning();
 }
@@ -238,6 +241,8 @@ void StationWindow::runnerFinished()
 {
     m_before = added(m_before, m_runner->tallies());
     showTallies({});
+    const QString why = m_runner->endReason();
+    addLogLine(QString(), why.isEmpty() ? QStringLiteral("Stopped.") : QStringLiteral("Stopped: %1").arg(why));
     // Its threads have ended; it goes once its signal has been delivered.
     m_runner->deleteLater();
     m_runner = nullptr;

@@ -6,11 +6,14 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class StationHead;
+class StationMemory;
 class StationTile;
 
 // kelvra-station's window: what an operator on the line watches. The head
@@ -62,6 +65,8 @@ private:
 
     ProductionJob m_job;
     ProductionRunner *m_runner = nullptr;
+    // What each fixture's board has had done to it, kept from one Start to the next.
+    std::shared_ptr<StationMemory> m_memory;
     StationTallies m_before; // of the runs that have ended since the window opened
     bool m_closeWhenStopped = false;
     StationHead *m_head;

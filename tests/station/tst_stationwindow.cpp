@@ -180,11 +180,20 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(programRecords(*line.sims[0]), sent);
 
-        // Enter starts again.
+        // Enter starts again: the board it stopped is still on its fixture,
+        // failed, and is not run again until it is taken off.
         QTest::keyClick(window.get(), Qt::Key_Enter);
         QVERIFY(window->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint").contains(QStringLiteral("Take the board off.")),
+                                 jobTimeout);
+        QTest::qWait(1000);
+        QCOMPARE(programRecords(*line.sims[0]), sent);
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
+        // Each Start and Stop has its line.
+        const QString log = logText(*window);
+        QCOMPARE(log.count(QStringLiteral("  Started.")), 2);
+        QCOMPARE(log.count(QStringLiteral("  Stopped: Stopped by the operator.")), 2);
     }
 
     void closingWhileProgrammingAsksFirst()
