@@ -25,21 +25,12 @@ const QString portOption = QStringLiteral("port");
 const QString simBoardsOption = QStringLiteral("sim-boards");
 const QString outputOption = QStringLiteral("output");
 
-// The ports of the command line, each named as boardNames() names it. Two
-// names for one device (a link and its node, or one path twice) would have
-// two boards talk over each other on one line.
-QList<CliBoard> boardsOf(const CliSession &mainSession)
+// The boards of the command line: its ports, then its simulated parts.
+QList<CliBoard> commandLineBoards(const CliSession &mainSession)
 {
     const QCommandLineParser &parser = mainSession.parser();
-    const QStringList devices = portDevices(mainSession);
-    QList<CliBoard> boards;
-    const QStringList names = boardNames(devices);
-    for (qsizetype i = 0; i < devices.size(); ++i)
-        boards.append({names.at(i), devices.at(i)});
     const int simulated = parser.isSet(simBoardsOption) ? parser.value(simBoardsOption).toInt() : 0;
-    for (int n = 1; n <= simulated; ++n)
-        boards.append({QStringLiteral("sim%1").arg(n), QString()});
-    return boards;
+    return boardsOf(portDevices(mainSession), simulated);
 }
 
 bool takesOption(const CliCommand &command, const QString &name)
@@ -163,7 +154,7 @@ bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser)
 int runOnBoards(const CliCommand &command, CliSession &mainSession,
                 const CliFeedbackFactory &makeFeedback, const ProductionLog *log)
 {
-    const QList<CliBoard> boards = boardsOf(mainSession);
+    const QList<CliBoard> boards = commandLineBoards(mainSession);
     mainSession.oscillator(); // checks --part as well
     requireBoardFiles(command, mainSession, boards);
     const PartsTable &parts = mainSession.parts();

@@ -1,13 +1,14 @@
 #include "cli/clisession.h"
 
 #include "production/baudoption.h"
+#include "production/boardsettle.h"
+#include "production/jobcheck.h"
 #include "production/boardconnection.h"
 #include "production/joberror.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "platform/interruption.h"
 #include "production/jobrecord.h"
-#include "device/partinfo.h"
 #include "image/rangecheck.h"
 #include "link/devicetext.h"
 #include "link/hexformat.h"
@@ -31,8 +32,8 @@ const QString simulatedOscillator = QStringLiteral("11.0592");
 
 void requireBlockErase(const ChipRecord &part)
 {
-    if (!part.hasBlockErase())
-        throw CliError(CliExit::usage, QStringLiteral("%1 has no block erase.").arg(part.Number));
+    if (const QString refusal = blockEraseRefusal(part); !refusal.isEmpty())
+        throw CliError(CliExit::usage, refusal);
 }
 
 struct CliSession::Connection
@@ -259,39 +260,17 @@ DeviceContext &CliSession::device()
     // link is only ever touched by the board's own thread.
     m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, &m_stopContext,
                                       [this] { stopOperation(); });
-    settleBaudRate(rates);
-    if (m_record)
-        identifyPart();
-    return m_connection->board->context;
-}
-
-void CliSession::settleBaudRate(const QList<int> &rates)
-{
-    // The trial is the first talk to the part: a signal stops it as it stops
-    // an operation, and a "U" it left unanswered is no fault of the rate.
     try {
-        BaudOption::settle(m_connection->board->link, m_connection->board->port, m_feedback, rates);
-    } catch (const CliError &) {
-        if (m_interruption.signalNumber() != 0)
-            throw CliInterrupted();
-        throw;
-    } catch (const KelvraError &error) {
-        throw CliError(CliExit::failed, error.message());
+        const std::optional<PartIdentification> identification =
+            settleBoard(*m_connection->board, rates, m_record != nullptr,
+                        {[this] { return m_interruption.signalNumber() != 0; },
+                         [this] { return m_feedback.lastStatus(); }});
+        if (m_record)
+            m_record->identification = identification;
+    } catch (const BoardStopped &) {
+        throw CliInterrupted();
     }
-    if (m_interruption.signalNumber() != 0)
-        throw CliInterrupted();
-}
-
-void CliSession::identifyPart()
-{
-    const IdentificationRead read = readIdentification(m_connection->board->context);
-    if (read.result != OperationResult::Succeeded && m_interruption.signalNumber() != 0)
-        throw CliInterrupted();
-    if (read.result != OperationResult::Succeeded)
-        throw CliError(CliExit::failed,
-                       QStringLiteral("The part could not be identified (%1); the job did not start.")
-                           .arg(m_feedback.lastStatus()));
-    m_record->identification = read.identification;
+    return m_connection->board->context;
 }
 
 void CliSession::noteImage(const QString &file, const QByteArray &sha256)

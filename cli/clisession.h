@@ -116,12 +116,8 @@ private:
 
     // A built-in simulated part: --sim, or --sim-boards.
     bool simulated() const;
-    // Reads the identification into the record; throws when the part does not answer.
-    void identifyPart();
     // A signal arrived: the pending read gives up, or the held steps say what they finish.
     void stopOperation();
-    // --baud: brings the new connection's part onto a rate it answers at, or the command ends.
-    void settleBaudRate(const QList<int> &rates);
 
     const QCommandLineParser &m_parser;
     QStringList m_arguments;

@@ -1,14 +1,13 @@
 #include "production/boardjob.h"
 
 #include "device/blankcheck.h"
-#include "device/partinfo.h"
 #include "erase/markedblocks.h"
 #include "link/verifyflash.h"
 #include "platform/kelvraerror.h"
-#include "production/baudoption.h"
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/boardimage.h"
+#include "production/boardsettle.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
@@ -18,15 +17,6 @@
 #include "production/serialledger.h"
 
 #include <optional>
-
-namespace {
-
-// Thrown between two steps of a job once a stop was asked.
-struct JobStopped
-{
-};
-
-} // namespace
 
 BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
 {
@@ -79,22 +69,13 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         record.boardReached = true;
         const std::function<DeviceContext &()> context = [&setup, connection]() -> DeviceContext & {
             if (*setup.stopping)
-                throw JobStopped();
+                throw BoardStopped();
             return connection->context;
         };
         context();
-        BaudOption::settle(connection->link, connection->port, feedback, job.baudRates);
-        if (setup.log) {
-            const IdentificationRead read = readIdentification(context());
-            if (read.result != OperationResult::Succeeded) {
-                if (*setup.stopping)
-                    throw JobStopped();
-                throw JobError(JobExit::failed,
-                               QStringLiteral("The part could not be identified (%1); the job did not start.")
-                                   .arg(feedback.lastStatus()));
-            }
-            record.identification = read.identification;
-        }
+        record.identification = settleBoard(*connection, job.baudRates, setup.log != nullptr,
+                                            {[&setup] { return bool(*setup.stopping); },
+                                             [&feedback] { return feedback.lastStatus(); }});
         bool passed = false;
         switch (job.operation) {
         case JobOperation::Program: {
@@ -127,7 +108,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     } catch (const JobError &error) {
         status = error.exitCode;
         reason = QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    } catch (const JobStopped &) {
+    } catch (const BoardStopped &) {
         status = JobExit::failed;
         reason = feedback.lastStatus();
     } catch (const KelvraError &error) {

@@ -75,3 +75,14 @@ QString boardFileName(const QString &file, const QString &board)
     return file.left(insertAt) + QLatin1Char('-') + QString(board).replace(QLatin1Char('/'), QLatin1Char('-'))
         + file.mid(insertAt);
 }
+
+QList<CliBoard> boardsOf(const QStringList &devices, int simulatedBoards)
+{
+    QList<CliBoard> boards;
+    const QStringList names = boardNames(devices);
+    for (qsizetype i = 0; i < devices.size(); ++i)
+        boards.append({names.at(i), devices.at(i)});
+    for (int n = 1; n <= simulatedBoards; ++n)
+        boards.append({QStringLiteral("sim%1").arg(n), QString()});
+    return boards;
+}

@@ -20,6 +20,10 @@ struct CliBoard
 // A network port goes by its HOST:PORT.
 QStringList boardNames(const QStringList &devices);
 
+// The boards of a run: its ports, named as boardNames() names them, and then
+// its built-in simulated parts, sim1..simN.
+QList<CliBoard> boardsOf(const QStringList &devices, int simulatedBoards);
+
 // The name of one board's file of a run on several boards: the board's name
 // before the extension of the file's own name ("out/fw.hex" and "ttyUSB0"
 // give "out/fw-ttyUSB0.hex"; "fw" gives "fw-ttyUSB0"). A folder in the

@@ -10,13 +10,20 @@ JobCheck &JobCheck::refuse(int exitStatus, const QString &reason)
     return *this;
 }
 
+QString blockEraseRefusal(const ChipRecord &part)
+{
+    return part.hasBlockErase() ? QString() : QStringLiteral("%1 has no block erase.").arg(part.Number);
+}
+
 JobCheck checkJob(const ProductionJob &job, int boards)
 {
     JobCheck check;
     if (boards == 0)
         return check.refuse(JobExit::usage, QStringLiteral("The job names no board: give at least one port."));
-    if ((job.erase || job.operation == JobOperation::Erase) && !job.part.hasBlockErase())
-        return check.refuse(JobExit::usage, QStringLiteral("%1 has no block erase.").arg(job.part.Number));
+    if (job.erase || job.operation == JobOperation::Erase) {
+        if (const QString refusal = blockEraseRefusal(job.part); !refusal.isEmpty())
+            return check.refuse(JobExit::usage, refusal);
+    }
     const SerialSettings &serial = job.serial;
     if (!serial.enabled())
         return check;

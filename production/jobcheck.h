@@ -18,6 +18,9 @@ struct JobCheck
     JobCheck &refuse(int exitStatus, const QString &reason);
 };
 
+// The refusal of a block erase on a part that has none; empty when it has.
+QString blockEraseRefusal(const ChipRecord &part);
+
 // What the job says of itself that forbids it: no board, a block erase the
 // part lacks, serial numbers on another operation than program, or a serial
 // number that does not fit its bytes or the part. Nothing is opened.

@@ -36,9 +36,9 @@ const QString takeTheBoardOff = QStringLiteral("Take the board off.");
 
 QStringList boardNamesOf(const ProductionJob &job)
 {
-    QStringList names = boardNames(job.ports);
-    for (int n = 1; n <= job.simBoards; ++n)
-        names.append(QStringLiteral("sim%1").arg(n));
+    QStringList names;
+    for (const CliBoard &board : boardsOf(job.ports, job.simBoards))
+        names.append(board.name);
     return names;
 }
 
@@ -107,10 +107,10 @@ struct ProductionRunner::Private
 ProductionRunner::ProductionRunner(ProductionJob job, std::shared_ptr<StationMemory> memory, QObject *parent)
     : QObject(parent), m_job(std::move(job)), d(std::make_unique<Private>(*this, m_job))
 {
-    d->names = boardNamesOf(m_job);
-    d->devices = m_job.ports;
-    for (int n = 1; n <= m_job.simBoards; ++n)
-        d->devices.append(QString());
+    for (const CliBoard &board : boardsOf(m_job.ports, m_job.simBoards)) {
+        d->names.append(board.name);
+        d->devices.append(board.device);
+    }
     d->slots.resize(std::size_t(d->names.size()));
     d->memory = memory && memory->fixtures() == d->names.size()
         ? std::move(memory)
