@@ -236,8 +236,12 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
     QList<BoardResult> results(names.size());
     for (qsizetype i = 0; i < names.size(); ++i)
         results[i].board = names.at(i);
+    // Several boards once end with their summary alone, as they do without
+    // serial numbers; the loop says each board's result as it ends.
+    const bool lineEach = job->repeat || names.size() == 1;
     const auto reported = [&](int board, const BoardReport &report, bool passed) {
-        session.out() << resultLine(names.at(board), report, passed) << Qt::flush;
+        if (lineEach)
+            session.out() << resultLine(names.at(board), report, passed) << Qt::flush;
         results[board] = {names.at(board), report.status, report.lastStatus, report.seconds, report.serial};
     };
     QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner, [&](int board, const QString &what) {

@@ -133,11 +133,13 @@ private Q_SLOTS:
     {
         const CliRun run = cli(serialProgram({QStringLiteral("--sim-boards"), QStringLiteral("3")}));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        // A result line per board, and the serial's column in the summary.
-        static const QRegularExpression resultLine(QStringLiteral("^PASS #[1-3] sim[1-3] serial (100[0-2]) [0-9.]+ s$"),
+        // The summary, as several boards without serial numbers end, with the
+        // serial's column; a board's own line is the loop's.
+        QVERIFY2(!run.out.contains(QStringLiteral("PASS #")), qPrintable(run.out));
+        static const QRegularExpression summaryRow(QStringLiteral("^sim[1-3]  (100[0-2])  +Flash Verified OK\."),
                                                    QRegularExpression::MultilineOption);
         QSet<QString> shown;
-        for (auto match = resultLine.globalMatch(run.out); match.hasNext();)
+        for (auto match = summaryRow.globalMatch(run.out); match.hasNext();)
             shown.insert(match.next().captured(1));
         QCOMPARE(shown, QSet<QString>({"1000", "1001", "1002"}));
         QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("^port  serial  result"),
