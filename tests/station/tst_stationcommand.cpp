@@ -26,6 +26,10 @@ private Q_SLOTS:
         const QByteArray good = "[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=/dev/ttyUSB0\n";
         QTest::newRow("wrong key") << good + "prots=/dev/ttyUSB1\n" << 2
                                    << "[job] prots: not a key of a job file; [job] takes name, image, part,";
+        // The ports are read before the image is loaded.
+        QTest::newRow("one device, two names")
+            << QByteArray(good).replace("fw.hex", "notes.txt").replace("ttyUSB0", "ttyUSB0, /dev/../dev/ttyUSB0")
+            << 2 << "[job] ports: /dev/ttyUSB0 and /dev/../dev/ttyUSB0 are one";
         QTest::newRow("missing image") << QByteArray(good).replace("fw.hex", "gone.hex") << 3
                                        << "[job] image: cannot read %1/gone.hex: No such file";
         QTest::newRow("image not Intel HEX") << QByteArray(good).replace("fw.hex", "notes.txt") << 3
