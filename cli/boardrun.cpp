@@ -9,8 +9,8 @@
 #include "platform/interruption.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
+#include "production/shareddevice.h"
 #include "platform/filename.h"
-#include "platform/portdiagnosis.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -133,15 +133,11 @@ QStringList portDevices(const CliSession &mainSession)
     QStringList devices;
     for (const QString &port : mainSession.parser().values(portOption))
         devices.append(mainSession.devicePath(port));
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        for (qsizetype j = 0; j < i; ++j) {
-            if (isSameDevice(devices.at(j), devices.at(i)))
-                throw CliError(CliExit::usage,
-                               QStringLiteral("--port %1 and --port %2 are one device; give each port "
-                                              "once.")
-                                   .arg(FileName::shown(devices.at(j)), FileName::shown(devices.at(i))));
-        }
-    }
+    if (const std::optional<SharedDevice> shared = firstSharedDevice(devices))
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--port %1 and --port %2 are one device; give each port once.")
+                           .arg(FileName::shown(devices.at(shared->first)),
+                                FileName::shown(devices.at(shared->second))));
     return devices;
 }
 

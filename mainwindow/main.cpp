@@ -5,9 +5,9 @@
 #include "mainwindow/frmprog.h"
 #include "platform/settingsstore.h"
 #include "platform/versiontext.h"
+#include "platform/windowapplication.h"
 #include "sim/simulator.h"
 
-#include <QApplication>
 #include <QStyleFactory>
 #include <QTextStream>
 
@@ -57,7 +57,10 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QApplication app(argc, argv);
+    const NoDisplayText noDisplay{QStringLiteral("kelvra"), QStringLiteral("the window"),
+                                  QStringLiteral("kelvra-cli does the same jobs without one: see 'kelvra-cli "
+                                                 "--help'.")};
+    const std::unique_ptr<QApplication> app = startWindowApplication(argc, argv, noDisplay);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVRA_DESKTOP_ID));
     std::unique_ptr<Simulator> simulator;
@@ -68,5 +71,5 @@ int main(int argc, char *argv[])
     }
     FrmProg window(settings, portOverrides);
     window.show();
-    return app.exec();
+    return app->exec();
 }

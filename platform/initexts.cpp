@@ -56,13 +56,17 @@ QString decodedName(QStringView name)
 
 } // namespace
 
-QHash<QString, QString> iniTextsAsWritten(const QByteArray &content)
+QList<IniKeyLine> iniKeyLines(const QByteArray &content)
 {
-    QHash<QString, QString> texts;
+    QList<IniKeyLine> lines;
     QString section;
     // A line ends at CR, LF or both, as QSettings reads it.
-    const QString text = QString::fromUtf8(content).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = QString::fromUtf8(content)
+                             .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                             .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    int lineNumber = 0;
     for (const QStringView rawLine : QStringView(text).tokenize(u'\n')) {
+        ++lineNumber;
         const QString line = withoutBlankEnds(rawLine);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
@@ -77,8 +81,16 @@ QHash<QString, QString> iniTextsAsWritten(const QByteArray &content)
         if (equals <= 0)
             continue;
         const QString key = decodedName(withoutBlankEnds(QStringView(line).first(equals)));
-        texts.insert(section.isEmpty() ? key : section + QLatin1Char('/') + key,
-                     withoutBlankEnds(QStringView(line).sliced(equals + 1)));
+        lines.append({section.isEmpty() ? key : section + QLatin1Char('/') + key,
+                      withoutBlankEnds(QStringView(line).sliced(equals + 1)), lineNumber});
     }
+    return lines;
+}
+
+QHash<QString, QString> iniTextsAsWritten(const QByteArray &content)
+{
+    QHash<QString, QString> texts;
+    for (const IniKeyLine &line : iniKeyLines(content))
+        texts.insert(line.name, line.text);
     return texts;
 }

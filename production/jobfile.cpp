@@ -3,17 +3,19 @@
 #include "catalogue/partstable.h"
 #include "link/oscillator.h"
 #include "platform/filename.h"
+#include "platform/initexts.h"
 #include "platform/inputfile.h"
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/serialformat.h"
+#include "production/shareddevice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
+#include <QHash>
 #include <QSettings>
 
 namespace {
@@ -107,6 +109,27 @@ private:
     QDir m_folder;
 };
 
+// Each key once: QSettings would take the last of its lines and quietly
+// leave out the others. Only the lines QSettings read as keys count, not
+// the lines of a value it continued.
+void refuseRepeatedKeys(const QSettings &settings, const QByteArray &content)
+{
+    QHash<QString, int> firstLines;
+    for (const IniKeyLine &line : iniKeyLines(content)) {
+        if (!settings.contains(line.name))
+            continue;
+        if (const auto first = firstLines.constFind(line.name); first != firstLines.cend()) {
+            const qsizetype slash = line.name.indexOf('/');
+            throw Refusal{JobExit::usage,
+                          QStringLiteral("[%1] %2").arg(line.name.left(slash), line.name.mid(slash + 1)),
+                          QStringLiteral("given on lines %1 and %2; give each key once")
+                              .arg(*first)
+                              .arg(line.lineNumber)};
+        }
+        firstLines.insert(line.name, line.lineNumber);
+    }
+}
+
 // Every key of the file must be one a job knows: a misspelt key would
 // otherwise be a setting quietly left out.
 void refuseUnknownKeys(const QSettings &settings)
@@ -175,13 +198,19 @@ void readLine(const GroupReader &keys, const ChipRecord &part, JobFile &job)
     const QString portsKey = QStringLiteral("ports");
     keys.required(portsKey);
     job.ports = keys.list(portsKey);
-    QSet<QString> seen;
-    for (const QString &port : std::as_const(job.ports)) {
-        if (port.isEmpty())
-            keys.refuse(portsKey, QStringLiteral("an empty port between two commas"));
-        if (seen.contains(port))
-            keys.refuse(portsKey, QStringLiteral("%1 is named twice").arg(port));
-        seen.insert(port);
+    if (job.ports.contains(QString()))
+        keys.refuse(portsKey, QStringLiteral("an empty port between two commas"));
+    if (job.ports.size() > JobFile::maxPorts)
+        keys.refuse(portsKey, QStringLiteral("%1 ports; a job takes 1 to %2")
+                                  .arg(job.ports.size())
+                                  .arg(JobFile::maxPorts));
+    if (const std::optional<SharedDevice> shared = firstSharedDevice(job.ports)) {
+        const QString &first = job.ports.at(shared->first);
+        const QString &second = job.ports.at(shared->second);
+        keys.refuse(portsKey, first == second
+                                  ? QStringLiteral("%1 is named twice").arg(FileName::shown(first))
+                                  : QStringLiteral("%1 and %2 are one device; name each port once")
+                                        .arg(FileName::shown(first), FileName::shown(second)));
     }
 }
 
@@ -236,9 +265,11 @@ JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, cons
     return serial;
 }
 
-JobFile readKeys(QSettings &settings, const QString &fileName, const PartsTable &parts)
+JobFile readKeys(QSettings &settings, const QByteArray &content, const QString &fileName,
+                 const PartsTable &parts)
 {
     refuseUnknownKeys(settings);
+    refuseRepeatedKeys(settings, content);
     const QFileInfo info(fileName);
     const GroupReader keys(settings, jobGroup, info.absoluteDir());
     if (!settings.childGroups().contains(jobGroup))
@@ -275,6 +306,7 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
                                                     : file.errorString());
         return reading;
     }
+    const QByteArray content = file.readAll();
     file.close();
 
     QSettings settings(fileName, QSettings::IniFormat);
@@ -284,7 +316,7 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
         return reading;
     }
     try {
-        reading.job = readKeys(settings, fileName, parts);
+        reading.job = readKeys(settings, content, fileName, parts);
     } catch (const Refusal &refusal) {
         reading.status = refusal.status;
         reading.error = QStringLiteral("The job file %1 is refused: %2: %3.")

@@ -27,6 +27,9 @@ class PartsTable;
 // a front end can fill its production job from them.
 struct JobFile
 {
+    // The most boards a job runs: the station's grid holds 16 tiles.
+    static constexpr int maxPorts = 16;
+
     // The optional [serial] group: one serial number per board, for program.
     struct Serial
     {
@@ -44,7 +47,7 @@ struct JobFile
     QString part;            // the part number as the parts table spells it
     QString osc;             // MHz, as written
     QString baud;            // as written; empty: the default rate
-    QStringList ports;       // the device of each board, as --port takes it
+    QStringList ports;       // the device of each board, as --port takes it; 1 to maxPorts, each once
     bool erase = false;      // program: erase the blocks the image touches first
     bool skipBlank = false;  // program: leave out the records that are all FFh
     QString log;             // the production log, its folder resolved; empty for none

@@ -215,6 +215,12 @@ std::optional<SerialCounterState> SerialCounterState::parse(const QByteArray &te
             state.returned.append(*number);
         }
         std::sort(state.returned.begin(), state.returned.end());
+        // A number listed twice would be handed to two boards.
+        if (const auto twice = std::adjacent_find(state.returned.begin(), state.returned.end());
+            twice != state.returned.end()) {
+            reason = QStringLiteral("the returned number %1 is listed twice.").arg(*twice);
+            return std::nullopt;
+        }
     }
     return state;
 }

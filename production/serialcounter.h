@@ -11,7 +11,8 @@
 // What the counter file holds: a text file whose first line is the next
 // number to hand out, in decimal, and optionally after it the last number
 // there is ("1000" or "1000 1999"). A second line "returned N ..." lists
-// numbers given back by failed boards, handed out again before any new one.
+// numbers given back by failed boards, each once and below the next number,
+// handed out again before any new one.
 struct SerialCounterState
 {
     quint64 next = 0;

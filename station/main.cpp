@@ -6,13 +6,14 @@
 #include "platform/interruption.h"
 #include "platform/settingsstore.h"
 #include "platform/versiontext.h"
+#include "platform/windowapplication.h"
 #include "production/stationjob.h"
 #include "station/stationcommandline.h"
 #include "station/stationwindow.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStyleFactory>
 #include <QTextStream>
 
@@ -65,6 +66,16 @@ std::optional<OpenedJob> chooseJob(SettingsStore &settings)
     }
 }
 
+// The name as a word of a shell command: quoted unless it is plain.
+QString shellWord(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+,:=@%-]+$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    return QLatin1Char('\'') + QString(name).replace(QLatin1String("'"), QLatin1String("'\\''"))
+        + QLatin1Char('\'');
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -95,7 +106,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    QApplication app(argc, argv);
+    const QString jobWord = options.jobFile.isEmpty() ? QStringLiteral("JOB") : shellWord(options.jobFile);
+    const NoDisplayText noDisplay{
+        QStringLiteral("kelvra-station"), QStringLiteral("the station window"),
+        QStringLiteral("To run the job without one: kelvra-cli --job %1 --repeat").arg(FileName::shown(jobWord))};
+    const std::unique_ptr<QApplication> app = startWindowApplication(argc, argv, noDisplay);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVRA_STATION_DESKTOP_ID));
     if (!opened) {
@@ -111,6 +126,6 @@ int main(int argc, char *argv[])
     const Interruption interruption;
     QObject::connect(&interruption, &Interruption::caught, &window, &StationWindow::stopAndClose);
     window.showMaximized();
-    const int status = app.exec();
+    const int status = app->exec();
     return interruption.signalNumber() != 0 ? interruption.exitStatus() : status;
 }

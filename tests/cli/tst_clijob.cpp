@@ -105,6 +105,8 @@ private Q_SLOTS:
                                    << "[job] skip_blank: not a key of a job file";
         QTest::newRow("missing image") << QByteArray(good).replace("fw.hex", "gone.hex") << QStringList() << 3
                                        << "[job] image: cannot read " + path("line/gone.hex");
+        QTest::newRow("key twice") << good + "osc=12\n" << QStringList() << 2
+                                   << "[job] osc: given on lines 4 and 6; give each key once";
         QTest::newRow("not a job's command") << good << QStringList{QStringLiteral("blank")} << 2
                                              << "blank does not take --job";
     }

@@ -56,25 +56,30 @@ expect_run no_display 0 "^KX8-A " "$prefix/bin/kelvra-cli" parts
 
 # --- The desktop entries, their icons and the metainfo ------------------------------
 metainfo=$share/metainfo/$id.metainfo.xml
-for entry in "$id:kelvra" "${id}Station:kelvra-station"; do
-    desktop=$share/applications/${entry%%:*}.desktop program=${entry#*:}
+# Each entry has an icon of its own, of its own name; the station opens the job file given.
+for entry in "$id:kelvra:kelvra" "${id}Station:kelvra-station:kelvra-station %f"; do
+    entry_id=${entry%%:*} rest=${entry#*:}
+    program=${rest%%:*} exec=${rest#*:}
+    desktop=$share/applications/$entry_id.desktop
     desktop-file-validate "$desktop" >"$work/validate.log" 2>&1 ||
         fail "desktop-file-validate $desktop: $(cat "$work/validate.log")"
-    grep -qx "Icon=$id" "$desktop" || fail "the desktop entry $desktop does not name the icon $id"
-    grep -qx "Exec=$program" "$desktop" || fail "the desktop entry $desktop does not start $program"
+    grep -qx "Icon=$entry_id" "$desktop" || fail "the desktop entry $desktop does not name the icon $entry_id"
+    grep -qx "Exec=$exec" "$desktop" || fail "the desktop entry $desktop does not start '$exec'"
     grep -qx "StartupWMClass=$program" "$desktop" || fail "the desktop entry $desktop is not for the windows of $program"
+    [[ -s $share/icons/hicolor/scalable/apps/$entry_id.svg ]] || fail "no scalable icon $entry_id.svg"
+    png=$share/icons/hicolor/256x256/apps/$entry_id.png
+    # A PNG's size is in its header: width and height, four bytes each, from byte 16.
+    size=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+    [[ $size == 256x256 ]] || fail "the PNG icon $entry_id.png is ${size:-missing}, not 256x256"
 done
+cmp -s "$share/icons/hicolor/scalable/apps/$id.svg" "$share/icons/hicolor/scalable/apps/${id}Station.svg" &&
+    fail "the station's icon is the main program's"
 appstreamcli validate --no-net "$metainfo" >"$work/validate.log" 2>&1 ||
     fail "appstreamcli validate --no-net $metainfo: $(cat "$work/validate.log")"
 grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metainfo's project_license is not MIT"
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the metainfo has no release $version: add it to packaging/kelvra.metainfo.xml.in"
 
-[[ -s $share/icons/hicolor/scalable/apps/$id.svg ]] || fail "no scalable icon"
-png=$share/icons/hicolor/256x256/apps/$id.png
-# A PNG's size is in its header: width and height, four bytes each, from byte 16.
-size=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
-[[ $size == 256x256 ]] || fail "the PNG icon is ${size:-missing}, not 256x256"
 
 # --- The man pages ------------------------------------------------------------------
 for page in "${programs[@]}"; do

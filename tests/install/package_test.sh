@@ -38,6 +38,7 @@ for file in "${expected[@]}" \
     /usr/share/applications/$id.desktop /usr/share/applications/${id}Station.desktop \
     /usr/share/metainfo/$id.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/icons/hicolor/256x256/apps/$id.png \
+    /usr/share/icons/hicolor/scalable/apps/${id}Station.svg /usr/share/icons/hicolor/256x256/apps/${id}Station.png \
     /usr/share/doc/kelvra/copyright /usr/share/doc/kelvra/changelog.gz \
     /usr/share/doc/kelvra/70-kelvra-serial.rules /usr/share/bash-completion/completions/kelvra-cli; do
     grep -qx "$file" "$work/files" || fail "the package lacks $file"

@@ -59,9 +59,15 @@ private Q_SLOTS:
         QTest::newRow("version") << QStringList{"--version"} << 0 << "kelvra 2.10\n";
         QTest::newRow("unknown option") << QStringList{"--simulat"} << 2 << "Unknown option 'simulat'.";
         QTest::newRow("unknown part") << QStringList{"--sim-part", "KX99"} << 2 << "Unknown part 'KX99'.";
+        // Qt's own words would be "Reinstalling the application may fix this problem", and SIGABRT.
+        QTest::newRow("no display") << QStringList() << 1
+                                    << "kelvra: No display was found (neither DISPLAY nor WAYLAND_DISPLAY is "
+                                       "set), so the window cannot open. kelvra-cli does the same jobs without "
+                                       "one: see 'kelvra-cli --help'.\n";
     }
 
-    // Run without any display: these must end before a window could be made.
+    // Run without any display, on the platform that needs one: these must end
+    // before a window could be made, or say that there is no display.
     void theProgramEndsWithItsExitStatus()
     {
         QFETCH(QStringList, arguments);
@@ -69,8 +75,9 @@ private Q_SLOTS:
         QFETCH(QString, output);
 
         QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
             noDisplay.remove(QLatin1String(name));
+        noDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QProcess kelvra;
         kelvra.setProcessEnvironment(noDisplay);
         kelvra.start(qEnvironmentVariable("KELVRA_BIN_DIR") + QStringLiteral("/kelvra"), arguments);

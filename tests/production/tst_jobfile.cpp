@@ -101,6 +101,17 @@ private Q_SLOTS:
         QVERIFY(!reading.job->serial);
     }
 
+    void takesSixteenPorts()
+    {
+        QByteArray sixteen = "ports=/dev/ttyUSB0";
+        for (int port = 1; port < 16; ++port)
+            sixteen += ", /dev/ttyUSB" + QByteArray::number(port);
+        const JobFileReading reading =
+            readJobFile(writeJob(jobWith("ports", sixteen), QStringLiteral("sixteen.ini")), m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        QCOMPARE(reading.job->ports.size(), 16);
+    }
+
     void refusesTheWholeFile_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -138,6 +149,27 @@ private Q_SLOTS:
                                     << "[job] ports: an empty port between two commas";
         QTest::newRow("port twice") << jobWith("ports", "ports=/dev/ttyUSB0, /dev/ttyUSB0") << 2
                                     << "[job] ports: /dev/ttyUSB0 is named twice";
+        // Both tiles would open one device, and the second find it in use by the first.
+        QTest::newRow("one device, two paths")
+            << jobWith("ports", "ports=/dev/ttyUSB1, /dev/ttyUSB0, /dev/../dev/ttyUSB0") << 2
+            << "[job] ports: /dev/ttyUSB0 and /dev/../dev/ttyUSB0 are one device; name each port once";
+        const QString link = m_folder.filePath(QStringLiteral("board1"));
+        if (!QFileInfo(link).isSymLink())
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
+        QTest::newRow("a link and its device") << jobWith("ports", "ports=/dev/null, " + link.toUtf8()) << 2
+                                               << "[job] ports: /dev/null and " + link + " are one device";
+        QByteArray seventeen = "ports=/dev/ttyUSB0";
+        for (int port = 1; port < 17; ++port)
+            seventeen += ", /dev/ttyUSB" + QByteArray::number(port);
+        QTest::newRow("17 ports") << jobWith("ports", seventeen) << 2
+                                  << "[job] ports: 17 ports; a job takes 1 to 16";
+        // QSettings takes the last of a key's lines, and would quietly leave out the others.
+        QTest::newRow("key twice") << jobWith("part", "part=KX8-A\npart=kx16-a") << 2
+                                   << "[job] part: given on lines 4 and 5; give each key once";
+        QTest::newRow("key twice, in a second [job]") << goodJob + "[job]\nosc=12\n" << 2
+                                                       << "[job] osc: given on lines 5 and 17";
+        QTest::newRow("serial key twice") << goodJob + "at=3FF0\n" << 2
+                                          << "[serial] at: given on lines 14 and 16";
         QTest::newRow("other operation") << jobWith("operation", "operation=read") << 2
                                          << "[job] operation: 'read' is neither program nor verify";
         QTest::newRow("flag not a flag") << jobWith("erase", "erase=yes") << 2

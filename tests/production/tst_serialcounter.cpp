@@ -86,6 +86,38 @@ private Q_SLOTS:
         QCOMPARE(readFile(settings.file), QByteArray("1003 1002\n"));
     }
 
+    // A counter whose text would hand one number to two boards is no counter.
+    void refusesAFileThatRepeatsANumber_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("returned twice") << QByteArray("6300\nreturned 6200 6200\n")
+                                        << "the returned number 6200 is listed twice.";
+        QTest::newRow("returned twice, apart") << QByteArray("6300\nreturned 6200 6201 6200\n")
+                                               << "the returned number 6200 is listed twice.";
+        QTest::newRow("returned at the next") << QByteArray("6300\nreturned 6300\n")
+                                              << "'6300' is not a returned number below the next one.";
+    }
+    void refusesAFileThatRepeatsANumber()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        writeFile(path(QStringLiteral("serial.txt")), text);
+        SerialSettings settings;
+        settings.file = path(QStringLiteral("serial.txt"));
+        SerialCounter counter(settings);
+        try {
+            counter.take();
+            QFAIL("a number was handed out");
+        } catch (const JobError &error) {
+            QCOMPARE(error.exitCode, 3);
+            QCOMPARE(error.message, QStringLiteral("The serial counter %1 is not a counter file: %2")
+                                        .arg(settings.file, reason));
+        }
+        QCOMPARE(readFile(settings.file), text);
+    }
+
     // A counter reached through a symbolic link counts in the file it leads
     // to, which other stations may name directly.
     void symbolicLinkKeepsCountingInItsTarget()

@@ -1,5 +1,6 @@
 // kelvra-station as a program: a job file that is refused says why, naming
-// the key, before any window opens, and SIGTERM ends it as 143.
+// the key, before any window opens, so does a missing display, and SIGTERM
+// ends it as 143.
 
 #include "sim/simulator.h"
 #include "tests/image/fixturefile.h"
@@ -26,6 +27,10 @@ private Q_SLOTS:
         const QByteArray good = "[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=/dev/ttyUSB0\n";
         QTest::newRow("wrong key") << good + "prots=/dev/ttyUSB1\n" << 2
                                    << "[job] prots: not a key of a job file; [job] takes name, image, part,";
+        // The ports are read before the image is loaded.
+        QTest::newRow("one device, two names")
+            << QByteArray(good).replace("fw.hex", "notes.txt").replace("ttyUSB0", "ttyUSB0, /dev/../dev/ttyUSB0")
+            << 2 << "[job] ports: /dev/ttyUSB0 and /dev/../dev/ttyUSB0 are one";
         QTest::newRow("missing image") << QByteArray(good).replace("fw.hex", "gone.hex") << 3
                                        << "[job] image: cannot read %1/gone.hex: No such file";
         QTest::newRow("image not Intel HEX") << QByteArray(good).replace("fw.hex", "notes.txt") << 3
@@ -50,6 +55,35 @@ private Q_SLOTS:
         const QString expected = QStringLiteral("kelvra-station: The job file %1 is refused: ").arg(name)
             + error.arg(folder.path());
         QVERIFY2(run.err.startsWith(expected), qPrintable(run.err));
+    }
+
+    // Qt's own words would be "Reinstalling the application may fix this
+    // problem", and SIGABRT: the program says what is missing, and how to run
+    // the job without it.
+    void saysThereIsNoDisplay_data()
+    {
+        QTest::addColumn<bool>("givesTheJob");
+        QTest::newRow("with the job file") << true;
+        QTest::newRow("asking for it") << false;
+    }
+    void saysThereIsNoDisplay()
+    {
+        QFETCH(bool, givesTheJob);
+        QTemporaryDir folder;
+        writeFixture(QDir(folder.path()).filePath(QStringLiteral("fw.hex")), ":00000001FF\n");
+        const QString job = QDir(folder.path()).filePath(QStringLiteral("line 4.ini"));
+        writeFixture(job, "[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=/dev/ttyUSB0\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        const CliRun run = runProgram(builtProgram(QStringLiteral("kelvra-station")),
+                                      givesTheJob ? QStringList{job} : QStringList(), environment);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("kelvra-station: No display was found (neither DISPLAY nor WAYLAND_DISPLAY "
+                                         "is set), so the station window cannot open. To run the job without "
+                                         "one: kelvra-cli --job %1 --repeat\n")
+                              .arg(givesTheJob ? QLatin1Char('\'') + job + QLatin1Char('\'') : QStringLiteral("JOB")));
     }
 
     void aSignalEndsTheStation()
