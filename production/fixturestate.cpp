@@ -1,5 +1,13 @@
 #include "production/fixturestate.h"
 
+FixtureState FixtureState::done(bool passed)
+{
+    FixtureState state;
+    state.m_phase = passed ? Phase::Passed : Phase::Failed;
+    state.m_lastPassed = passed;
+    return state;
+}
+
 void FixtureState::probed(bool answered, double now)
 {
     switch (m_phase) {

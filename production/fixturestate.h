@@ -30,6 +30,9 @@ public:
     // job starts: an operator takes at least this long to put one on.
     static constexpr double settleSeconds = 0.2;
 
+    // A fixture whose board is done, as a state kept from an earlier run gives it.
+    static FixtureState done(bool passed);
+
     Phase phase() const { return m_phase; }
     // Whether a job ended on the board now on the fixture.
     bool done() const { return m_phase == Phase::Passed || m_phase == Phase::Failed; }

@@ -141,6 +141,11 @@ JobCheck ProductionRunner::prepare()
         } catch (const JobError &error) {
             return check.refuse(error.exitCode, error.message);
         }
+        // A board that has its number stays done after a restart of the
+        // program too: beside the numbers, the boards that have them.
+        QString error;
+        if (m_job.repeat && !d->memory->keepIn(fixtureFolderOf(m_job.serial), d->devices, error))
+            return check.refuse(JobExit::fileError, error);
     }
     if (!m_job.logFile.isEmpty()) {
         d->log = std::make_unique<ProductionLog>(m_job.logFile);

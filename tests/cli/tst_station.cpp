@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 
 #include <csignal>
@@ -76,6 +77,8 @@ private Q_SLOTS:
         QVERIFY(SaveFile(path(QStringLiteral("fw.hex")), image, {0, 0xFF}, feedback));
         QVERIFY(SaveFile(path(QStringLiteral("big.hex")), image, {0, 0x1FFB}, feedback));
         writeFile(path(QStringLiteral("serial.txt")), "1000\n");
+        // A new counter, a new line: no fixture of an earlier test is done.
+        QDir(path(QStringLiteral("serial.txt.fixtures"))).removeRecursively();
         QFile::remove(path(QStringLiteral("log.jsonl")));
     }
 
@@ -163,6 +166,40 @@ private Q_SLOTS:
                  qPrintable(run.out));
         QCOMPARE(logSerials().size(), 3);
         QCOMPARE(fileContents(path(QStringLiteral("serial.txt"))), QByteArray("1003\n"));
+    }
+
+    // A board that passed is still on its fixture when the station is killed
+    // and started again: it is not programmed again with a new number, and
+    // the number its log line gives stays in its flash. Taken off and another
+    // put on, the next number goes to the new board.
+    void doneBoardStaysDoneAfterAKill()
+    {
+        Simulator part({.flashSize = 8192});
+        const QStringList arguments = serialProgram({QStringLiteral("--port"), part.portName(), QStringLiteral("--osc"),
+                                                     QStringLiteral("11.0592"), QStringLiteral("--repeat")});
+        {
+            CliUnderSignal station(arguments, environment());
+            QVERIFY2(station.waitFor(QStringLiteral("Take the board off.")), qPrintable(station.err()));
+            station.send(SIGKILL);
+            station.finish();
+        }
+        QCOMPARE(part.flash().mid(0x1FFC, 4), QByteArray::fromHex("000003E8"));
+        CliUnderSignal station(arguments, environment());
+        QVERIFY2(station.waitFor(QStringLiteral("Take the board off.")), qPrintable(station.err()));
+        QTest::qWait(1500);
+        part.takeOff();
+        QVERIFY2(station.waitFor(QStringLiteral("Waiting for a board.")), qPrintable(station.err()));
+        part.putOn();
+        QVERIFY2(station.waitFor(QStringLiteral("Flash Verified OK.")), qPrintable(station.err()));
+        QCOMPARE(part.flash().mid(0x1FFC, 4), QByteArray::fromHex("000003E9"));
+        station.send(SIGINT);
+        const int status = station.finish();
+        QVERIFY2(status == 0, qPrintable(station.out() + station.err()));
+        QVERIFY2(station.out().startsWith(QStringLiteral("PASS #1 ")), qPrintable(station.out()));
+        QVERIFY2(station.out().contains(QStringLiteral("1 passed, 0 failed; serials 1 used, 0 spent;")),
+                 qPrintable(station.out()));
+        QCOMPARE(logSerials(), QStringList({"1000", "1001"}));
+        QCOMPARE(fileContents(path(QStringLiteral("serial.txt"))), QByteArray("1002\n"));
     }
 
     // Ctrl-C ends the loop with its tally; it is no failure of its own.

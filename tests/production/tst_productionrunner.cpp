@@ -7,6 +7,7 @@
 #include "tests/production/stationfixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +29,8 @@ private:
     {
         ProductionJob job = programJob(ports);
         writeFile(path(QStringLiteral("serial.txt")), counter);
+        // A new counter, a new line: no fixture of an earlier test is done.
+        QDir(path(QStringLiteral("serial.txt.fixtures"))).removeRecursively();
         job.serial.file = path(QStringLiteral("serial.txt"));
         job.serial.at = at;
         job.serial.bytes = bytes;
@@ -481,9 +484,9 @@ private Q_SLOTS:
         QCOMPARE(runner.prepare().status, JobExit::ok);
         runner.start();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 1, 20000);
-        disk.fillUp();
         part.takeOff();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForABoard(0), 2, 10000);
+        disk.fillUp();
         part.putOn();
         QVERIFY(recorder.waitForFinished(20));
         QCOMPARE(recorder.run.failed.size(), 1);
