@@ -16,7 +16,6 @@ const QString simBoardsOption = QStringLiteral("sim-boards");
 // Each board has a thread, a pty and its part's flash in memory.
 constexpr int maxSimBoards = 64;
 const QString formatOption = QStringLiteral("format");
-const QString logOption = QStringLiteral("log");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
@@ -65,8 +64,8 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                                        "--start). Default: bin for a .bin file, else hex."),
                         QStringLiteral("hex|bin")});
     if (shared & CliShared::Log)
-        options.append({logOption,
-                        QStringLiteral("Append one JSON line per job to FILE: the time, port, part and its "
+        options.append({QStringLiteral("log"),
+                        QStringLiteral("Append one JSON line per job to FILE (- for standard output): the time, port, part and its "
                                        "identification, job, file and its SHA-256, range, result, exit "
                                        "status and duration. The part's identification is read first."),
                         QStringLiteral("FILE")});
@@ -312,11 +311,6 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     if ((command->shared & CliShared::Format) && parser->isSet(formatOption)
         && !imageFormats.contains(parser->value(formatOption)))
         return refuse(QStringLiteral("--format takes hex or bin, not '%1'.").arg(parser->value(formatOption)),
-                      command->name);
-    if ((command->shared & CliShared::Log) && parser->isSet(logOption)
-        && parser->value(logOption) == FileName::standardStream)
-        return refuse(QStringLiteral("--log takes a file name; standard output carries the command's "
-                                     "results."),
                       command->name);
     if ((command->shared & CliShared::Link) && parser->isSet(simOption) && parser->isSet(portOption))
         return refuse(QStringLiteral("--sim and --port exclude each other; give one of them."),
