@@ -49,6 +49,12 @@ done
 # A bad option is a usage error, also where no window could open.
 expect_run no_display 2 "bogus" "$prefix/bin/kelvra" --bogus
 expect_run no_display 2 "bogus" "$prefix/bin/kelvra-station" --bogus
+# The usage line names the program, not the path it was started by, and a
+# usage error points to the help.
+for program in kelvra-cli kelvra-sim kelvra-bench; do
+    expect_run no_display 0 "^Usage: $program \\[options\\]" "$prefix/bin/$program" --help
+    expect_run no_display 2 "^Try '$program --help'\\.\$" "$prefix/bin/$program" --bogus
+done
 # A job file that is refused says why before any window opens.
 expect_run no_display 3 "Cannot read the job file $work/none.ini" "$prefix/bin/kelvra-station" "$work/none.ini"
 # The installed command line works beyond its help: it has the built-in parts.
