@@ -96,13 +96,20 @@ done
 
 # --- The documentation folder --------------------------------------------------------
 doc=$share/doc/kelvra
-for file in copyright changelog.gz 70-kelvra-serial.rules; do
+for file in copyright changelog.gz; do
     [[ -s $doc/$file ]] || fail "no $file in share/doc/kelvra"
 done
 changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -SVersion 2>&1)
 [[ $changelog_version == "$version" ]] ||
     fail "the changelog's latest entry is '$changelog_version', not $version: add one to packaging/debian/changelog"
-grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$doc/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
+# The files that README's commands copy into /etc, where they look for them.
+data=$share/kelvra
+for file in 70-kelvra-serial.rules ser2net.yaml; do
+    [[ -s $data/$file ]] || fail "no $file in share/kelvra"
+    grep -q "share/kelvra/$file " "$source/README.md" || fail "README does not copy share/kelvra/$file"
+done
+grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$data/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
+grep -q 'nodelay=true' "$data/ser2net.yaml" || fail "the ser2net configuration leaves Nagle's algorithm on"
 # The copyright file in Debian's machine-readable form: every file under MIT, with
 # the licence's own text, word for word that of LICENSE.
 copyright=$doc/copyright
