@@ -66,9 +66,10 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                         QStringLiteral("hex|bin")});
     if (shared & CliShared::Log)
         options.append({QStringLiteral("log"),
-                        QStringLiteral("Append one JSON line per job to FILE (- for standard output): the time, port, part and its "
-                                       "identification, job, file and its SHA-256, range, result, exit "
-                                       "status and duration. The part's identification is read first."),
+                        QStringLiteral("Append one JSON line per job to FILE (- for standard output): the "
+                                       "time, port, part and its identification, job, file and its SHA-256, "
+                                       "range, result, exit status and duration. The part's identification "
+                                       "is read first."),
                         QStringLiteral("FILE")});
     if (shared & CliShared::Loop) {
         options.append({QStringLiteral("repeat"),
