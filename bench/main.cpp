@@ -4,7 +4,9 @@
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
 #include "link/seriallink.h"
+#include "platform/optionwords.h"
 #include "platform/qteventloop.h"
+#include "platform/usagetext.h"
 #include "platform/versiontext.h"
 
 #include <QCommandLineParser>
@@ -16,7 +18,8 @@ int main(int argc, char *argv[])
 {
     useQtEventLoop();
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kelvra-bench"));
+    const QString program = QStringLiteral("kelvra-bench");
+    QCoreApplication::setApplicationName(program);
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
 
     QCommandLineParser parser;
@@ -27,7 +30,7 @@ int main(int argc, char *argv[])
         "character delay), then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
         "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once, then the station's loop "
         "waiting on 8 ports."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays version information."));
     parser.addOption(version);
     const QCommandLineOption quick(QStringLiteral("quick"),
@@ -38,14 +41,26 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Only the runs on several boards at once."));
     const QCommandLineOption waitingOnly(QStringLiteral("waiting-only"),
                                          QStringLiteral("Only the station's loop waiting on 8 ports."));
-    parser.addOptions({quick, boardsOnly, waitingOnly, json});
-    parser.process(app);
+    const QList<QCommandLineOption> options = {quick, boardsOnly, waitingOnly, json};
+    parser.addOptions(options);
+    // A usage error is exit 2, as in the other programs (Qt's process() would end with 1).
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!parser.parse(arguments)) {
+        QTextStream(stderr) << usageErrorText(
+            program, parseErrorText(parser, arguments, dashedNames(options + QList{help, version})));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        QTextStream(stdout) << helpText(parser, program);
+        return 0;
+    }
     if (parser.isSet(version)) {
-        QTextStream(stdout) << versionText(QStringLiteral("kelvra-bench"));
+        QTextStream(stdout) << versionText(program);
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        QTextStream(stderr) << "kelvra-bench takes no arguments. Try 'kelvra-bench --help'.\n";
+        QTextStream(stderr) << usageErrorText(
+            program, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
         return 2;
     }
 

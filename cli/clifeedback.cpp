@@ -28,6 +28,15 @@ bool isProgressText(const QString &text)
     return bases.contains(withoutProgressDots(text)) || isBlockText(text);
 }
 
+// A terminal that can take the cursor back to the line's start and clear the
+// line: a dumb one (TERM=dumb, as Emacs's shell has, or no TERM) shows "\r"
+// and "ESC[K" as they are.
+bool drawsBar()
+{
+    const QByteArray term = qgetenv("TERM");
+    return isatty(STDERR_FILENO) == 1 && !term.isEmpty() && term != "dumb";
+}
+
 QString formatSeconds(double seconds)
 {
     const int whole = int(seconds + 0.5);
@@ -38,7 +47,7 @@ QString formatSeconds(double seconds)
 
 CliFeedback::CliFeedback(Verbosity verbosity, bool assumeYes, const Interruption &interruption)
     : m_verbosity(verbosity), m_assumeYes(assumeYes), m_interruption(interruption),
-      m_terminal(isatty(STDERR_FILENO) == 1)
+      m_terminal(isatty(STDERR_FILENO) == 1), m_bar(drawsBar())
 {
 }
 
@@ -52,12 +61,12 @@ void CliFeedback::status(const QString &text)
     m_lastStatus = text;
     if (m_verbosity == Verbosity::Quiet)
         return;
-    if (m_terminal && isProgressText(text)) {
+    if (m_bar && isProgressText(text)) {
         if (!isBlockText(text))
             m_barLabel = withoutProgressDots(text);
         return; // the bar shows it
     }
-    if (!m_terminal && m_verbosity == Verbosity::Normal) {
+    if (!m_bar && m_verbosity == Verbosity::Normal) {
         if (const std::optional<QString> line = m_fold.status(text))
             printLine(*line);
         return;
@@ -109,7 +118,7 @@ void CliFeedback::progress(qint64 done, qint64 total)
 {
     if (m_verbosity == Verbosity::Quiet || total <= 0)
         return;
-    if (!m_terminal) {
+    if (!m_bar) {
         if (m_verbosity == Verbosity::Normal) {
             if (const std::optional<QString> line = m_fold.progress(done, total))
                 printLine(*line);
@@ -157,6 +166,7 @@ void CliFeedback::setBoardName(const QString &name)
 {
     m_linePrefix = name + QStringLiteral(": ");
     m_terminal = false;
+    m_bar = false;
 }
 
 void CliFeedback::note(const QString &text)

@@ -9,8 +9,9 @@
 class Interruption;
 
 // The command line's Feedback: every status-line message on stderr, one per
-// line, as the desktop program would show it. On a terminal the dotted
-// progress texts give way to one live bar; elsewhere they are folded into a
+// line, as the desktop program would show it. On a terminal that can redraw
+// a line (not TERM=dumb) the dotted progress texts give way to one live bar;
+// elsewhere they are folded into a
 // line per 10 % (ProgressFold) unless every text is wanted. Repeats of the
 // same text are printed once. Questions are answered by --yes or asked on the
 // terminal; a signal leaves them unanswered.
@@ -50,12 +51,13 @@ private:
     Verbosity m_verbosity;
     bool m_assumeYes;
     const Interruption &m_interruption;
-    bool m_terminal;
+    bool m_terminal; // stdin's questions are answered there
+    bool m_bar;      // the progress is drawn as a bar
     QString m_linePrefix; // "ttyUSB0: " for one board of several
     bool m_declined = false;
     QString m_lastStatus;
     QString m_lastPrinted;
-    ProgressFold m_fold; // without a terminal, unless Verbose
+    ProgressFold m_fold; // without a bar, unless Verbose
     QString m_barLabel; // the transfer's base text, as "Programming Flash"
     bool m_barShown = false;
     QElapsedTimer m_progressClock;

@@ -43,6 +43,7 @@ struct CliCommand
     int (*run)(CliSession &session) = nullptr; // the exit status
     CliSharedOptions shared;            // the shared options it reads
     int maxArguments = 0;               // after its name, or cliAnyArguments
+    bool needsPart = false;             // refused without --part, as its help says
 };
 
 // Exit statuses shared by every command.

@@ -21,6 +21,7 @@ const CliCommandRegistration blank({
     runBlank,
     cliDeviceOptions | CliShared::Range | CliShared::Loop,
     0,
+    true, // needs --part
 });
 
 } // namespace

@@ -56,6 +56,7 @@ const CliCommandRegistration erase({
     runErase,
     cliDeviceOptions | CliShared::Loop,
     cliAnyArguments,
+    true, // needs --part
 });
 
 } // namespace

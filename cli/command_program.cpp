@@ -65,6 +65,7 @@ const CliCommandRegistration program({
     runProgram,
     cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job,
     1,
+    true, // needs --part
 });
 
 } // namespace

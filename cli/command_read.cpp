@@ -47,6 +47,7 @@ const CliCommandRegistration read({
     runRead,
     cliDeviceOptions | CliShared::Range | CliShared::Format,
     0,
+    true, // needs --part
 });
 
 } // namespace

@@ -28,6 +28,7 @@ const CliCommandRegistration verify({
     runVerify,
     cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job,
     1,
+    true, // needs --part
 });
 
 } // namespace

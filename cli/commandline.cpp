@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "cli/jobcommandline.h"
+#include "platform/optionwords.h"
 #include "production/baudoption.h"
 #include "platform/filename.h"
 #include "platform/versiontext.h"
@@ -16,7 +17,6 @@ const QString simBoardsOption = QStringLiteral("sim-boards");
 // Each board has a thread, a pty and its part's flash in memory.
 constexpr int maxSimBoards = 64;
 const QString formatOption = QStringLiteral("format");
-const QString logOption = QStringLiteral("log");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
@@ -65,10 +65,11 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                                        "--start). Default: bin for a .bin file, else hex."),
                         QStringLiteral("hex|bin")});
     if (shared & CliShared::Log)
-        options.append({logOption,
-                        QStringLiteral("Append one JSON line per job to FILE: the time, port, part and its "
-                                       "identification, job, file and its SHA-256, range, result, exit "
-                                       "status and duration. The part's identification is read first."),
+        options.append({QStringLiteral("log"),
+                        QStringLiteral("Append one JSON line per job to FILE (- for standard output): the "
+                                       "time, port, part and its identification, job, file and its SHA-256, "
+                                       "range, result, exit status and duration. The part's identification "
+                                       "is read first."),
                         QStringLiteral("FILE")});
     if (shared & CliShared::Loop) {
         options.append({QStringLiteral("repeat"),
@@ -151,12 +152,21 @@ QList<QCommandLineOption> commandOptions(const CliCommand &command)
     return command.options + sharedOptions(command.shared);
 }
 
+// The options a command cannot do without, where it has any.
+QString requiredHelp(const CliCommand &command)
+{
+    if (!(command.shared & CliShared::Link))
+        return {};
+    return QStringLiteral("Needs %1--osc MHZ (with --sim, --osc defaults to 11.0592).\n\n")
+        .arg(command.needsPart ? QStringLiteral("--part NUMBER and ") : QString());
+}
+
 QString commandHelp(const CliCommand &command)
 {
     const QList<QCommandLineOption> options = commandOptions(command);
     return QStringLiteral("Usage: kelvra-cli %1 [options]\n\n%2\n\n")
                .arg(command.synopsis, command.summary)
-        + exitStatusHelp + optionList(options) + environmentHelp(command.shared);
+        + requiredHelp(command) + exitStatusHelp + optionList(options) + environmentHelp(command.shared);
 }
 
 CliRequest print(const QString &text)
@@ -182,11 +192,6 @@ const CliCommand *findCommand(const QList<CliCommand> &commands, const QString &
     return found == commands.end() ? nullptr : &*found;
 }
 
-QString dashed(const QString &option)
-{
-    return (option.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + option;
-}
-
 // A value given twice would leave one of them quietly unused: "--format hex
 // --format bin" wrote raw bytes into a .hex file. Only --port names many things.
 QString repeatedOptionRefusal(const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
@@ -198,11 +203,25 @@ QString repeatedOptionRefusal(const QCommandLineParser &parser, const QList<QCom
             continue;
         QStringList shown;
         for (const QString &name : names)
-            shown.append(dashed(name));
+            shown.append(dashedName(name));
         return QStringLiteral("%1 is given more than once; give it once.")
             .arg(shown.join(QStringLiteral(" or ")));
     }
     return {};
+}
+
+QStringList commandNames(const QList<CliCommand> &commands)
+{
+    QStringList names;
+    for (const CliCommand &command : commands)
+        names.append(command.name);
+    return names << helpCommand;
+}
+
+// The nearest of `candidates` is the likely meaning of a misspelt name.
+QString unknownCommand(const QString &name, const QStringList &candidates)
+{
+    return QStringLiteral("Unknown command '%1'.").arg(name) + nearestSuggestion(name, candidates);
 }
 
 // "help" and "help COMMAND".
@@ -215,7 +234,7 @@ CliRequest helpRequest(const QStringList &arguments, const QList<CliCommand> &co
         return print(programHelp(commands, options));
     if (const CliCommand *command = findCommand(commands, arguments.at(1)))
         return print(commandHelp(*command));
-    return refuse(QStringLiteral("Unknown command '%1'.").arg(arguments.at(1)));
+    return refuse(unknownCommand(arguments.at(1), commandNames(commands)));
 }
 
 // What is wrong with the boards the command line asks for; empty when nothing is.
@@ -245,7 +264,7 @@ QString defaultVariable(const QString &option)
     return QStringLiteral("KELVRA_") + option.toUpper();
 }
 
-CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands,
+CliRequest readCommandLine(const QStringList &typedArguments, const QList<CliCommand> &commands,
                            const std::function<JobFileReading(const QString &)> &readJob)
 {
     // First with every option any command takes, to find the command's name
@@ -253,9 +272,12 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     QList<QCommandLineOption> allOptions = sharedOptions(everyShared);
     for (const CliCommand &command : commands)
         allOptions += command.options;
+    const QStringList arguments = withShortOptionsApart(typedArguments, allOptions);
+    // What a misspelt command may have meant: an option typed without dashes too.
+    const QStringList knownNames = commandNames(commands) + dashedNames(allOptions);
     const auto any = makeParser(allOptions);
     if (!any->parse(arguments))
-        return refuse(any->errorText());
+        return refuse(parseErrorText(*any, arguments, dashedNames(allOptions)));
 
     const QStringList positional = any->positionalArguments();
     const bool asksForHelp = any->isSet(QStringLiteral("help")) || any->isSet(QStringLiteral("version"))
@@ -281,14 +303,15 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
         return helpRequest(positional, commands, allOptions);
     const CliCommand *command = findCommand(commands, positional.first());
     if (!command)
-        return refuse(QStringLiteral("Unknown command '%1'.").arg(positional.first()));
+        return refuse(unknownCommand(positional.first(), knownNames));
 
     auto parser = makeParser(commandOptions(*command));
     if (!parser->parse(arguments)) {
         const QStringList unknown = parser->unknownOptionNames();
         if (unknown.isEmpty())
             return refuse(parser->errorText(), command->name);
-        return refuse(QStringLiteral("%1 does not take %2.").arg(command->name, dashed(unknown.first())),
+        return refuse(QStringLiteral("%1 does not take %2.")
+                          .arg(command->name, optionAsTyped(arguments, unknown.first())),
                       command->name);
     }
     if (parser->isSet(QStringLiteral("help")))
@@ -312,11 +335,6 @@ CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand>
     if ((command->shared & CliShared::Format) && parser->isSet(formatOption)
         && !imageFormats.contains(parser->value(formatOption)))
         return refuse(QStringLiteral("--format takes hex or bin, not '%1'.").arg(parser->value(formatOption)),
-                      command->name);
-    if ((command->shared & CliShared::Log) && parser->isSet(logOption)
-        && parser->value(logOption) == FileName::standardStream)
-        return refuse(QStringLiteral("--log takes a file name; standard output carries the command's "
-                                     "results."),
                       command->name);
     if ((command->shared & CliShared::Link) && parser->isSet(simOption) && parser->isSet(portOption))
         return refuse(QStringLiteral("--sim and --port exclude each other; give one of them."),

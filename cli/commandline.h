@@ -23,9 +23,11 @@ struct CliRequest
     QStringList arguments;                      // Run: the arguments after the command's name
 };
 
-// Reads the program's arguments (the first one is the program itself). An
+// Reads the program's arguments (the first one is the program itself), with
+// joined short options taken apart as getopt does ("-qv", "-ob.hex"). An
 // option the command does not take, an argument too many and --sim with
-// --port are refused, each by name. With --job FILE, readJob reads the job
+// --port are refused, each by name as typed; an unknown command or option
+// gets the nearest known name as a suggestion. With --job FILE, readJob reads the job
 // file, whose keys stand in for the options the line leaves out.
 CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands,
                            const std::function<JobFileReading(const QString &)> &readJob);

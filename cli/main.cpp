@@ -130,7 +130,8 @@ int main(int argc, char *argv[])
     if (request.action == CliRequest::Action::Print) {
         StandardOutput results;
         QTextStream(&results) << request.text;
-        return checkResults(results, CliExit::ok, nullptr);
+        // A reader that wanted none of the help or version (`| head -0`) missed nothing.
+        return results.readerGone() ? CliExit::ok : checkResults(results, CliExit::ok, nullptr);
     }
     const QCommandLineParser &parser = *request.parser;
 

@@ -38,6 +38,7 @@ qint64 StandardOutput::writeData(const char *data, qint64 size)
     if (!m_failure.isEmpty())
         return -1;
     if (!writeAll(STDOUT_FILENO, data, size)) {
+        m_readerGone = errno == EPIPE;
         m_failure = qt_error_string(errno);
         return -1;
     }

@@ -25,6 +25,8 @@ public:
 
     // Why results were lost; empty while every byte was written.
     QString failure() const { return m_failure; }
+    // Whether they were lost because the reader had gone (EPIPE).
+    bool readerGone() const { return m_readerGone; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -32,4 +34,5 @@ protected:
 
 private:
     QString m_failure;
+    bool m_readerGone = false;
 };

@@ -1,6 +1,7 @@
 # The Debian package, made by CPack from the install rules: `cpack -G DEB` in a build
-# folder (scripts/package.sh builds one for it). Everything goes under /usr, the
-# libraries it needs are found by dpkg-shlibdeps, and the programs are stripped.
+# folder (scripts/package.sh builds one for it with Debian's build flags). Everything
+# goes under /usr, the libraries it needs are found by dpkg-shlibdeps, and the
+# programs are stripped as dh_strip strips them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvra)
 set(CPACK_PACKAGE_VENDOR "Kelvra Developers")
@@ -14,12 +15,15 @@ set(CPACK_PACKAGE_DESCRIPTION
     "protection.\n"
     "\n"
     "The package holds the desktop programmer kelvra, the command-line\n"
-    "programmer kelvra-cli, kelvra-sim, a simulated part for trying Kelvra\n"
-    "without hardware, and kelvra-bench, which measures the operations\n"
-    "against the serial line's own time.")
+    "programmer kelvra-cli, kelvra-station, the window of a production\n"
+    "line's operator with one tile per board, kelvra-sim, a simulated part\n"
+    "for trying Kelvra without hardware, and kelvra-bench, which measures\n"
+    "the operations against the serial line's own time.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# CPack's own stripping (CPACK_STRIP_FILES) leaves sections that Debian strips.
+set(CPACK_KELVRA_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/KelvraStrip.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

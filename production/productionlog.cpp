@@ -23,6 +23,8 @@ ProductionLog::~ProductionLog()
 
 bool ProductionLog::open()
 {
+    if (m_name == FileName::standardStream)
+        return openStandardOutput();
     const QByteArray path = FileName::toBytes(m_name);
     // 0666 less the umask, as a shell's >> creates a file. O_NONBLOCK so that
     // the open itself never waits: a FIFO that no process reads fails at once
@@ -41,6 +43,24 @@ bool ProductionLog::open()
     // that is slow to take them.
     const int flags = ::fcntl(m_fd, F_GETFL);
     if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !hasRoomForALine())
+        return failOpen();
+    return true;
+}
+
+bool ProductionLog::openStandardOutput()
+{
+    // A descriptor of its own for the same open file, so the lines follow the
+    // command's results there; its flags are the caller's, left as they are.
+    m_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (m_fd < 0) {
+        m_openError = qt_error_string(errno);
+        return false;
+    }
+    // A closed stdout is held open for reading, where every write fails.
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY)
+        errno = EBADF;
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || !hasRoomForALine())
         return failOpen();
     return true;
 }
@@ -94,7 +114,8 @@ bool ProductionLog::appendLine(const QByteArray &line, QString &reason) const
 
 QString ProductionLog::shownName() const
 {
-    return FileName::shown(m_name);
+    return m_name == FileName::standardStream ? QStringLiteral("standard output")
+                                              : FileName::shown(m_name);
 }
 
 int appendJobRecord(const ProductionLog &log, const JobRecord &record, QString &lost)

@@ -7,7 +7,7 @@
 struct JobRecord;
 
 // The production log of --log FILE: one JSON line per board per job, added
-// at the file's end. Several processes may share one log, and the boards of
+// at the file's end, or on standard output for "-". Several processes may share one log, and the boards of
 // one run append from their own threads: the file is opened with O_APPEND,
 // and each line goes out in one write() under an exclusive flock, so lines
 // never mix or cut into one another.
@@ -36,6 +36,8 @@ public:
     QString shownName() const;
 
 private:
+    // "-": the lines go to standard output, after the command's results.
+    bool openStandardOutput();
     // False with errno set when the open log cannot take a line.
     bool hasRoomForALine() const;
     // Closes the log after a failed check, with errno's reason as errorString().

@@ -10,7 +10,8 @@ packages=(
   srecord python3-intelhex  # independent Intel HEX tools the file tests cross-check against
   xvfb xauth                # a display for the desktop program on a machine without one
   desktop-file-utils appstream man-db groff-base  # the install test's validators and man
-  dpkg-dev                  # dpkg-shlibdeps, for the Debian package's dependencies
+  zsh fish                  # the shells whose completions the install test tries
+  dpkg-dev lintian          # dpkg-shlibdeps for the Debian package's dependencies, and its checks
   ser2net                   # the serial server the network port tests program through
 )
 missing=()

@@ -4,6 +4,8 @@
 #include "catalogue/chiprecord.h"
 #include "platform/filename.h"
 #include "platform/kelvraerror.h"
+#include "platform/optionwords.h"
+#include "platform/usagetext.h"
 #include "platform/versiontext.h"
 #include "sim/faults.h"
 #include "sim/fixturecontrol.h"
@@ -30,10 +32,18 @@ const QString fixtureHelp = QStringLiteral(
     "  part with those faults;\n"
     "  --cycle ON,OFF does it by itself.\n");
 
+const QString program = QStringLiteral("kelvra-sim");
+
 int fail(const QString &message, int status)
 {
     std::fprintf(stderr, "kelvra-sim: %s\n", qPrintable(message));
     return status;
+}
+
+int refuse(const QString &message)
+{
+    std::fputs(qPrintable(usageErrorText(program, message)), stderr);
+    return usageError;
 }
 
 // Points `path` at the pty; an existing symbolic link is replaced, anything else kept.
@@ -53,7 +63,7 @@ void makeLink(const QString &path, const QString &target)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kelvra-sim"));
+    QCoreApplication::setApplicationName(program);
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVRA_VERSION));
 
     QCommandLineParser parser;
@@ -91,25 +101,29 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Take the part off after ON seconds and put a new, erased "
                                                         "one on after OFF seconds, again and again."),
                                          QStringLiteral("ON,OFF"));
-    parser.addOptions({partOption, linkOption, paceOption, faultOption, eraseOption, burstOption, maxBaudOption,
-                       lockOnceOption, cycleOption});
+    const QList<QCommandLineOption> simOptions = {partOption,    linkOption,     paceOption,
+                                                  faultOption,   eraseOption,    burstOption,
+                                                  maxBaudOption, lockOnceOption, cycleOption};
+    parser.addOptions(simOptions);
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return fail(parser.errorText(), usageError);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!parser.parse(arguments))
+        return refuse(parseErrorText(parser, arguments,
+                                     dashedNames(simOptions + QList{helpOption, versionOption})));
     if (parser.isSet(helpOption)) {
-        std::fputs(qPrintable(parser.helpText() + fixtureHelp + QStringLiteral("\nFaults (--fault NAME):\n")
+        std::fputs(qPrintable(helpText(parser, program) + fixtureHelp + QStringLiteral("\nFaults (--fault NAME):\n")
                               + faultHelp()),
                    stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        std::fputs(qPrintable(versionText(QStringLiteral("kelvra-sim"))), stdout);
+        std::fputs(qPrintable(versionText(program)), stdout);
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()), usageError);
+        return refuse(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
 
     SimulatorOptions options;
     const QString partNumber = parser.value(partOption);
@@ -121,8 +135,7 @@ int main(int argc, char *argv[])
         QStringList known;
         for (const ChipRecord &p : parts)
             known << p.Number;
-        return fail(QStringLiteral("Unknown part \"%1\"; the parts are %2").arg(partNumber, known.join(QStringLiteral(", "))),
-                    usageError);
+        return refuse(QStringLiteral("Unknown part \"%1\"; the parts are %2").arg(partNumber, known.join(QStringLiteral(", "))));
     }
     options.flashSize = part->Size;
     options.pace = parser.isSet(paceOption);
@@ -130,28 +143,28 @@ int main(int argc, char *argv[])
     bool secondsOk = false;
     options.eraseSeconds = parser.value(eraseOption).toDouble(&secondsOk);
     if (!secondsOk || options.eraseSeconds < 0)
-        return fail(QStringLiteral("--erase-seconds needs a number of seconds, 0 or more"), usageError);
+        return refuse(QStringLiteral("--erase-seconds needs a number of seconds, 0 or more"));
     bool burstOk = false;
     const double burstMs = parser.value(burstOption).toDouble(&burstOk);
     if (!burstOk || burstMs < 0)
-        return fail(QStringLiteral("--burst needs a number of milliseconds, 0 or more"), usageError);
+        return refuse(QStringLiteral("--burst needs a number of milliseconds, 0 or more"));
     options.burstSeconds = burstMs / 1000;
     bool maxBaudOk = false;
     options.maxBaud = parser.value(maxBaudOption).toInt(&maxBaudOk);
     if (!maxBaudOk || options.maxBaud < 1)
-        return fail(QStringLiteral("--max-baud needs a rate in baud, 1 or more"), usageError);
+        return refuse(QStringLiteral("--max-baud needs a rate in baud, 1 or more"));
     options.lockOnce = parser.isSet(lockOnceOption);
     std::optional<FixtureCycle> cycle;
     if (parser.isSet(cycleOption)) {
         cycle = parseFixtureCycle(parser.value(cycleOption));
         if (!cycle)
-            return fail(QStringLiteral("--cycle needs ON,OFF: two numbers of seconds, each above 0"), usageError);
+            return refuse(QStringLiteral("--cycle needs ON,OFF: two numbers of seconds, each above 0"));
     }
     // Checked before the part starts, so that a bad fault is a usage error as a bad option is.
     try {
         parseFaults(options.faults);
     } catch (const KelvraError &error) {
-        return fail(error.message(), usageError);
+        return refuse(error.message());
     }
 
     // The server thread inherits this mask, so only the fixture's controls see the signals.

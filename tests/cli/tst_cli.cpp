@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 // kelvra-cli as a script would run it: exit status, stdout and stderr.
 class TestCli : public QObject
 {
@@ -56,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("unknown part") << QStringList{"--sim", "--part", "KX99", "info"} << 2 << ""
                                       << "Unknown part 'KX99'";
         QTest::newRow("option no command takes")
-            << QStringList{"program", "--bogus", "a.hex"} << 2 << "" << "Unknown option 'bogus'.";
+            << QStringList{"program", "--bogus", "a.hex"} << 2 << "" << "Unknown option '--bogus'.";
         QTest::newRow("option of another command")
             << QStringList{"--sim", "--part", "KX8-A", "read", "--erase", "-o", "x.hex"} << 2 << ""
             << "read does not take --erase.";
@@ -98,6 +102,28 @@ private Q_SLOTS:
             << 2 << "" << "--status is given more than once";
         QTest::newRow("quiet and verbose") << QStringList{"--sim", "-q", "--verbose", "info"} << 2 << ""
                                            << "-q and -v exclude each other; give one of them.";
+        // A misspelt name gets the nearest one, and an option is shown as it was typed.
+        QTest::newRow("misspelt command") << QStringList{"progarm"} << 2 << ""
+                                          << "Unknown command 'progarm'. Did you mean 'program'?\n";
+        QTest::newRow("an option without its dashes") << QStringList{"quiet"} << 2 << ""
+                                                      << "Unknown command 'quiet'. Did you mean '--quiet'?\n";
+        QTest::newRow("misspelt option") << QStringList{"--prot", "info"} << 2 << ""
+                                         << "Unknown option '--prot'. Did you mean '--port'?\n";
+        QTest::newRow("misspelt option with one dash") << QStringList{"-prot", "info"} << 2 << ""
+                                                       << "Unknown option '-prot'. Did you mean '--port'?\n";
+        QTest::newRow("the start of two options") << QStringList{"--ver"} << 2 << ""
+                                                  << "Did you mean '--verbose' or '--version'?\n";
+        QTest::newRow("an unknown letter") << QStringList{"--sim", "-x", "info"} << 2 << ""
+                                           << "Unknown option '-x'.\nTry";
+        QTest::newRow("misspelt command after help") << QStringList{"help", "blnak"} << 2 << ""
+                                                     << "Unknown command 'blnak'. Did you mean 'blank'?\n";
+        QTest::newRow("option of another command as typed")
+            << QStringList{"parts", "-osc", "12"} << 2 << "" << "parts does not take -osc.";
+        // Joined short options are taken apart as getopt does.
+        QTest::newRow("joined letters") << QStringList{"--sim", "-qv", "info"} << 2 << ""
+                                        << "-q and -v exclude each other";
+        QTest::newRow("a letter of another command among joined ones")
+            << QStringList{"--sim", "-qo", "x.hex", "info"} << 2 << "" << "info does not take -o.";
         QTest::newRow("port that does not open")
             << QStringList{"--port", "/dev/kelvra-no-such-port", "--osc", "12", "info"} << 1 << ""
             << "Error Setting Comm Port:";
@@ -121,14 +147,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("has");
         QTest::addColumn<QStringList>("lacks");
-        QTest::newRow("read") << "read" << QStringList{"Usage: kelvra-cli read -o FILE", "--output", "--start", "KELVRA_PORT"}
+        const QString needsBoth = QStringLiteral(
+            "Needs --part NUMBER and --osc MHZ (with --sim, --osc defaults to 11.0592).\n");
+        QTest::newRow("read") << "read" << QStringList{"Usage: kelvra-cli read -o FILE", "--output", "--start", "KELVRA_PORT", needsBoth}
                               << QStringList{"--erase", "--yes", "--write"};
-        QTest::newRow("protect") << "protect" << QStringList{"--write", "--yes", "--osc"}
-                                 << QStringList{"--start", "--output"};
+        QTest::newRow("program") << "program" << QStringList{needsBoth} << QStringList{};
+        QTest::newRow("protect") << "protect" << QStringList{"--write", "--yes", "--osc", "Needs --osc MHZ"}
+                                 << QStringList{"--start", "--output", "--part NUMBER and"};
         QTest::newRow("ports lists every port whatever KELVRA_PORT says")
             << "ports" << QStringList{"--port"} << QStringList{"KELVRA_", "--osc"};
         QTest::newRow("parts") << "parts" << QStringList{"Usage: kelvra-cli parts", "--quiet"}
-                               << QStringList{"--port", "--part", "KELVRA_"};
+                               << QStringList{"--port", "--part", "KELVRA_", "Needs"};
     }
     void commandHelp()
     {
@@ -221,6 +250,28 @@ private Q_SLOTS:
                       QStringLiteral("info")}).exitCode, 2);
     }
 
+    // Letters joined as getopt takes them: -q with -o and its value "-".
+    void joinedShortOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("-qo-") << QStringList{"-qo-"} << true;
+        QTest::newRow("-q -o-") << QStringList{"-q", "-o-"} << true;
+        QTest::newRow("-o- alone") << QStringList{"-o-"} << false;
+        QTest::newRow("-qo -") << QStringList{"-qo", "-"} << true;
+    }
+    void joinedShortOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, quiet);
+        const CliRun run = runCli(QStringList{"--sim", "--part", "KX8-A", "read", "--end", "000F"} + options);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\r\n:00000001FF\r\n"));
+        QCOMPARE(run.err.isEmpty(), quiet);
+    }
+
+    void progressOnATerminal_data();
+    void progressOnATerminal();
     void progressWithoutTerminalGrowsLinearly_data();
     void progressWithoutTerminalGrowsLinearly();
     void progressOfADisplayReadIsFolded();
@@ -248,6 +299,58 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(QStringLiteral("Boot Vector Read OK.")), qPrintable(run.err));
     }
 };
+
+void TestCli::progressOnATerminal_data()
+{
+    QTest::addColumn<QString>("term"); // empty: no TERM at all
+    QTest::addColumn<bool>("bar");
+    QTest::newRow("xterm") << "xterm" << true;
+    // Emacs's shell: "\r" and "ESC[K" would show as they are.
+    QTest::newRow("dumb") << "dumb" << false;
+    QTest::newRow("no TERM") << "" << false;
+}
+
+// stderr on a terminal: the bar is redrawn in place where the terminal can,
+// else the progress comes as plain lines.
+void TestCli::progressOnATerminal()
+{
+    QFETCH(QString, term);
+    QFETCH(bool, bar);
+    int terminal = -1;
+    int side = -1;
+    QVERIFY(::openpty(&terminal, &side, nullptr, nullptr, nullptr) == 0);
+    // The built-in parts table: this test's own settings hold an edited one.
+    QTemporaryDir settings;
+    QProcessEnvironment env = isolatedEnvironment(settings.path());
+    env.remove(QStringLiteral("TERM"));
+    if (!term.isEmpty())
+        env.insert(QStringLiteral("TERM"), term);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([side] { ::dup2(side, STDERR_FILENO); });
+    process.start(builtProgram(QStringLiteral("kelvra-cli")),
+                  {"--sim", "--part", "KX8-A", "read", "-o", QDir(settings.path()).filePath("tty.hex")});
+    ::close(side);
+    QByteArray shown;
+    pollfd ready{terminal, POLLIN, 0};
+    char chunk[4096];
+    // Read as it comes, so that a full terminal never holds the program up.
+    for (bool finished = false; !finished;) {
+        finished = process.waitForFinished(20);
+        while (::poll(&ready, 1, 0) > 0) {
+            const ssize_t got = ::read(terminal, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            shown.append(chunk, got);
+        }
+    }
+    ::close(terminal);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(shown.contains("Flash Read OK."), shown.constData());
+    QCOMPARE(shown.contains("\033[K"), bar);
+    QCOMPARE(shown.contains(" B/s "), bar);
+    QCOMPARE(shown.contains("Reading Flash 100%\r\n"), !bar);
+}
 
 void TestCli::progressWithoutTerminalGrowsLinearly_data()
 {

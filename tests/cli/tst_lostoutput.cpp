@@ -81,8 +81,32 @@ private:
     QByteArray m_read;
 };
 
-// How stdout is given to kelvra-cli for one run.
-enum class Stdout { DevFull, Closed, FullDisk };
+// How stdout is given to kelvra-cli for one run. ReaderGone is a pipe whose
+// reader has quit before the first line, as `| head -0` leaves it.
+enum class Stdout { DevFull, Closed, FullDisk, ReaderGone };
+
+// kelvra-cli with its stdout as `output` (a file at `target` for DevFull and
+// FullDisk); its exit status, or -1 when it did not end by itself, and its stderr.
+std::pair<int, QString> runWithStdout(const QStringList &arguments, Stdout output, const QByteArray &target)
+{
+    QProcess process;
+    process.setChildProcessModifier([output, target] {
+        if (int ends[2]; output == Stdout::ReaderGone && ::pipe(ends) == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return;
+        }
+        ::close(STDOUT_FILENO);
+        if (output != Stdout::Closed)
+            ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644); // takes number 1
+    });
+    process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, {}};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
 
 
 } // namespace
@@ -101,6 +125,8 @@ private Q_SLOTS:
     void readerThatQuitsNeverCutsTheJobShort();
     void resultsThatDoNotArriveEndInExit3_data();
     void resultsThatDoNotArriveEndInExit3();
+    void textNobodyWantedIsNoError_data();
+    void textNobodyWantedIsNoError();
 };
 
 void LostOutputTest::readerThatQuitsNeverCutsTheJobShort_data()
@@ -184,6 +210,7 @@ void LostOutputTest::resultsThatDoNotArriveEndInExit3_data()
         << QStringList{"--sim-boards", "2", "--part", "KX8-A", "blank"} << Stdout::DevFull << full;
     QTest::newRow("protect >&-") << QStringList{"--sim", "protect"} << Stdout::Closed
                                  << "Bad file descriptor";
+    QTest::newRow("info | head -0") << QStringList{"--sim", "info"} << Stdout::ReaderGone << "Broken pipe";
     QTest::newRow("protect -q > a full disk")
         << QStringList{"--sim", "-q", "protect"} << Stdout::FullDisk << full;
 }
@@ -202,19 +229,27 @@ void LostOutputTest::resultsThatDoNotArriveEndInExit3()
             QSKIP(qPrintable(fullDisk->whyNot()));
         target = QFile::encodeName(fullDisk->filePath(QStringLiteral("results.txt")));
     }
-    QProcess process;
-    process.setChildProcessModifier([output, target] {
-        ::close(STDOUT_FILENO);
-        if (output != Stdout::Closed)
-            ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644); // takes number 1
-    });
-    process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(30'000));
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == 3, qPrintable(err));
+    const auto [exitCode, err] = runWithStdout(arguments, output, target);
+    QVERIFY2(exitCode == 3, qPrintable(err));
     QVERIFY2(err.endsWith(QStringLiteral("Cannot write standard output: %1\n").arg(reason)), qPrintable(err));
+}
+
+void LostOutputTest::textNobodyWantedIsNoError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--version | head -0") << QStringList{"--version"};
+    QTest::newRow("--help | head -0") << QStringList{"--help"};
+    QTest::newRow("help program | head -0") << QStringList{"help", "program"};
+}
+
+// Help and the version are for a reader; one that took none of it
+// (`| head -0`, `| grep -q`) lost nothing.
+void LostOutputTest::textNobodyWantedIsNoError()
+{
+    QFETCH(QStringList, arguments);
+    const auto [exitCode, err] = runWithStdout(arguments, Stdout::ReaderGone, {});
+    QCOMPARE(err, QString());
+    QCOMPARE(exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(LostOutputTest)

@@ -251,6 +251,32 @@ private Q_SLOTS:
         QCOMPARE(record.value("job").toString(), QStringLiteral("info"));
     }
 
+    // "-" is standard output, as for an image: the line follows the results.
+    void logOnStandardOutput()
+    {
+        const CliRun run = cli({"--sim", "info", "--log", "-"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines.first().startsWith(QLatin1String("Manufacturer ID: ")), qPrintable(run.out));
+        const QJsonObject record = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+        QCOMPARE(record.value("job").toString(), QStringLiteral("info"));
+        QCOMPARE(record.value("exit_status").toInt(-1), 0);
+    }
+
+    // A closed stdout is refused as an unwritable file is, before the job.
+    void closedStandardOutputAsLogRefused()
+    {
+        QProcess run;
+        run.setProcessEnvironment(environment());
+        run.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        run.start(builtProgram(QStringLiteral("kelvra-cli")), {"--sim", "-v", "info", "--log", "-"});
+        QVERIFY(run.waitForFinished(30'000));
+        QCOMPARE(run.exitCode(), 3);
+        QCOMPARE(QString::fromLocal8Bit(run.readAllStandardError()),
+                 QStringLiteral("Cannot open the production log standard output: Bad file descriptor\n"));
+    }
+
     // A log that took the open but not the line: each board's job says it is
     // not in the log, and the run ends as a file error.
     void lostLineNamesItsBoard_data()
@@ -295,8 +321,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("stderrHas");
-        QTest::newRow("standard output") << QStringList{"--sim", "info", "--log", "-"}
-                                         << "--log takes a file name";
         QTest::newRow("a command that does not talk to a part")
             << QStringList{"convert", "a.hex", "b.bin", "--log", "p.log"} << "convert does not take --log.";
     }

@@ -49,6 +49,12 @@ done
 # A bad option is a usage error, also where no window could open.
 expect_run no_display 2 "bogus" "$prefix/bin/kelvra" --bogus
 expect_run no_display 2 "bogus" "$prefix/bin/kelvra-station" --bogus
+# The usage line names the program, not the path it was started by, and a
+# usage error points to the help.
+for program in kelvra-cli kelvra-sim kelvra-bench; do
+    expect_run no_display 0 "^Usage: $program \\[options\\]" "$prefix/bin/$program" --help
+    expect_run no_display 2 "^Try '$program --help'\\.\$" "$prefix/bin/$program" --bogus
+done
 # A job file that is refused says why before any window opens.
 expect_run no_display 3 "Cannot read the job file $work/none.ini" "$prefix/bin/kelvra-station" "$work/none.ini"
 # The installed command line works beyond its help: it has the built-in parts.
@@ -95,13 +101,20 @@ done
 
 # --- The documentation folder --------------------------------------------------------
 doc=$share/doc/kelvra
-for file in copyright changelog.gz 70-kelvra-serial.rules; do
+for file in copyright changelog.gz; do
     [[ -s $doc/$file ]] || fail "no $file in share/doc/kelvra"
 done
 changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -SVersion 2>&1)
 [[ $changelog_version == "$version" ]] ||
     fail "the changelog's latest entry is '$changelog_version', not $version: add one to packaging/debian/changelog"
-grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$doc/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
+# The files that README's commands copy into /etc, where they look for them.
+data=$share/kelvra
+for file in 70-kelvra-serial.rules ser2net.yaml; do
+    [[ -s $data/$file ]] || fail "no $file in share/kelvra"
+    grep -q "share/kelvra/$file " "$source/README.md" || fail "README does not copy share/kelvra/$file"
+done
+grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$data/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
+grep -q 'nodelay=true' "$data/ser2net.yaml" || fail "the ser2net configuration leaves Nagle's algorithm on"
 # The copyright file in Debian's machine-readable form: every file under MIT, with
 # the licence's own text, word for word that of LICENSE.
 copyright=$doc/copyright
@@ -113,9 +126,9 @@ licence_text=$(awk '/^License: MIT$/ { n++; next } n == 2 && /^ / { sub(/^ /, ""
 [[ $licence_text == "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ]] ||
     fail "the copyright file's MIT text differs from LICENSE"
 
-# --- The bash completion ---------------------------------------------------------------
+# --- The completions for bash, zsh and fish ----------------------------------------------
 completion=$share/bash-completion/completions/kelvra-cli
-# complete_words WORD... : what the completion offers for the last word, on one line.
+# complete_words WORD... : what the bash completion offers for the last word, on one line.
 complete_words() {
     PATH=$prefix/bin:$PATH bash -c '
         source "$1"; shift
@@ -123,7 +136,25 @@ complete_words() {
         _kelvra_cli
         echo "${COMPREPLY[*]}"' complete "$completion" kelvra-cli "$@"
 }
-# expect_completion EXPECTED WORD... : the completion offers exactly EXPECTED.
+# The same from zsh's completion function, with zsh's own builtins for adding the
+# words replaced by ones that print them, and from fish's own completion.
+complete_words_zsh() {
+    PATH=$prefix/bin:$PATH zsh -f -c '
+        fpath=($1 $fpath); shift
+        autoload -Uz +X _kelvra-cli
+        compadd() { [[ $1 == -a ]] && print -r -- ${(P)2} }
+        compset() { [[ $1 == -P ]] && PREFIX=${PREFIX#*=} }
+        _files() { print -r -- files }
+        words=(kelvra-cli "$@"); CURRENT=$#words; PREFIX=$words[-1]
+        _kelvra-cli' complete "$share/zsh/vendor-completions" "$@"
+}
+complete_words_fish() {
+    local IFS=' '
+    PATH=$prefix/bin:$PATH fish --no-config -c '
+        source $argv[1]
+        complete -C $argv[2]' "$share/fish/vendor_completions.d/kelvra-cli.fish" "kelvra-cli $*" | paste -sd ' '
+}
+# expect_completion EXPECTED WORD... : the bash completion offers exactly EXPECTED.
 expect_completion() {
     local expected=$1 offered
     shift
@@ -142,9 +173,40 @@ expect_completion "--osc" program --o
 expect_completion "--job" verify --jo
 expect_completion "parts ports program protect" help p
 expect_completion "hex bin" --format ""
+rates="1200 2400 4800 9600 19200 38400 57600 115200 auto"
+expect_completion "$rates" --baud ""
+expect_completion "1200 19200 115200" --baud = 1
 # bash splits a network port at its colons; it is left alone, and the command after it completes.
 expect_completion "" --port rfc2217 : //board1 : ""
 expect_completion "program protect" --port tcp : //board1 : 2000 pr
 [[ $(complete_words "") == *"program"* ]] || fail "completing a command offers no program"
+
+# zsh and fish offer what bash does, and each completes the value after "--option=".
+for shell in zsh fish; do
+    command -v $shell >/dev/null || { fail "$shell is missing (scripts/setup.sh installs it)"; continue; }
+    for case in "program protect|pr" "KX16-A KX16-B|--part KX16" "$rates|--baud " \
+        "--osc --output|read --o" "all 0 1 2 3 4|--part KX8-A erase " "parts ports program protect|help p"; do
+        read -ra typed <<<"${case#*|}"
+        [[ $case == *" " ]] && typed+=("")
+        offered=$(complete_words_$shell "${typed[@]}")
+        [[ $offered == "${case%%|*}" ]] || fail "$shell: completing 'kelvra-cli ${case#*|}' offers '$offered', not '${case%%|*}'"
+    done
+done
+[[ $(complete_words_zsh --part=KX32) == "KX32-A KX32-B" ]] || fail "zsh does not complete --part=KX32"
+[[ $(complete_words_fish --part=KX32) == "--part=KX32-A --part=KX32-B" ]] || fail "fish does not complete --part=KX32"
+[[ $(complete_words_zsh read -o "") == files ]] || fail "zsh offers no file name after -o"
+
+# Completing writes nothing: not the settings file that kelvra-cli's first `parts`
+# creates, for a user who has none. A parts table the user edited is what it offers.
+fresh=$work/fresh-config
+mkdir "$fresh"
+XDG_CONFIG_HOME=$fresh complete_words --part "" >/dev/null
+XDG_CONFIG_HOME=$fresh complete_words_zsh --part "" >/dev/null
+XDG_CONFIG_HOME=$fresh complete_words_fish --part "" >/dev/null
+[[ -z $(ls -A "$fresh" | grep -v '^fish$') ]] || fail "completing --part wrote into the settings folder: $(ls -R "$fresh")"
+settings=$XDG_CONFIG_HOME/Kelvra/Kelvra.conf
+sed -i 's/^Number=KX8-A$/Number=KX8-Z/' "$settings"
+expect_completion "KX8-Z KX8-B" --part KX8
+sed -i 's/^Number=KX8-Z$/Number=KX8-A/' "$settings"
 
 finish "The installed tree is complete."

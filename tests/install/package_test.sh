@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build, as scripts/package.sh does, and checks its
 # contents with dpkg-deb: everything under /usr, dependencies found by dpkg-shlibdeps,
-# stripped programs that start, and the documents Debian asks for, compressed.
+# stripped programs that start, and the documents Debian asks for, compressed; and
+# with lintian, as Debian's archive checks a package.
 #
 # package_test.sh BUILD_DIR DESKTOP_ID VERSION
 set -uo pipefail
@@ -33,6 +34,8 @@ programs=(kelvra kelvra-cli kelvra-sim kelvra-bench kelvra-station)
 expected=()
 for program in "${programs[@]}"; do
     expected+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz")
+    grep -qE -- "(^| )$program([ ,.]|$)" <<<"$(field Description)" ||
+        fail "the package's description leaves out $program"
 done
 for file in "${expected[@]}" \
     /usr/share/applications/$id.desktop /usr/share/applications/${id}Station.desktop \
@@ -40,7 +43,9 @@ for file in "${expected[@]}" \
     /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/icons/hicolor/256x256/apps/$id.png \
     /usr/share/icons/hicolor/scalable/apps/${id}Station.svg /usr/share/icons/hicolor/256x256/apps/${id}Station.png \
     /usr/share/doc/kelvra/copyright /usr/share/doc/kelvra/changelog.gz \
-    /usr/share/doc/kelvra/70-kelvra-serial.rules /usr/share/bash-completion/completions/kelvra-cli; do
+    /usr/share/kelvra/70-kelvra-serial.rules /usr/share/kelvra/ser2net.yaml \
+    /usr/share/bash-completion/completions/kelvra-cli /usr/share/kelvra/kelvra-cli-words \
+    /usr/share/zsh/vendor-completions/_kelvra-cli /usr/share/fish/vendor_completions.d/kelvra-cli.fish; do
     grep -qx "$file" "$work/files" || fail "the package lacks $file"
 done
 
@@ -55,5 +60,19 @@ for program in "${programs[@]}"; do
     [[ $(head -1 <<<"$output") == "$program $version" && $output == *"MIT License"* ]] ||
         fail "the packaged $program --version printed: $output"
 done
+
+# Every tag, down to the pedantic and informational ones. The hardening tags depend on
+# Debian's build flags, which scripts/package.sh gives and a test build may lack, and
+# a spelling tag in a binary can be bytes of machine code, which the flags change:
+# those count only for a build with the flags.
+if command -v lintian >/dev/null; then
+    lintian --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1
+    tags=$(grep -E '^[EWIPX]: ' "$work/lintian.log")
+    grep -q -- '-D_FORTIFY_SOURCE' "$build/CMakeCache.txt" ||
+        tags=$(grep -vE ': (hardening-no-|spelling-error-in-binary )' <<<"$tags")
+    [[ -z $tags ]] || fail "lintian: $tags"
+else
+    fail "lintian is missing (scripts/setup.sh installs it)"
+fi
 
 finish "$(basename "$deb") is complete."
