@@ -1,38 +1,25 @@
 #include "production/productionrunner.h"
 
 #include "platform/clock.h"
-#include "platform/filename.h"
 #include "platform/kelvraerror.h"
-#include "platform/networkaddress.h"
 #include "production/boardconnection.h"
+#include "production/fixtureloop.h"
 #include "production/boardfeedback.h"
 #include "production/boardname.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
-#include "production/partpresence.h"
 #include "production/productionlog.h"
 #include "production/serialledger.h"
 #include "production/simulatedfixture.h"
 #include "production/stationmemory.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThread>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
-
-namespace {
-
-// How often a port that is there but does not open (in use, not permitted) is tried again.
-constexpr double openRetrySeconds = 2;
-
-const QString waitingForABoard = QStringLiteral("Waiting for a board.");
-const QString takeTheBoardOff = QStringLiteral("Take the board off.");
-
-} // namespace
 
 QStringList boardNamesOf(const ProductionJob &job)
 {
@@ -59,6 +46,8 @@ struct BoardSlot
 
 struct ProductionRunner::Private
 {
+    class BoardLoop;
+
     Private(ProductionRunner &q, const ProductionJob &job) : q(q), job(job) {}
 
     void runBoard(int board);
@@ -339,112 +328,51 @@ void ProductionRunner::Private::runOnce(int board)
     report(board, result);
 }
 
+// The run as one board's fixture loop sees it, on the board's thread.
+class ProductionRunner::Private::BoardLoop : public FixtureRun
+{
+public:
+    BoardLoop(Private &d, int board) : d(d), board(board) {}
+
+    bool ending() const override { return d.ending(); }
+    void restUntil(double until) const override { d.restUntil(until); }
+    void attach(BoardConnection *connection) override { d.attach(board, connection); }
+    bool reserveJob(int &number) override { return d.reserveJob(number); }
+    void releaseJob() override
+    {
+        const std::lock_guard lock(d.mutex);
+        --d.jobsRunning;
+    }
+    BoardReport runJob(BoardConnection &connection, BoardFeedback &feedback) override
+    {
+        return d.runJob(board, &connection, d.devices.at(board), feedback);
+    }
+    void report(const BoardReport &result) override
+    {
+        d.report(board, result);
+        said.clear(); // the next wait is said again, whatever it is
+    }
+    void waiting(const QString &what) override
+    {
+        if (what != said)
+            Q_EMIT d.q.boardWaiting(board, what);
+        said = what;
+    }
+    void working(int number, const QString &step, int percent) override
+    {
+        Q_EMIT d.q.boardWorking(board, number, step, percent);
+    }
+
+private:
+    Private &d;
+    const int board;
+    QString said;
+};
+
 void ProductionRunner::Private::runLoop(int board)
 {
-    Clock &clock = systemClock();
-    BoardFeedback feedback({});
-    std::unique_ptr<SimulatedFixture> simulated;
-    QString device = devices.at(board);
-    std::unique_ptr<BoardConnection> connection;
-    QString said;
-    const auto waiting = [&](const QString &what) {
-        if (what != said)
-            Q_EMIT q.boardWaiting(board, what);
-        said = what;
-    };
-    // A lost port takes the connection, never the fixture's board: the state
-    // stays as it was until a part is asked for on an open port again.
-    const auto linkGone = [&] {
-        attach(board, nullptr);
-        connection.reset();
-    };
-    const std::function<bool()> stop = [this] { return ending(); };
-    const auto fixture = [&](auto change) { return memory->withFixture(board, change); };
-
-    while (!ending()) {
-        if (device.isEmpty()) {
-            try {
-                simulated = std::make_unique<SimulatedFixture>(job.part.Size);
-                device = simulated->portName();
-            } catch (const KelvraError &error) {
-                waiting(error.message());
-                restUntil(clock.seconds() + presencePeriodSeconds);
-                continue;
-            }
-            // A simulated fixture comes with a part of its own, new to this run.
-            fixture([](FixtureState &state) { state.runAgain(); });
-        }
-        // 1. Wait for the port, then ask for a part on it. A port that is not
-        // there is looked for cheaply; the reasons a port there does not
-        // open are asked for less often, as finding them costs more. A
-        // network port has no file to look for: it is there once it connects.
-        if (!connection && !NetworkAddress::isNetworkName(device) && !QFileInfo::exists(device)) {
-            waiting(QStringLiteral("Waiting for the port %1 to appear.").arg(FileName::shown(device)));
-            restUntil(clock.seconds() + presencePeriodSeconds);
-            continue;
-        }
-        if (!connection) {
-            try {
-                connection =
-                    std::make_unique<BoardConnection>(device, job.baudRates.first(), feedback, job.osc, stop);
-                attach(board, connection.get());
-            } catch (const KelvraError &error) {
-                waiting(QStringLiteral("Waiting for the port: %1").arg(error.message()));
-                restUntil(clock.seconds() + openRetrySeconds);
-                continue;
-            }
-        }
-        const double asked = clock.seconds();
-        bool answered = false;
-        try {
-            answered = partAnswers(connection->link, presencePeriodSeconds, stop);
-        } catch (const KelvraError &) {
-            linkGone();
-            continue;
-        }
-        if (ending())
-            break;
-        const FixtureState seen = fixture([&](FixtureState &state) {
-            state.probed(answered, clock.seconds());
-            return state;
-        });
-        if (seen.phase() != FixtureState::Phase::Arrived) {
-            waiting(seen.done() ? takeTheBoardOff : waitingForABoard);
-            restUntil(asked + presencePeriodSeconds);
-            continue;
-        }
-
-        // 2. A part arrived: once it sits firmly, its job and its one result.
-        waiting(waitingForABoard);
-        restUntil(clock.seconds() + FixtureState::settleSeconds);
-        int number = 0;
-        if (ending() || !reserveJob(number))
-            continue;
-        const bool starts = fixture([&](FixtureState &state) {
-            if (!state.readyToStart(clock.seconds()))
-                return false;
-            state.jobStarted();
-            return true;
-        });
-        if (!starts) {
-            const std::lock_guard lock(mutex);
-            --jobsRunning;
-            continue;
-        }
-        feedback = BoardFeedback([this, board, number](const QString &step, int percent) {
-            Q_EMIT q.boardWorking(board, number, step, percent);
-        });
-        BoardReport result = runJob(board, connection.get(), device, feedback);
-        result.number = number;
-        fixture([&](FixtureState &state) { state.jobEnded(result.status == JobExit::ok); });
-        report(board, result);
-        said.clear();
-        if (!connection->port.isOpen())
-            linkGone();
-        if (simulated)
-            simulated->takenOffByHand();
-    }
-    attach(board, nullptr);
+    BoardLoop loop(*this, board);
+    runFixtureLoop(job, board, devices.at(board), *memory, loop);
 }
 
 BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connection,
