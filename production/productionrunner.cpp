@@ -6,6 +6,7 @@
 #include "production/fixtureloop.h"
 #include "production/boardfeedback.h"
 #include "production/boardname.h"
+#include "production/boardthreads.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
@@ -15,7 +16,6 @@
 #include "production/stationmemory.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -78,11 +78,10 @@ struct ProductionRunner::Private
     QStringList devices; // empty for a built-in simulated board
     std::unique_ptr<ProductionLog> log;
     std::unique_ptr<SerialLedger> ledger;
-    std::vector<std::unique_ptr<QThread>> threads;
+    BoardThreads threads;
     std::vector<BoardSlot> slots;
     std::atomic<bool> stopping{false}; // a stop was asked: jobs under way stop too
     std::atomic<bool> draining{false}; // no new job starts; those under way end as they will
-    int runningThreads = 0; // the front end's thread only
     bool prepared = false;  // prepare() found the job sound
 
     mutable std::mutex mutex; // guards what follows, and the slots' contexts
@@ -109,8 +108,8 @@ ProductionRunner::ProductionRunner(ProductionJob job, std::shared_ptr<StationMem
 ProductionRunner::~ProductionRunner()
 {
     requestStop();
-    for (const auto &thread : d->threads)
-        thread->wait();
+    // Before anything they share goes.
+    d->threads.wait();
 }
 
 QStringList ProductionRunner::boardNames() const
@@ -159,28 +158,23 @@ void ProductionRunner::start()
         return;
     }
     d->clock.start();
-    for (int board = 0; board < d->names.size(); ++board) {
-        d->threads.emplace_back(QThread::create([this, board] { d->runBoard(board); }));
-        QThread *thread = d->threads.back().get();
-        ++d->runningThreads;
-        // Delivered in this object's thread, the front end's.
-        connect(thread, &QThread::finished, this, [this] {
-            if (--d->runningThreads > 0)
-                return;
-            if (m_job.repeat)
-                d->logLoopEvent(QStringLiteral("stop"), endReason());
-            Q_EMIT finished();
-        });
-    }
-    for (const auto &thread : d->threads)
-        thread->start();
+    // Delivered in this object's thread, the front end's.
+    connect(&d->threads, &BoardThreads::finished, this, [this] {
+        if (m_job.repeat)
+            d->logLoopEvent(QStringLiteral("stop"), endReason());
+        Q_EMIT finished();
+    });
+    QList<std::function<void()>> boards;
+    for (int board = 0; board < d->names.size(); ++board)
+        boards.append([this, board] { d->runBoard(board); });
+    d->threads.start(boards);
 }
 
 void ProductionRunner::requestStop()
 {
     {
         const std::lock_guard lock(d->mutex);
-        if (d->endReason.isEmpty() && d->runningThreads > 0)
+        if (d->endReason.isEmpty() && d->threads.isRunning())
             d->endReason = QStringLiteral("Stopped by the operator.");
     }
     d->stopping = true;
@@ -193,7 +187,7 @@ void ProductionRunner::requestStop()
 
 bool ProductionRunner::isRunning() const
 {
-    return d->runningThreads > 0;
+    return d->threads.isRunning();
 }
 
 bool ProductionRunner::stopRequested() const
