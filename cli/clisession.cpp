@@ -1,9 +1,8 @@
 #include "cli/clisession.h"
 
 #include "production/baudoption.h"
-#include "production/boardsettle.h"
-#include "production/jobcheck.h"
 #include "production/boardconnection.h"
+#include "production/jobcheck.h"
 #include "production/joberror.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
@@ -240,37 +239,48 @@ DeviceContext &CliSession::device()
         m_record->port = !simulated() ? device : m_board ? m_board->name : QStringLiteral("sim");
         m_record->part = selected ? selected->Number : QString();
     }
-    // A signal during the wait for a network port's server ends the job at once.
+    const auto signalled = [this] { return m_interruption.signalNumber() != 0; };
+    BoardOpening opening{device, rates, osc, m_record != nullptr,
+                         {signalled, [this] { return m_feedback.lastStatus(); }},
+                         [this](BoardConnection &connected) { watch(connected); }};
+    // A board that does not settle goes with its connection: no stop is for it any more.
+    const auto unwatch = [this] {
+        QObject::disconnect(m_stopOnSignal);
+        m_link = nullptr;
+    };
     try {
-        connection->board = connectBoard(device, rates.first(), m_feedback, osc,
-                                         [this] { return m_interruption.signalNumber() != 0; });
+        OpenedBoard board = openBoard(opening, m_feedback);
+        connection->board = std::move(board.connection);
+        if (m_record)
+            m_record->identification = board.identification;
     } catch (const JobError &) {
-        if (m_interruption.signalNumber() != 0)
+        unwatch();
+        // A signal during the wait for a network port's server, or during the
+        // rate's trial, ends the job at once: what failed was the signal's doing.
+        if (signalled())
             throw CliInterrupted();
         throw;
+    } catch (const BoardStopped &) {
+        unwatch();
+        throw CliInterrupted();
     }
+    m_connection = std::move(connection);
+    return m_connection->board->context;
+}
+
+void CliSession::watch(BoardConnection &connected)
+{
     if (m_parser.isSet(QStringLiteral("verbose"))) {
         const QString prefix = m_board ? FileName::shown(m_board->name) + QStringLiteral(": ") : QString();
-        connection->board->link.setTrace([prefix](const QString &direction, const QString &text) {
+        connected.link.setTrace([prefix](const QString &direction, const QString &text) {
             QTextStream(stderr) << prefix << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
-    m_connection = std::move(connection);
+    m_link = &connected.link;
     // Through the context, the stop runs in this session's thread: a board's
     // link is only ever touched by the board's own thread.
     m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, &m_stopContext,
                                       [this] { stopOperation(); });
-    try {
-        const std::optional<PartIdentification> identification =
-            settleBoard(*m_connection->board, rates, m_record != nullptr,
-                        {[this] { return m_interruption.signalNumber() != 0; },
-                         [this] { return m_feedback.lastStatus(); }});
-        if (m_record)
-            m_record->identification = identification;
-    } catch (const BoardStopped &) {
-        throw CliInterrupted();
-    }
-    return m_connection->board->context;
 }
 
 void CliSession::noteImage(const QString &file, const QByteArray &sha256)
@@ -289,7 +299,7 @@ void CliSession::noteRange(const AddressRange &range)
 
 void CliSession::stopOperation()
 {
-    SerialLink &link = m_connection->board->link;
+    SerialLink &link = *m_link;
     if (m_record && m_record->stepAtStop.isEmpty())
         m_record->stepAtStop = m_feedback.lastStatus();
     link.AbortRequest = true;

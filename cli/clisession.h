@@ -16,6 +16,8 @@
 #include <optional>
 
 class Interruption;
+class SerialLink;
+struct BoardConnection;
 class SettingsStore;
 struct JobRecord;
 
@@ -116,6 +118,8 @@ private:
 
     // A built-in simulated part: --sim, or --sim-boards.
     bool simulated() const;
+    // The port is open: its trace (-v), and a signal's stop from now on.
+    void watch(BoardConnection &connected);
     // A signal arrived: the pending read gives up, or the held steps say what they finish.
     void stopOperation();
 
@@ -134,5 +138,6 @@ private:
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;
     std::unique_ptr<Connection> m_connection;
+    SerialLink *m_link = nullptr; // of the connection, once its port is open
     JobRecord *m_record = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/kelvraerror.h"
 #include "platform/networkaddress.h"
+#include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 
@@ -15,6 +16,8 @@ BoardConnection::BoardConnection(const QString &device, int rate, Feedback &feed
     port.applyLineSettings(ispLineSettingsAt(rate));
 }
 
+namespace {
+
 std::unique_ptr<BoardConnection> connectBoard(const QString &device, int rate, Feedback &feedback,
                                               const Oscillator &oscillator,
                                               const std::function<bool()> &stopRequested)
@@ -26,4 +29,48 @@ std::unique_ptr<BoardConnection> connectBoard(const QString &device, int rate, F
                                             ? error.message()
                                             : QStringLiteral("Error Setting Comm Port:\n") + error.message());
     }
+}
+
+} // namespace
+
+std::optional<PartIdentification> settleBoard(BoardConnection &connection, const QList<int> &rates,
+                                              bool identify, const BoardSettleWatch &watch)
+{
+    Feedback &feedback = connection.context.feedback;
+    const std::function<bool()> &stopRequested = watch.stopRequested;
+    // The trial is the first talk to the part: a "U" that a stop left
+    // unanswered is no fault of the rate.
+    try {
+        BaudOption::settle(connection.link, connection.port, feedback, rates);
+    } catch (const JobError &) {
+        if (stopRequested())
+            throw BoardStopped();
+        throw;
+    } catch (const KelvraError &error) {
+        if (stopRequested())
+            throw BoardStopped();
+        throw JobError(JobExit::failed, error.message());
+    }
+    if (stopRequested())
+        throw BoardStopped();
+    if (!identify)
+        return std::nullopt;
+    const IdentificationRead read = readIdentification(connection.context);
+    if (read.result == OperationResult::Succeeded)
+        return read.identification;
+    if (stopRequested())
+        throw BoardStopped();
+    throw JobError(JobExit::failed,
+                   QStringLiteral("The part could not be identified (%1); the job did not start.").arg(watch.lastStatus()));
+}
+
+OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback)
+{
+    OpenedBoard board;
+    board.connection = connectBoard(opening.device, opening.rates.first(), feedback, opening.oscillator,
+                                    opening.watch.stopRequested);
+    if (opening.connected)
+        opening.connected(*board.connection);
+    board.identification = settleBoard(*board.connection, opening.rates, opening.identify, opening.watch);
+    return board;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "device/partinfo.h"
 #include "link/deviceoperation.h"
 #include "link/seriallink.h"
 #include "platform/namedport.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Feedback;
 
@@ -26,9 +29,50 @@ struct BoardConnection
     DeviceContext context;
 };
 
-// Opens the board's connection for a job: a port that does not open ends the
-// job as failed (JobError), "Error Setting Comm Port:" and the reason; for a
-// network port the reason alone, one line that names HOST:PORT.
-std::unique_ptr<BoardConnection> connectBoard(const QString &device, int rate, Feedback &feedback,
-                                              const Oscillator &oscillator,
-                                              const std::function<bool()> &stopRequested = {});
+// Thrown where a job would go on talking to its board after a stop was asked.
+struct BoardStopped
+{
+};
+
+// What settleBoard() asks of the job that it works for.
+struct BoardSettleWatch
+{
+    std::function<bool()> stopRequested;
+    std::function<QString()> lastStatus; // the connection's feedback's last status
+};
+
+// The steps every job takes on a board whose port has just opened, before its
+// operation: the part brought onto a rate it answers at (--baud), and, for a
+// job whose log names the part, its identification read. A part that does not
+// answer ends the job as failed (JobError): "The part could not be identified
+// (STATUS); the job did not start." A stop asked meanwhile throws
+// BoardStopped instead, since what failed then is the stop's doing. Returns
+// the identification; none when it was not asked for.
+std::optional<PartIdentification> settleBoard(BoardConnection &connection, const QList<int> &rates,
+                                              bool identify, const BoardSettleWatch &watch);
+
+// What a job opens its board with.
+struct BoardOpening
+{
+    QString device;            // the device path or network port
+    QList<int> rates{19200};   // --baud's rates, tried in this order
+    Oscillator oscillator;
+    bool identify = false;     // read the part's identification, for the log
+    BoardSettleWatch watch;
+    // Called once the port is open, before the first word to the part: where
+    // a trace and a stop's hook go.
+    std::function<void(BoardConnection &)> connected;
+};
+
+struct OpenedBoard
+{
+    std::unique_ptr<BoardConnection> connection;
+    std::optional<PartIdentification> identification;
+};
+
+// The one way a job opens its board: its port, at the first rate the job asks
+// for, and then settleBoard(). A port that does not open ends the job as
+// failed (JobError), "Error Setting Comm Port:" and the reason; for a network
+// port the reason alone, one line that names HOST:PORT. A network port's
+// waits for its server give up once the watch's stopRequested says so.
+OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback);

@@ -7,7 +7,6 @@
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/boardimage.h"
-#include "production/boardsettle.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
@@ -61,21 +60,30 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         } else if (job.operation == JobOperation::Blank) {
             record.range = range;
         }
-        if (!connection) {
-            opened = connectBoard(setup.device, job.baudRates.first(), feedback, job.osc);
+        if (*setup.stopping)
+            throw BoardStopped();
+        const bool identify = setup.log != nullptr;
+        const BoardSettleWatch watch{[&setup] { return bool(*setup.stopping); },
+                                     [&feedback] { return feedback.lastStatus(); }};
+        if (connection) {
+            record.boardReached = true;
+            record.identification = settleBoard(*connection, job.baudRates, identify, watch);
+        } else {
+            BoardOpening opening{setup.device, job.baudRates, job.osc, identify, watch,
+                                 [&](BoardConnection &connected) {
+                                     record.boardReached = true;
+                                     setup.attach(&connected);
+                                 }};
+            OpenedBoard board = openBoard(opening, feedback);
+            opened = std::move(board.connection);
             connection = opened.get();
-            setup.attach(connection);
+            record.identification = board.identification;
         }
-        record.boardReached = true;
         const std::function<DeviceContext &()> context = [&setup, connection]() -> DeviceContext & {
             if (*setup.stopping)
                 throw BoardStopped();
             return connection->context;
         };
-        context();
-        record.identification = settleBoard(*connection, job.baudRates, setup.log != nullptr,
-                                            {[&setup] { return bool(*setup.stopping); },
-                                             [&feedback] { return feedback.lastStatus(); }});
         bool passed = false;
         switch (job.operation) {
         case JobOperation::Program: {
@@ -120,7 +128,8 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     // A stop that cut the last step short left its abort for nobody.
     if (connection)
         connection->link.AbortRequest = false;
-    if (opened)
+    // The connection this job opened goes with it, whether or not it settled.
+    if (!setup.connection)
         setup.attach(nullptr);
 
     if (serial && status != JobExit::ok) {
