@@ -4,6 +4,8 @@
 #include "link/oscillator.h"
 #include "platform/filename.h"
 #include "platform/inputfile.h"
+#include "platform/kelvraerror.h"
+#include "platform/networkaddress.h"
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
@@ -179,8 +181,16 @@ void readLine(const GroupReader &keys, const ChipRecord &part, JobFile &job)
     for (const QString &port : std::as_const(job.ports)) {
         if (port.isEmpty())
             keys.refuse(portsKey, QStringLiteral("an empty port between two commas"));
+        if (NetworkAddress::isNetworkName(port)) {
+            try {
+                NetworkAddress::parse(port);
+            } catch (const KelvraError &error) {
+                // The refusal ends in a full stop, as the job file's message does.
+                keys.refuse(portsKey, error.message().chopped(1));
+            }
+        }
         if (seen.contains(port))
-            keys.refuse(portsKey, QStringLiteral("%1 is named twice").arg(port));
+            keys.refuse(portsKey, QStringLiteral("%1 is named twice").arg(FileName::shown(port)));
         seen.insert(port);
     }
 }

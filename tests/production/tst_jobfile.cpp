@@ -138,6 +138,12 @@ private Q_SLOTS:
                                     << "[job] ports: an empty port between two commas";
         QTest::newRow("port twice") << jobWith("ports", "ports=/dev/ttyUSB0, /dev/ttyUSB0") << 2
                                     << "[job] ports: /dev/ttyUSB0 is named twice";
+        // The station names its tiles by the ports before it opens any.
+        QTest::newRow("no network port") << jobWith("ports", "ports=/dev/ttyUSB0, tcp://station2:0") << 2
+                                         << "[job] ports: 'tcp://station2:0' is no network port: the port number "
+                                            "must be 1 to 65535, not '0'. A network port is";
+        QTest::newRow("control character in a port") << jobWith("ports", "ports=/dev/tty\x1b[2J, /dev/tty\x1b[2J") << 2
+                                                     << "[job] ports: /dev/tty\\x1B[2J is named twice";
         QTest::newRow("other operation") << jobWith("operation", "operation=read") << 2
                                          << "[job] operation: 'read' is neither program nor verify";
         QTest::newRow("flag not a flag") << jobWith("erase", "erase=yes") << 2
