@@ -3,6 +3,7 @@
 #include "catalogue/partstable.h"
 #include "link/oscillator.h"
 #include "platform/filename.h"
+#include "platform/initexts.h"
 #include "platform/inputfile.h"
 #include "platform/kelvraerror.h"
 #include "platform/networkaddress.h"
@@ -46,28 +47,21 @@ struct Refusal
 class GroupReader
 {
 public:
-    GroupReader(QSettings &settings, const QString &group, const QDir &folder)
-        : m_settings(settings), m_group(group), m_folder(folder)
+    GroupReader(const IniTexts &texts, const QString &group, const QDir &folder)
+        : m_texts(texts), m_group(group), m_folder(folder)
     {
     }
 
-    bool has(const QString &key) const { return m_settings.contains(m_group + '/' + key); }
+    bool has(const QString &key) const { return m_texts.settings().contains(m_group + '/' + key); }
 
-    // The key's text; QSettings reads a value with commas as a list, which
-    // is joined back as written.
-    QString text(const QString &key) const
-    {
-        const QVariant value = m_settings.value(m_group + '/' + key);
-        if (value.typeId() == QMetaType::QStringList)
-            return value.toStringList().join(QStringLiteral(", "));
-        return value.toString().trimmed();
-    }
+    QString text(const QString &key) const { return m_texts.text(m_group + '/' + key); }
 
+    // The items of a text separated by commas.
     QStringList list(const QString &key) const
     {
         QStringList items;
-        for (const QString &item : m_settings.value(m_group + '/' + key).toStringList())
-            items << item.trimmed();
+        for (const QStringView item : QStringView(text(key)).tokenize(u','))
+            items << item.trimmed().toString();
         return items;
     }
 
@@ -104,7 +98,7 @@ public:
     }
 
 private:
-    QSettings &m_settings;
+    const IniTexts &m_texts;
     QString m_group;
     QDir m_folder;
 };
@@ -246,11 +240,12 @@ JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, cons
     return serial;
 }
 
-JobFile readKeys(QSettings &settings, const QString &fileName, const PartsTable &parts)
+JobFile readKeys(const IniTexts &texts, const QString &fileName, const PartsTable &parts)
 {
+    const QSettings &settings = texts.settings();
     refuseUnknownKeys(settings);
     const QFileInfo info(fileName);
-    const GroupReader keys(settings, jobGroup, info.absoluteDir());
+    const GroupReader keys(texts, jobGroup, info.absoluteDir());
     if (!settings.childGroups().contains(jobGroup))
         throw Refusal{JobExit::usage, QStringLiteral("[job]"), QStringLiteral("missing; a job file needs it")};
 
@@ -262,7 +257,7 @@ JobFile readKeys(QSettings &settings, const QString &fileName, const PartsTable 
     const ChipRecord part = readPart(keys, parts, job);
     readLine(keys, part, job);
     if (settings.childGroups().contains(serialGroup))
-        job.serial = readSerial(GroupReader(settings, serialGroup, info.absoluteDir()), part, job);
+        job.serial = readSerial(GroupReader(texts, serialGroup, info.absoluteDir()), part, job);
     return job;
 }
 
@@ -272,8 +267,8 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
 {
     JobFileReading reading;
     const QString shown = FileName::shown(fileName);
-    // QSettings takes a file that is missing or unreadable for an empty one.
-    // A FIFO's open would wait for a writer, with nothing to give that up.
+    // The file is read here, so that one that is missing or unreadable is
+    // said to be. A FIFO's open would wait for a writer, with nothing to give that up.
     QFile file(fileName);
     const bool folder = QFileInfo(fileName).isDir();
     const bool irregular = !folder && !irregularFile(fileName).isEmpty();
@@ -285,16 +280,19 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
                                                     : file.errorString());
         return reading;
     }
-    file.close();
-
-    QSettings settings(fileName, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
+    const IniTexts texts(file.readAll());
+    if (!texts.errorString().isEmpty()) {
+        reading.status = JobExit::fileError;
+        reading.error = QStringLiteral("Cannot read the job file %1: %2").arg(shown, texts.errorString());
+        return reading;
+    }
+    if (texts.settings().status() != QSettings::NoError) {
         reading.status = JobExit::usage;
         reading.error = QStringLiteral("The job file %1 is not in INI form.").arg(shown);
         return reading;
     }
     try {
-        reading.job = readKeys(settings, fileName, parts);
+        reading.job = readKeys(texts, fileName, parts);
     } catch (const Refusal &refusal) {
         reading.status = refusal.status;
         reading.error = QStringLiteral("The job file %1 is refused: %2: %3.")
