@@ -160,7 +160,7 @@ QString CliSession::devicePath(const QString &port) const
                        QStringLiteral("--baud auto cannot change the rate of %1: a raw port leaves the "
                                       "rate to its server. Give --baud with the rate the server uses, "
                                       "or reach the port by rfc2217://.")
-                           .arg(device));
+                           .arg(FileName::shown(device)));
     return device;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "link/seriallink.h"
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
 #include "platform/namedport.h"
@@ -26,7 +27,7 @@ int checkNetworkPort(CliSession &session, const QString &url)
     const NetworkAddress address = NetworkAddress::parse(url);
     NamedPort port;
     port.setPortName(url);
-    QString text = url + QLatin1Char('\n');
+    QString text = FileName::shown(url) + QLatin1Char('\n');
     const auto finish = [&](int status) {
         session.out() << text;
         return status;

@@ -1,11 +1,13 @@
 #include "platform/networkport.h"
 
 #include "platform/clock.h"
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -62,6 +64,9 @@ SocketAddress socketAddress(const QHostAddress &host, quint16 port)
         in6->sin6_port = htons(port);
         const Q_IPV6ADDR bytes = host.toIPv6Address();
         std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        // A link-local address is reached only through the interface its zone names.
+        if (!host.scopeId().isEmpty())
+            in6->sin6_scope_id = QNetworkInterface::interfaceIndexFromName(host.scopeId());
         address.length = sizeof(sockaddr_in6);
     }
     return address;
@@ -80,6 +85,11 @@ std::uint8_t answerCode(Telnet::ComPort command)
 } // namespace
 
 NetworkPort::NetworkPort(const NetworkAddress &address) : m_address(address) {}
+
+QString NetworkPort::name() const
+{
+    return FileName::shown(m_address.hostAndPort());
+}
 
 NetworkPort::~NetworkPort()
 {
@@ -136,6 +146,9 @@ void NetworkPort::connectSocket()
     const double deadline = systemClock().seconds() + connectSeconds;
     QList<QHostAddress> addresses;
     if (const QHostAddress literal(m_address.host); !literal.isNull()) {
+        if (!literal.scopeId().isEmpty() && QNetworkInterface::interfaceIndexFromName(literal.scopeId()) == 0)
+            fail(QStringLiteral("Cannot connect to %1: this machine has no network interface %2.")
+                     .arg(name(), FileName::shown(literal.scopeId())));
         addresses = {literal};
     } else {
         // Looked up off this thread, so that a name server that never answers

@@ -55,7 +55,8 @@ public:
 
 private:
     bool telnet() const { return m_address.kind == NetworkAddress::Kind::ComPortControl; }
-    QString name() const { return m_address.hostAndPort(); }
+    // HOST:PORT for messages, escaped as a path is.
+    QString name() const;
     [[noreturn]] void fail(const QString &reason);
     // Closes and throws when a stop was requested.
     void throwIfStopped();

@@ -10,7 +10,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -32,25 +31,6 @@ QString userFileName()
 QString key(const QString &section, const QString &name)
 {
     return section + QLatin1Char('/') + name;
-}
-
-// A value in the file's own notation, which QSettings decodes: quoted, an
-// escape, or a typed value such as "@@" for a text that begins with "@".
-bool usesNotation(const QString &asWritten)
-{
-    return asWritten.startsWith(QLatin1Char('"')) || asWritten.startsWith(QLatin1Char('@'))
-        || asWritten.contains(QLatin1Char('\\'));
-}
-
-// The text of what QSettings read; a list (commas outside quotes) is joined
-// again. Anything else, a rectangle or an invalid value, has no text.
-std::optional<QString> decodedText(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return std::nullopt;
 }
 
 // A comment line, which QSettings drops when it writes the file.
@@ -104,36 +84,37 @@ void SettingsStore::open()
         // An editor's "Unicode" (UTF-16 with a byte order mark), which QSettings
         // cannot read, or UTF-8 with a mark, which it reads but calls a format
         // error; it would write a file of its own over either.
-        if (!openAsUtf8(content, *marked))
+        if (!decodeToUtf8(content, *marked))
             return;
-    } else {
-        m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
     }
-    // QSettings parses on the first look at a key; until then its status says nothing.
-    m_keysRead = m_settings->allKeys();
-    if (m_settings->status() == QSettings::FormatError) {
+    m_texts = std::make_unique<IniTexts>(content);
+    if (!m_texts->errorString().isEmpty()) {
+        m_problem = QStringLiteral("The settings file %1 cannot be read (%2); Kelvra leaves it as it is.")
+                        .arg(shownName, m_texts->errorString());
+        return;
+    }
+    m_keysRead = m_texts->settings().allKeys();
+    if (m_texts->settings().status() == QSettings::FormatError) {
         m_problem = QStringLiteral("The settings file %1 has lines that are not in INI form; Kelvra "
                                    "reads what it can and does not write it.")
                         .arg(shownName);
     }
     m_heldComments = holdsComment(content);
-    keepTextsAsWritten(content);
+    if (isWritable())
+        m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
 }
 
-// The file's text is read from a UTF-8 copy; the file itself is never written.
-bool SettingsStore::openAsUtf8(QByteArray &content, QStringConverter::Encoding encoding)
+// The file is read from its text in UTF-8; the file itself is never written.
+bool SettingsStore::decodeToUtf8(QByteArray &content, QStringConverter::Encoding encoding)
 {
     QStringDecoder decode(encoding); // the byte order mark is left out
     content = QString(decode(content)).toUtf8();
-    m_utf8Copy = std::make_unique<QTemporaryFile>();
-    if (decode.hasError() || !m_utf8Copy->open() || m_utf8Copy->write(content) != content.size()
-        || !m_utf8Copy->flush()) {
+    if (decode.hasError()) {
         m_problem = QStringLiteral("The settings file %1 is not UTF-8 and cannot be read as %2; Kelvra "
                                    "leaves it as it is.")
                         .arg(FileName::shown(m_fileName), encodingName(encoding));
         return false;
     }
-    m_settings = std::make_unique<QSettings>(m_utf8Copy->fileName(), QSettings::IniFormat);
     m_problem = QStringLiteral("The settings file %1 is saved as %2; Kelvra reads it and leaves it as "
                                "it is, since it writes settings only as UTF-8 without a byte order "
                                "mark.")
@@ -141,30 +122,13 @@ bool SettingsStore::openAsUtf8(QByteArray &content, QStringConverter::Encoding e
     return true;
 }
 
-void SettingsStore::keepTextsAsWritten(const QByteArray &content)
-{
-    const QHash<QString, QString> lines = iniTextsAsWritten(content);
-    for (auto line = lines.begin(); line != lines.end(); ++line) {
-        if (!m_settings->contains(line.key()))
-            continue; // a line inside a value that QSettings continued
-        const QVariant value = m_settings->value(line.key());
-        const std::optional<QString> decoded = decodedText(value);
-        const QString text = usesNotation(line.value()) && decoded ? *decoded : line.value();
-        if (value.typeId() != QMetaType::QString || value.toString() != text)
-            m_asWritten.insert(line.key(), text);
-    }
-}
-
 QString SettingsStore::read(const QString &application, const QString &section,
                             const QString &name) const
 {
     Q_UNUSED(application)
-    if (!m_settings)
-        return {};
-    const QString path = key(section, name);
-    if (const auto kept = m_asWritten.constFind(path); kept != m_asWritten.cend())
-        return *kept;
-    return decodedText(m_settings->value(path)).value_or(QString());
+    if (m_textsWritten)
+        return m_settings->value(key(section, name)).toString();
+    return m_texts ? m_texts->text(key(section, name)) : QString();
 }
 
 void SettingsStore::write(const QString &application, const QString &section, const QString &name,
@@ -173,18 +137,27 @@ void SettingsStore::write(const QString &application, const QString &section, co
     Q_UNUSED(application)
     if (!isWritable())
         return;
-    // QSettings rewrites the whole file from what it read: the texts it could
-    // not give back whole go in first, as texts, so that they read back unchanged.
-    for (auto kept = m_asWritten.cbegin(); kept != m_asWritten.cend(); ++kept)
-        m_settings->setValue(kept.key(), kept.value());
-    m_asWritten.clear();
+    // QSettings rewrites the whole file from what it read: the texts it reads
+    // otherwise (a list, a rectangle, a text cut at a ";") go in first, as
+    // texts, so that they read back unchanged.
+    if (!m_textsWritten) {
+        for (const QString &kept : std::as_const(m_keysRead)) {
+            const QString text = m_texts->text(kept);
+            const QVariant value = m_settings->value(kept);
+            if (value.typeId() != QMetaType::QString || value.toString() != text)
+                m_settings->setValue(kept, text);
+        }
+        m_textsWritten = true;
+    }
     m_settings->setValue(key(section, name), value);
 }
 
 bool SettingsStore::hasSection(const QString &application, const QString &section) const
 {
     Q_UNUSED(application)
-    return m_settings && m_settings->childGroups().contains(section);
+    if (m_textsWritten)
+        return m_settings->childGroups().contains(section);
+    return m_texts && m_texts->settings().childGroups().contains(section);
 }
 
 bool SettingsStore::heldMoreThan(const QString &application, const QString &section) const

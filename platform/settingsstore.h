@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringConverter>
 
 #include <memory>
 
+class IniTexts;
 class QSettings;
-class QTemporaryFile;
 
 // The persistent settings store: text values addressed by application, section
 // and key, in one INI file read once and written through one QSettings for the
@@ -63,16 +62,15 @@ public:
 
 private:
     void open();
-    bool openAsUtf8(QByteArray &content, QStringConverter::Encoding encoding);
-    void keepTextsAsWritten(const QByteArray &content);
+    bool decodeToUtf8(QByteArray &content, QStringConverter::Encoding encoding);
 
     QString m_fileName;
     QString m_problem;
     QStringList m_keysRead;      // as the file held them
     bool m_heldComments = false;
-    std::unique_ptr<QTemporaryFile> m_utf8Copy; // what QSettings reads of a file that is not UTF-8
+    std::unique_ptr<IniTexts> m_texts; // what the file held, each value as its text
+    // The file's writer, where it may be written. Its first write puts in the
+    // texts it would read otherwise; from then on it holds every text.
     std::unique_ptr<QSettings> m_settings;
-    // The texts that QSettings cannot give back whole, by "section/key": they
-    // go into QSettings before its first write, so that the file keeps them.
-    QHash<QString, QString> m_asWritten;
+    bool m_textsWritten = false;
 };

@@ -1,5 +1,6 @@
 #include "production/boardname.h"
 
+#include "platform/kelvraerror.h"
 #include "platform/networkaddress.h"
 
 #include <QDir>
@@ -30,6 +31,17 @@ QString ending(const QStringList &path, qsizetype count)
     return name;
 }
 
+// A network port goes by its HOST:PORT. A name that is no network port (a
+// ComN of the settings may map to one) goes by itself: opening it says why.
+QString networkBoardName(const QString &device)
+{
+    try {
+        return NetworkAddress::parse(device).hostAndPort();
+    } catch (const KelvraError &) {
+        return device;
+    }
+}
+
 } // namespace
 
 QStringList boardNames(const QStringList &devices)
@@ -42,12 +54,12 @@ QStringList boardNames(const QStringList &devices)
         const bool network = NetworkAddress::isNetworkName(device);
         paths.append(network ? QStringList() : components(device));
         if (network)
-            networkNames.append(NetworkAddress::parse(device).hostAndPort());
+            networkNames.append(networkBoardName(device));
     }
     QStringList names;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (NetworkAddress::isNetworkName(devices.at(i))) {
-            names.append(NetworkAddress::parse(devices.at(i)).hostAndPort());
+            names.append(networkBoardName(devices.at(i)));
             continue;
         }
         const QStringList &path = paths.at(i);

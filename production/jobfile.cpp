@@ -5,6 +5,8 @@
 #include "platform/filename.h"
 #include "platform/initexts.h"
 #include "platform/inputfile.h"
+#include "platform/kelvraerror.h"
+#include "platform/networkaddress.h"
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
@@ -46,28 +48,21 @@ struct Refusal
 class GroupReader
 {
 public:
-    GroupReader(QSettings &settings, const QString &group, const QDir &folder)
-        : m_settings(settings), m_group(group), m_folder(folder)
+    GroupReader(const IniTexts &texts, const QString &group, const QDir &folder)
+        : m_texts(texts), m_group(group), m_folder(folder)
     {
     }
 
-    bool has(const QString &key) const { return m_settings.contains(m_group + '/' + key); }
+    bool has(const QString &key) const { return m_texts.settings().contains(m_group + '/' + key); }
 
-    // The key's text; QSettings reads a value with commas as a list, which
-    // is joined back as written.
-    QString text(const QString &key) const
-    {
-        const QVariant value = m_settings.value(m_group + '/' + key);
-        if (value.typeId() == QMetaType::QStringList)
-            return value.toStringList().join(QStringLiteral(", "));
-        return value.toString().trimmed();
-    }
+    QString text(const QString &key) const { return m_texts.text(m_group + '/' + key); }
 
+    // The items of a text separated by commas.
     QStringList list(const QString &key) const
     {
         QStringList items;
-        for (const QString &item : m_settings.value(m_group + '/' + key).toStringList())
-            items << item.trimmed();
+        for (const QStringView item : QStringView(text(key)).tokenize(u','))
+            items << item.trimmed().toString();
         return items;
     }
 
@@ -104,7 +99,7 @@ public:
     }
 
 private:
-    QSettings &m_settings;
+    const IniTexts &m_texts;
     QString m_group;
     QDir m_folder;
 };
@@ -198,12 +193,22 @@ void readLine(const GroupReader &keys, const ChipRecord &part, JobFile &job)
     const QString portsKey = QStringLiteral("ports");
     keys.required(portsKey);
     job.ports = keys.list(portsKey);
-    if (job.ports.contains(QString()))
-        keys.refuse(portsKey, QStringLiteral("an empty port between two commas"));
     if (job.ports.size() > JobFile::maxPorts)
         keys.refuse(portsKey, QStringLiteral("%1 ports; a job takes 1 to %2")
                                   .arg(job.ports.size())
                                   .arg(JobFile::maxPorts));
+    for (const QString &port : std::as_const(job.ports)) {
+        if (port.isEmpty())
+            keys.refuse(portsKey, QStringLiteral("an empty port between two commas"));
+        if (NetworkAddress::isNetworkName(port)) {
+            try {
+                NetworkAddress::parse(port);
+            } catch (const KelvraError &error) {
+                // The refusal ends in a full stop, as the job file's message does.
+                keys.refuse(portsKey, error.message().chopped(1));
+            }
+        }
+    }
     if (const std::optional<SharedDevice> shared = firstSharedDevice(job.ports)) {
         const QString &first = job.ports.at(shared->first);
         const QString &second = job.ports.at(shared->second);
@@ -265,13 +270,14 @@ JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, cons
     return serial;
 }
 
-JobFile readKeys(QSettings &settings, const QByteArray &content, const QString &fileName,
+JobFile readKeys(const IniTexts &texts, const QByteArray &content, const QString &fileName,
                  const PartsTable &parts)
 {
+    const QSettings &settings = texts.settings();
     refuseUnknownKeys(settings);
     refuseRepeatedKeys(settings, content);
     const QFileInfo info(fileName);
-    const GroupReader keys(settings, jobGroup, info.absoluteDir());
+    const GroupReader keys(texts, jobGroup, info.absoluteDir());
     if (!settings.childGroups().contains(jobGroup))
         throw Refusal{JobExit::usage, QStringLiteral("[job]"), QStringLiteral("missing; a job file needs it")};
 
@@ -283,7 +289,7 @@ JobFile readKeys(QSettings &settings, const QByteArray &content, const QString &
     const ChipRecord part = readPart(keys, parts, job);
     readLine(keys, part, job);
     if (settings.childGroups().contains(serialGroup))
-        job.serial = readSerial(GroupReader(settings, serialGroup, info.absoluteDir()), part, job);
+        job.serial = readSerial(GroupReader(texts, serialGroup, info.absoluteDir()), part, job);
     return job;
 }
 
@@ -293,8 +299,8 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
 {
     JobFileReading reading;
     const QString shown = FileName::shown(fileName);
-    // QSettings takes a file that is missing or unreadable for an empty one.
-    // A FIFO's open would wait for a writer, with nothing to give that up.
+    // The file is read here, so that one that is missing or unreadable is
+    // said to be. A FIFO's open would wait for a writer, with nothing to give that up.
     QFile file(fileName);
     const bool folder = QFileInfo(fileName).isDir();
     const bool irregular = !folder && !irregularFile(fileName).isEmpty();
@@ -308,15 +314,19 @@ JobFileReading readJobFile(const QString &fileName, const PartsTable &parts)
     }
     const QByteArray content = file.readAll();
     file.close();
-
-    QSettings settings(fileName, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
+    const IniTexts texts(content);
+    if (!texts.errorString().isEmpty()) {
+        reading.status = JobExit::fileError;
+        reading.error = QStringLiteral("Cannot read the job file %1: %2").arg(shown, texts.errorString());
+        return reading;
+    }
+    if (texts.settings().status() != QSettings::NoError) {
         reading.status = JobExit::usage;
         reading.error = QStringLiteral("The job file %1 is not in INI form.").arg(shown);
         return reading;
     }
     try {
-        reading.job = readKeys(settings, content, fileName, parts);
+        reading.job = readKeys(texts, content, fileName, parts);
     } catch (const Refusal &refusal) {
         reading.status = refusal.status;
         reading.error = QStringLiteral("The job file %1 is refused: %2: %3.")

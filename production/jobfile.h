@@ -7,7 +7,7 @@
 
 class PartsTable;
 
-// A station's job as its job file writes it: an INI file read with QSettings,
+// A station's job as its job file writes it: an INI file, each value read as its text (IniTexts),
 //
 //   [job]
 //   name=Controller board rev C

@@ -140,6 +140,9 @@ private Q_SLOTS:
         QTest::newRow("network ports beside a device")
             << QStringList{"rfc2217://bench-pi:3000", "tcp://[fd00::12]:2000", "/tmp/bench-pi:3000"}
             << QStringList{"bench-pi:3000", "[fd00::12]:2000", "tmp/bench-pi:3000"};
+        // A ComN of the settings may map to one; opening it says what is wrong.
+        QTest::newRow("a name that is no network port")
+            << QStringList{"tcp://bench-pi", "/dev/ttyUSB0"} << QStringList{"tcp://bench-pi", "ttyUSB0"};
         QTest::newRow("relative to the working folder")
             << QStringList{"tty", QDir::current().filePath("../other/tty")}
             << QStringList{QDir::current().dirName() + "/tty", "other/tty"};

@@ -86,6 +86,28 @@ private Q_SLOTS:
         QVERIFY(!job.serial->reuseFailed);
     }
 
+    // A hand-written value is its text: commas, semicolons and "#" are part of it.
+    void readsValuesAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("comma without a blank") << QByteArray("name=Board,rev C") << "Board,rev C";
+        QTest::newRow("semicolon and hash") << QByteArray("name=Line 4; lot #7") << "Line 4; lot #7";
+        QTest::newRow("@ form") << QByteArray("name=@Rect(1 2 3 4)") << "@Rect(1 2 3 4)";
+        QTest::newRow("blanks around") << QByteArray("name =  Line 4 \t") << "Line 4";
+        QTest::newRow("quoted, with its blanks") << QByteArray("name=\" Line 4 \"") << " Line 4 ";
+    }
+    void readsValuesAsWritten()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, name);
+        const QString file = writeJob(jobWith("name", line), QStringLiteral("%1.ini").arg(QTest::currentDataTag()));
+        const JobFileReading reading = readJobFile(file, m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        QCOMPARE(reading.job->name, name);
+        QCOMPARE(reading.job->ports, (QStringList{"/dev/ttyUSB0", "rfc2217://station2:3000"}));
+    }
+
     void leavesOutWhatIsOptional()
     {
         const JobFileReading reading = readJobFile(
@@ -170,6 +192,12 @@ private Q_SLOTS:
                                                        << "[job] osc: given on lines 5 and 17";
         QTest::newRow("serial key twice") << goodJob + "at=3FF0\n" << 2
                                           << "[serial] at: given on lines 14 and 16";
+        // The station names its tiles by the ports before it opens any.
+        QTest::newRow("no network port") << jobWith("ports", "ports=/dev/ttyUSB0, tcp://station2:0") << 2
+                                         << "[job] ports: 'tcp://station2:0' is no network port: the port number "
+                                            "must be 1 to 65535, not '0'. A network port is";
+        QTest::newRow("control character in a port") << jobWith("ports", "ports=/dev/tty\x1b[2J, /dev/tty\x1b[2J") << 2
+                                                     << "[job] ports: /dev/tty\\x1B[2J is named twice";
         QTest::newRow("other operation") << jobWith("operation", "operation=read") << 2
                                          << "[job] operation: 'read' is neither program nor verify";
         QTest::newRow("flag not a flag") << jobWith("erase", "erase=yes") << 2
