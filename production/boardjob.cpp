@@ -141,6 +141,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         record.serialSpent = result.serialSpent;
     }
     result.status = status;
+    result.boardTouched = record.boardReached;
     result.reason = status == JobExit::ok ? QString() : reason;
     result.lastStatus = status == JobExit::ok ? feedback.lastStatus() : reason;
     record.result = result.lastStatus;

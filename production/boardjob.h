@@ -22,6 +22,8 @@ struct BoardReport
     QString reason;            // failed: what went wrong, in plain words
     QString lastStatus;        // the job's last status text ("Verify Successful." or the failure's)
     int status = 0;            // the exit status this job alone would end with
+    bool boardTouched = false; // the job got as far as opening the board's port: a failure
+                               // before it (no serial number left) is the run's, not the board's
 };
 
 // Everything one board's job works with besides the job itself.

@@ -401,6 +401,7 @@ private Q_SLOTS:
             QCOMPARE(runner.prepare().status, JobExit::ok);
             runner.start();
             QTRY_COMPARE_WITH_TIMEOUT(recorder.results(), 2, 20000);
+            QVERIFY(recorder.run.failed.first().second.boardTouched);
             runner.requestStop();
             QVERIFY(recorder.waitForFinished(10));
         }
@@ -492,6 +493,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.run.failed.size(), 1);
         const BoardReport failed = recorder.run.failed.first().second;
         QVERIFY2(failed.reason.contains(QStringLiteral("No space left on device")), qPrintable(failed.reason));
+        QVERIFY(!failed.boardTouched); // the run's failure, not the board's
         QCOMPARE(runner.exitStatus(), JobExit::fileError);
 
         const QList<QJsonObject> records = boardRecords(job.logFile);
