@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils appstream man-db groff-base  # the install test's validators and man
   dpkg-dev                  # dpkg-shlibdeps, for the Debian package's dependencies
   ser2net                   # the serial server the network port tests program through
+  sdcc                      # the 8051 compiler the sample image in docs/examples/ is built with
 )
 missing=()
 for package in "${packages[@]}"; do
