@@ -98,10 +98,7 @@ void Simulator::setState(const PartState &state)
 {
     std::lock_guard lock(d->lock);
     BootLoader &part = d->bootLoader;
-    if (state.flash.size() != part.flash.size())
-        throw KelvraError(QStringLiteral("A part of %1 bytes of flash does not fit a simulated part of %2")
-                              .arg(state.flash.size())
-                              .arg(part.flash.size()));
+    Q_ASSERT(state.flash.size() == part.flash.size());
     part.flash = state.flash;
     part.security = state.security;
     part.status = state.status;

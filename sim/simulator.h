@@ -60,7 +60,7 @@ public:
     void setProtection(quint8 security, quint8 status, quint8 vector);
     // The flash and the protection bytes together, as of one moment.
     PartState state() const;
-    // Puts a part in this state on the line; a flash of another size throws KelvraError.
+    // Puts a part in this state on the line; its flash has this part's size.
     void setState(const PartState &state);
 
     // Every command received, in order: whole records as sent (without the
