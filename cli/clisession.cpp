@@ -16,6 +16,7 @@
 #include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/networkaddress.h"
+#include "sim/simstatefile.h"
 #include "sim/simulator.h"
 
 #include <QRegularExpression>
@@ -38,6 +39,7 @@ void requireBlockErase(const ChipRecord &part)
 struct CliSession::Connection
 {
     std::unique_ptr<Simulator> simulator;
+    std::optional<SimStateFile> simulatorState; // with --sim-state
     std::unique_ptr<BoardConnection> board;
 };
 
@@ -224,6 +226,14 @@ DeviceContext &CliSession::device()
         options.flashSize = selected ? selected->Size : 65536;
         // Its oscillator times every rate --baud offers, at every "U".
         connection->simulator = std::make_unique<Simulator>(options);
+        if (m_parser.isSet(QStringLiteral("sim-state"))) {
+            try {
+                connection->simulatorState.emplace(m_parser.value(QStringLiteral("sim-state")),
+                                                   *connection->simulator);
+            } catch (const KelvraError &error) {
+                throw CliError(CliExit::fileError, error.message());
+            }
+        }
         device = connection->simulator->portName();
     } else if (m_board) {
         device = m_board->device;
@@ -281,6 +291,18 @@ void CliSession::watch(BoardConnection &connected)
     // link is only ever touched by the board's own thread.
     m_stopOnSignal = QObject::connect(&m_interruption, &Interruption::caught, &m_stopContext,
                                       [this] { stopOperation(); });
+}
+
+QString CliSession::keepSimulatedPart()
+{
+    if (!m_connection || !m_connection->simulatorState)
+        return {};
+    try {
+        m_connection->simulatorState->save();
+    } catch (const KelvraError &error) {
+        return error.message();
+    }
+    return {};
 }
 
 void CliSession::noteImage(const QString &file, const QByteArray &sha256)

@@ -101,6 +101,10 @@ public:
     // kelvra-cli to stop, it throws CliInterrupted instead, so nothing more is
     // sent to the part.
     DeviceContext &device();
+    // Writes the part of --sim to --sim-state FILE when the run changed it:
+    // the next run finds it there. Why it could not be written; empty when
+    // it was, or had no need to be.
+    QString keepSimulatedPart();
 
     // With a record kept (--log), the session notes in it what the job works
     // on: the port and the part as the link opens, the part's identification

@@ -14,6 +14,7 @@ const QString helpCommand = QStringLiteral("help");
 const QString simOption = QStringLiteral("sim");
 const QString portOption = QStringLiteral("port");
 const QString simBoardsOption = QStringLiteral("sim-boards");
+const QString simStateOption = QStringLiteral("sim-state");
 // Each board has a thread, a pty and its part's flash in memory.
 constexpr int maxSimBoards = 64;
 const QString formatOption = QStringLiteral("format");
@@ -38,6 +39,12 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                         QStringLiteral("DEVICE")});
     if (shared & CliShared::Link) {
         options.append({simOption, QStringLiteral("Use a built-in simulated part of the size of --part.")});
+        options.append({simStateOption,
+                        QStringLiteral("With --sim: keep the simulated part in FILE from one run to the "
+                                       "next. Its flash, security bits, status byte and boot vector are "
+                                       "read from FILE when it exists, and written back when the run "
+                                       "changed them."),
+                        QStringLiteral("FILE")});
         options.append({simBoardsOption,
                         QStringLiteral("Run the job on N built-in simulated parts of the size of --part "
                                        "at once (boards sim1..simN)."),
@@ -244,6 +251,10 @@ QString boardsRefusal(const CliCommand &command, const QCommandLineParser &parse
         return (command.shared & CliShared::Port) && parser.values(portOption).size() > 1
             ? QStringLiteral("%1 takes one --port.").arg(command.name)
             : QString();
+    // The loop puts a new part on for every board.
+    if (parser.isSet(simStateOption)
+        && (!parser.isSet(simOption) || parser.optionNames().contains(QStringLiteral("repeat"))))
+        return QStringLiteral("--sim-state keeps the part of --sim; give it with --sim, without --repeat.");
     if (!parser.isSet(simBoardsOption))
         return {};
     bool isNumber = false;

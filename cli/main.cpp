@@ -77,6 +77,18 @@ int checkResults(const StandardOutput &results, int status, JobRecord *record)
     return fail(std::max(status, CliExit::fileError), message);
 }
 
+// A part of --sim whose state file was not written is not the part the next
+// run gets: the job ends as a file error, and its record says why.
+int keepSimulatedPart(CliSession &session, int status, JobRecord *record)
+{
+    const QString failure = session.keepSimulatedPart();
+    if (failure.isEmpty())
+        return status;
+    if (record && status < CliExit::fileError)
+        record->result = failure;
+    return fail(std::max(status, CliExit::fileError), failure);
+}
+
 // The command in a session of its own, its results on stdout checked; the
 // port is closed again when it returns. `looped` says whether the hands-free
 // loop ran.
@@ -90,7 +102,7 @@ int runCommand(const CliRequest &request, CliFeedback &feedback,
     if (record)
         session.keepRecord(*record);
     const int status = runSession(request, session, feedback, makeFeedback, log, record, looped);
-    return checkResults(results, status, record);
+    return checkResults(results, keepSimulatedPart(session, status, record), record);
 }
 
 // The log of --log FILE, not yet opened; none without the option.

@@ -13,6 +13,7 @@ packages=(
   zsh fish                  # the shells whose completions the install test tries
   dpkg-dev lintian          # dpkg-shlibdeps for the Debian package's dependencies, and its checks
   ser2net                   # the serial server the network port tests program through
+  sdcc                      # the 8051 compiler the sample image in docs/examples/ is built with
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "platform/versiontext.h"
 #include "sim/faults.h"
 #include "sim/fixturecontrol.h"
+#include "sim/simstatefile.h"
 #include "sim/simulator.h"
 
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -101,9 +103,16 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Take the part off after ON seconds and put a new, erased "
                                                         "one on after OFF seconds, again and again."),
                                          QStringLiteral("ON,OFF"));
+    const QCommandLineOption stateOption(QStringLiteral("sim-state"),
+                                         QStringLiteral("Keep the part in FILE from one run to the next: its flash, "
+                                                        "security bits, status byte and boot vector are read from "
+                                                        "FILE when it exists, and written back at the end when they "
+                                                        "changed."),
+                                         QStringLiteral("FILE"));
     const QList<QCommandLineOption> simOptions = {partOption,    linkOption,     paceOption,
                                                   faultOption,   eraseOption,    burstOption,
-                                                  maxBaudOption, lockOnceOption, cycleOption};
+                                                  maxBaudOption, lockOnceOption, cycleOption,
+                                                  stateOption};
     parser.addOptions(simOptions);
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -176,6 +185,9 @@ int main(int argc, char *argv[])
 
     try {
         Simulator simulator(options);
+        std::optional<SimStateFile> state;
+        if (parser.isSet(stateOption))
+            state.emplace(parser.value(stateOption), simulator);
         const QString linkPath = parser.value(linkOption);
         if (!linkPath.isEmpty())
             makeLink(linkPath, simulator.portName());
@@ -185,6 +197,8 @@ int main(int argc, char *argv[])
         serveFixture(simulator, cycle);
         if (!linkPath.isEmpty() && QFileInfo(linkPath).symLinkTarget() == simulator.portName())
             QFile::remove(linkPath);
+        if (state)
+            state->save();
     } catch (const KelvraError &error) {
         return fail(error.message(), 1);
     }

@@ -87,6 +87,24 @@ void Simulator::setProtection(quint8 security, quint8 status, quint8 vector)
     d->bootLoader.vector = vector;
 }
 
+PartState Simulator::state() const
+{
+    std::lock_guard lock(d->lock);
+    const BootLoader &part = d->bootLoader;
+    return {part.flash, part.security, part.status, part.vector};
+}
+
+void Simulator::setState(const PartState &state)
+{
+    std::lock_guard lock(d->lock);
+    BootLoader &part = d->bootLoader;
+    Q_ASSERT(state.flash.size() == part.flash.size());
+    part.flash = state.flash;
+    part.security = state.security;
+    part.status = state.status;
+    part.vector = state.vector;
+}
+
 QStringList Simulator::receivedCommands() const
 {
     std::lock_guard lock(d->lock);

@@ -25,6 +25,17 @@ struct SimulatorOptions
                              // a "U" at another rate then gets an unreadable answer
 };
 
+// What a part keeps with its power off.
+struct PartState
+{
+    QByteArray flash; // the flash size's bytes, FFh when erased
+    quint8 security = 0xFF;
+    quint8 status = 0xFF;
+    quint8 vector = 0xFF;
+
+    friend bool operator==(const PartState &, const PartState &) = default;
+};
+
 // A KX part's boot loader on a fresh pseudo-terminal, served from its own
 // thread until destroyed. Open portName() with a SerialPort as if it were the
 // adapter. The state accessors are safe to call while it runs.
@@ -47,6 +58,10 @@ public:
     quint8 statusByte() const;
     quint8 bootVector() const;
     void setProtection(quint8 security, quint8 status, quint8 vector);
+    // The flash and the protection bytes together, as of one moment.
+    PartState state() const;
+    // Puts a part in this state on the line; its flash has this part's size.
+    void setState(const PartState &state);
 
     // Every command received, in order: whole records as sent (without the
     // carriage return), "U" and "X" as themselves.

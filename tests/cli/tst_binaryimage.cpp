@@ -3,6 +3,7 @@
 // format into the other.
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
+#include "tests/support/wholefile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,19 +17,6 @@ QByteArray pattern(int size, int seed)
     for (int n = 0; n < size; ++n)
         bytes[n] = char((n * 7 + seed) & 0xFF);
     return bytes;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 } // namespace
