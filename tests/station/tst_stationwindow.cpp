@@ -3,6 +3,7 @@
 // are put on and taken off, a failing board shows FAIL with its reason, and
 // Stop and closing let the boards end as the production runner ends them.
 
+#include "station/stateicon.h"
 #include "tests/station/stationfixture.h"
 #include "tests/support/fifounblocker.h"
 
@@ -79,11 +80,20 @@ private Q_SLOTS:
         QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 0 failed"));
         QTRY_COMPARE(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 2"));
 
-        // Taken off: the result stays on show until the next board starts.
-        line.sims[0]->takeOff();
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Waiting for a board."),
+        // On the fixture, the result stays and says what to do next.
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Take the board off."),
                                   jobTimeout);
         QCOMPARE(tile(*window, 0)->state(), BoardState::Passed);
+        // Taken off: the fixture is empty, and the result goes to the small line.
+        const QString passedDetail = textOf(tile(*window, 0), "lblDetail");
+        line.sims[0]->takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Empty, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("EMPTY"));
+        QCOMPARE(tile(*window, 0)->findChild<StateIcon *>(QStringLiteral("icon"))->state(), BoardState::Empty);
+        QCOMPARE(textOf(tile(*window, 0), "lblDetail"), QStringLiteral("Waiting for a board."));
+        QCOMPARE(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Last: PASS, ") + passedDetail.section(QLatin1Char(' '), 0, 1).toLower());
+        QCOMPARE(tile(*window, 0)->accessibleName(), name0 + QStringLiteral(": EMPTY"));
+        QVERIFY(tile(*window, 0)->palette().color(QPalette::Window) != boardStateBackground(BoardState::Passed));
         // A new board on port 0; the board that stayed on port 1 is not run again.
         line.sims[0]->putOn();
         QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("2 passed, 0 failed"),
@@ -133,8 +143,8 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("0 passed, 1 failed"));
         line.sims[0]->takeOff();
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Waiting for a board."),
-                                  jobTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Empty, jobTimeout);
+        QVERIFY(textOf(tile(*window, 0), "lblHint").contains(QRegularExpression(QStringLiteral("^Last: FAIL, board [12]$"))));
         line.sims[0]->putOn();
         QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);
         QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 1 failed"));
