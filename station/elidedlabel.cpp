@@ -10,7 +10,22 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+    const QFontMetrics metrics = fontMetrics();
+    const QString whole = text();
+    const int width = contentsRect().width();
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    // Two thirds for the ending, with the ellipsis; the beginning has the rest.
+    const QString ending = metrics.elidedText(whole, Qt::ElideLeft, width * 2 / 3);
+    const qsizetype endingLetters = ending.size() - 1;
+    QString beginning;
+    for (qsizetype letters = 1; letters + endingLetters < whole.size(); ++letters) {
+        const QString longer = whole.left(letters);
+        if (metrics.horizontalAdvance(longer + ending) > width)
+            break;
+        beginning = longer;
+    }
+    return beginning + ending;
 }
 
 QSize ElidedLabel::minimumSizeHint() const

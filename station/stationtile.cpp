@@ -40,10 +40,11 @@ QString seconds(double value)
     return QStringLiteral("%1 s").arg(value, 0, 'f', 1);
 }
 
-// The smallest type on a tile: readable from two metres even on a tile of sixteen.
+// The type of a tile's lines: readable from two metres even on a tile of
+// sixteen, and never so large that the port's name has no room.
 int textSize(int typeSize)
 {
-    return std::max(16, typeSize * 3 / 8);
+    return std::clamp(typeSize * 3 / 8, 16, 22);
 }
 
 } // namespace
@@ -87,7 +88,6 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     layout->addWidget(m_counts, 0, 2);
     layout->addWidget(m_icon, 1, 0);
     layout->addWidget(m_word, 1, 1, 1, 2);
-    layout->addWidget(m_detail, 2, 0, 1, 3);
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_step);
     bar->addWidget(m_progress, 1);
@@ -95,6 +95,7 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     layout->addWidget(m_hint, 4, 0, 1, 3);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(2, 1);
+    placeDetail(false);
     setTypeSize(48);
     showCounts();
     showStopped();
@@ -105,7 +106,7 @@ void StationTile::setTypeSize(int pixels)
     m_typeSize = pixels;
     const int text = textSize(pixels);
     setPixelSize(m_word, pixels, true);
-    setPixelSize(m_name, std::max(text, pixels * 5 / 9), true);
+    setPixelSize(m_name, text, true);
     setPixelSize(m_counts, text, false);
     setPixelSize(m_detail, text, false);
     setPixelSize(m_step, text, true);
@@ -118,6 +119,20 @@ void StationTile::setTypeSize(int pixels)
     emphasised.setBold(true);
     m_hint->setMinimumHeight(QFontMetrics(emphasised).height());
     setHint(m_hint->text(), m_hint->font().bold());
+}
+
+int StationTile::widestLine() const
+{
+    const QFontMetrics word(m_word->font());
+    int widest = 0;
+    for (const BoardState state : {BoardState::Stopped, BoardState::Waiting, BoardState::Empty, BoardState::Working,
+                                   BoardState::Passed, BoardState::Failed})
+        widest = std::max(widest, word.horizontalAdvance(boardStateWord(state)));
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    const QMargins margins = grid->contentsMargins() + contentsMargins();
+    const int line = std::max(m_typeSize + grid->horizontalSpacing() + widest,
+                              m_name->minimumSizeHint().width() * 4 + m_counts->sizeHint().width());
+    return margins.left() + line + margins.right();
 }
 
 void StationTile::setPlan(std::shared_ptr<const JobPlan> plan)
@@ -221,6 +236,7 @@ void StationTile::setState(BoardState state, const QString &detail)
         const bool working = state == BoardState::Working;
         m_progress->setVisible(working);
         m_step->setVisible(working);
+        placeDetail(working);
         if (!working) {
             m_progressPace.stop();
             m_job.reset();
@@ -232,6 +248,16 @@ void StationTile::setState(BoardState state, const QString &detail)
         setPalette(colours);
     }
     describe();
+}
+
+// A result's reason may take two lines or more: without a bar, it has the
+// bar's row as well. A working board's step has one line above the bar.
+void StationTile::placeDetail(bool working)
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    grid->removeWidget(m_detail);
+    grid->addWidget(m_detail, 2, 0, working ? 1 : 2, 3);
+    m_detail->setWordWrap(!working);
 }
 
 void StationTile::setHint(const QString &hint, bool emphasised)

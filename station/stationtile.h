@@ -31,6 +31,9 @@ public:
 
     // The height of the state's word in logical pixels; the rest follows it.
     void setTypeSize(int pixels);
+    // The width the tile needs for its widest line in full at this type size:
+    // the icon and the longest state word, or the counts beside the port's ellipsis.
+    int widestLine() const;
     // The weights of the bar for the boards to come.
     void setPlan(std::shared_ptr<const JobPlan> plan);
 
@@ -49,6 +52,7 @@ public:
 
 private:
     void setState(BoardState state, const QString &detail);
+    void placeDetail(bool working);
     // Emphasised: what the operator must do next, in larger type.
     void setHint(const QString &hint, bool emphasised = false);
     void showProgress();

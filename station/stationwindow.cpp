@@ -24,13 +24,11 @@
 
 namespace {
 
-// The height of a tile's state word on a large screen: larger the fewer the
-// tiles. A smaller screen takes it down as far as minimumTypeSize.
-int tileTypeSize(int boards)
-{
-    return boards <= 2 ? 72 : boards <= 4 ? 60 : boards <= 9 ? 48 : 40;
-}
+// The height of a tile's state word: as large as the screen allows, from
+// this down to minimumTypeSize.
+constexpr int largestTypeSize = 96;
 constexpr int minimumTypeSize = 28;
+constexpr int tileSpacing = 8;
 // A screen lower than this gets the compact foot: smaller counters, fewer log lines.
 constexpr int compactHeight = 1000;
 // What a maximized window's title bar takes of the screen's available height.
@@ -104,13 +102,17 @@ void StationWindow::fitToScreen()
     const QRect available = screen()->availableGeometry();
     const bool compact = available.height() < compactHeight;
     setFootSize(compact);
-    int type = tileTypeSize(int(m_tiles.size()));
-    for (;; type -= 2) {
+    const int columns = tileColumns(int(m_tiles.size()));
+    const QMargins margins = layout()->contentsMargins();
+    const int tileWidth = (available.width() - margins.left() - margins.right() - tileSpacing * (columns - 1)) / columns;
+    for (int type = largestTypeSize;; type -= 2) {
         for (StationTile *tile : std::as_const(m_tiles))
             tile->setTypeSize(type);
         const QSize needed = minimumSizeHint();
-        if (type <= minimumTypeSize
-            || (needed.height() <= available.height() - titleBarAllowance && needed.width() <= available.width()))
+        const bool fits = needed.height() <= available.height() - titleBarAllowance
+            && needed.width() <= available.width()
+            && (m_tiles.isEmpty() || m_tiles.first()->widestLine() <= tileWidth);
+        if (fits || type <= minimumTypeSize)
             break;
     }
 }
@@ -154,7 +156,7 @@ void StationWindow::showEvent(QShowEvent *event)
 QLayout *StationWindow::layOutTiles()
 {
     auto *tiles = new QGridLayout;
-    tiles->setSpacing(8);
+    tiles->setSpacing(tileSpacing);
     const int columns = tileColumns(int(m_job.ports.size()));
     // The names the runner gives the boards, in the order it numbers them.
     const QStringList names = boardNames(m_job.ports);
