@@ -15,8 +15,8 @@ QString ElidedLabel::shownText() const
     const int width = contentsRect().width();
     if (metrics.horizontalAdvance(whole) <= width)
         return whole;
-    // Two thirds for the ending, with the ellipsis; the beginning has the rest.
-    const QString ending = metrics.elidedText(whole, Qt::ElideLeft, width * 2 / 3);
+    // Three quarters for the ending, with the ellipsis; the beginning has the rest.
+    const QString ending = metrics.elidedText(whole, Qt::ElideLeft, width * 3 / 4);
     const qsizetype endingLetters = ending.size() - 1;
     QString beginning;
     for (qsizetype letters = 1; letters + endingLetters < whole.size(); ++letters) {

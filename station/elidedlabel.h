@@ -3,7 +3,7 @@
 #include <QLabel>
 
 // A one-line label that shows as much of its text as fits, with an ellipsis
-// in the middle and most of the room for the ending: port names share their
+// in the middle and three quarters of the room for the ending: port names share their
 // beginning ("usb-FTDI_Quad_RS232-HS-if00-port0"), and their ending tells
 // them apart. text() is the whole text.
 class ElidedLabel : public QLabel

@@ -108,13 +108,31 @@ void StationWindow::fitToScreen()
     for (int type = largestTypeSize;; type -= 2) {
         for (StationTile *tile : std::as_const(m_tiles))
             tile->setTypeSize(type);
-        const QSize needed = minimumSizeHint();
+        const QSize needed = neededSize();
         const bool fits = needed.height() <= available.height() - titleBarAllowance
             && needed.width() <= available.width()
             && (m_tiles.isEmpty() || m_tiles.first()->widestLine() <= tileWidth);
         if (fits || type <= minimumTypeSize)
             break;
     }
+}
+
+// The window's smallest size with the tiles' type as it is now, added up from
+// its parts: the window's own layout answers only once the events of the
+// change have reached it.
+QSize StationWindow::neededSize() const
+{
+    const int columns = tileColumns(int(m_tiles.size()));
+    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
+    const QSize tile = m_tiles.isEmpty() ? QSize() : m_tiles.first()->minimumSizeHint();
+    m_foot->invalidate();
+    const QSize foot = m_foot->minimumSize();
+    const QSize head = m_head->minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int width = std::max({head.width(), foot.width(), columns * tile.width() + (columns - 1) * tileSpacing});
+    const int height = head.height() + rows * tile.height() + (rows - 1) * tileSpacing + foot.height() + 2 * spacing;
+    return {margins.left() + width + margins.right(), margins.top() + height + margins.bottom()};
 }
 
 void StationWindow::setFootSize(bool compact)
@@ -204,6 +222,7 @@ QLayout *StationWindow::layOutFoot()
     foot->addLayout(counters, 2);
     foot->addWidget(m_log, 3);
     foot->addWidget(m_startStop, 0, Qt::AlignBottom);
+    m_foot = foot;
     return foot;
 }
 

@@ -55,6 +55,7 @@ private:
     QLayout *layOutTiles();
     QLayout *layOutFoot();
     void fitToScreen();
+    QSize neededSize() const;
     void setFootSize(bool compact);
     void showPlan();
     void startOrStop();
@@ -81,6 +82,7 @@ private:
     QElapsedTimer m_running;  // since the last Start
     QTimer m_rateTick;
     StationHead *m_head;
+    QLayout *m_foot = nullptr;
     QList<StationTile *> m_tiles;
     QLabel *m_passed;
     QLabel *m_failed;
