@@ -7,6 +7,8 @@ QString boardStateWord(BoardState state)
         return QStringLiteral("STOPPED");
     case BoardState::Waiting:
         return QStringLiteral("WAITING");
+    case BoardState::Empty:
+        return QStringLiteral("EMPTY");
     case BoardState::Working:
         return QStringLiteral("WORKING");
     case BoardState::Passed:
@@ -25,6 +27,8 @@ QColor boardStateBackground(BoardState state)
         return QColor(0xE0, 0xE0, 0xE0);
     case BoardState::Waiting:
         return QColor(0xF5, 0xF5, 0xF5);
+    case BoardState::Empty:
+        return QColor(0xCF, 0xD8, 0xDC);
     case BoardState::Working:
         return QColor(0x15, 0x65, 0xC0);
     case BoardState::Passed:

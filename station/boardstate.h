@@ -5,7 +5,9 @@
 
 // What a station's tile shows of its board. The word says it, the icon says
 // it again, and the colour is the third sign, never the only one.
-enum class BoardState { Stopped, Waiting, Working, Passed, Failed };
+// Empty: the board that had a result has been taken off, and the next is
+// awaited; the fixture must not look as though its last board were still on it.
+enum class BoardState { Stopped, Waiting, Empty, Working, Passed, Failed };
 
 // "WAITING", "PASS", ...: the word in large type.
 QString boardStateWord(BoardState state);

@@ -50,6 +50,15 @@ void StateIcon::paintEvent(QPaintEvent *)
         painter.drawPath(glass);
         break;
     }
+    case BoardState::Empty: {
+        // The outline of the board that is not there.
+        QPen dashed = painter.pen();
+        dashed.setStyle(Qt::DashLine);
+        dashed.setCapStyle(Qt::FlatCap);
+        painter.setPen(dashed);
+        painter.drawRoundedRect(QRectF(at(0.1, 0.2), at(0.9, 0.8)), pen, pen);
+        break;
+    }
     case BoardState::Working:
         painter.drawArc(box, 90 * 16, -270 * 16);
         break;

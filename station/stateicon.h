@@ -5,8 +5,9 @@
 #include <QWidget>
 
 // The icon beside a tile's word: a check mark for PASS, a cross for FAIL, an
-// hourglass while waiting, a turning arc while working, a square when
-// stopped. Painted, so that it is sharp at any scale factor.
+// hourglass while waiting, a dashed outline over an empty fixture, a turning
+// arc while working, a square when stopped. Painted, so that it is sharp at
+// any scale factor.
 class StateIcon : public QWidget
 {
     Q_OBJECT

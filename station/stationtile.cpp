@@ -1,13 +1,22 @@
 #include "station/stationtile.h"
 
 #include "production/productionrunner.h"
+#include "station/elidedlabel.h"
+#include "station/printabletext.h"
 #include "station/stateicon.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace {
+
+// What the runner says of a port once the board on it is off, and while a
+// board with a result is still on it.
+const QString boardAwaited = QStringLiteral("Waiting for a board.");
+const QString takeOff = QStringLiteral("Take the board off.");
 
 QLabel *tileLabel(const QString &name, QWidget *parent)
 {
@@ -31,44 +40,62 @@ QString seconds(double value)
     return QStringLiteral("%1 s").arg(value, 0, 'f', 1);
 }
 
+// The type of a tile's lines: readable from two metres even on a tile of
+// sixteen, and never so large that the port's name has no room.
+int textSize(int typeSize)
+{
+    return std::clamp(typeSize * 3 / 8, 16, 22);
+}
+
 } // namespace
 
 StationTile::StationTile(const QString &portName, QWidget *parent)
-    : QFrame(parent), m_portName(portName), m_name(tileLabel(QStringLiteral("lblPort"), this)),
-      m_counts(tileLabel(QStringLiteral("lblCounts"), this)), m_icon(new StateIcon(this)),
-      m_word(tileLabel(QStringLiteral("lblState"), this)), m_detail(tileLabel(QStringLiteral("lblDetail"), this)),
+    : QFrame(parent), m_portName(portName), m_plan(std::make_shared<JobPlan>()), m_name(new ElidedLabel(this)),
+      m_counts(new QLabel(this)), m_icon(new StateIcon(this)), m_word(tileLabel(QStringLiteral("lblState"), this)),
+      m_detail(tileLabel(QStringLiteral("lblDetail"), this)), m_step(new QLabel(this)),
       m_progress(new QProgressBar(this)), m_hint(tileLabel(QStringLiteral("lblHint"), this))
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
+    m_name->setObjectName(QStringLiteral("lblPort"));
     m_name->setText(portName);
+    // The counts are short, and shown whole: the port's name gives way.
+    m_counts->setObjectName(QStringLiteral("lblCounts"));
     m_counts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_counts->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_icon->setObjectName(QStringLiteral("icon"));
     m_detail->setWordWrap(true);
     m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_hint->setWordWrap(true);
+    m_step->setObjectName(QStringLiteral("lblStep"));
     m_progress->setObjectName(QStringLiteral("progress"));
-    m_progressPace.setSingleShot(true);
-    m_progressPace.setInterval(100);
-    connect(&m_progressPace, &QTimer::timeout, this, [this] {
-        if (m_state == BoardState::Working)
-            m_progress->setValue(m_percent);
-    });
     m_progress->setRange(0, 100);
-    QSizePolicy keepPlace = m_progress->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    m_progress->setSizePolicy(keepPlace);
+    // Sixteen boards report some five hundred percents a second: the bar
+    // shows the job's progress ten times a second, and the erase's time left
+    // goes down though the erase reports nothing.
+    m_progressPace.setInterval(100);
+    connect(&m_progressPace, &QTimer::timeout, this, &StationTile::showProgress);
+    for (QWidget *working : {static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_step)}) {
+        QSizePolicy keepPlace = working->sizePolicy();
+        keepPlace.setRetainSizeWhenHidden(true);
+        working->setSizePolicy(keepPlace);
+    }
 
     auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setVerticalSpacing(2);
     layout->addWidget(m_name, 0, 0, 1, 2);
     layout->addWidget(m_counts, 0, 2);
     layout->addWidget(m_icon, 1, 0);
     layout->addWidget(m_word, 1, 1, 1, 2);
-    layout->addWidget(m_detail, 2, 0, 1, 3);
-    layout->addWidget(m_progress, 3, 0, 1, 3);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(m_step);
+    bar->addWidget(m_progress, 1);
+    layout->addLayout(bar, 3, 0, 1, 3);
     layout->addWidget(m_hint, 4, 0, 1, 3);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(2, 1);
+    placeDetail(false);
     setTypeSize(48);
     showCounts();
     showStopped();
@@ -76,14 +103,41 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
 
 void StationTile::setTypeSize(int pixels)
 {
+    m_typeSize = pixels;
+    const int text = textSize(pixels);
     setPixelSize(m_word, pixels, true);
-    setPixelSize(m_name, pixels * 5 / 9, true);
-    setPixelSize(m_counts, pixels * 3 / 8, false);
-    setPixelSize(m_detail, pixels * 3 / 8, false);
-    setPixelSize(m_hint, pixels / 3, false);
-    setPixelSize(m_progress, pixels / 3, false);
-    m_progress->setMinimumHeight(pixels / 2);
+    setPixelSize(m_name, text, true);
+    setPixelSize(m_counts, text, false);
+    setPixelSize(m_detail, text, false);
+    setPixelSize(m_step, text, true);
+    setPixelSize(m_progress, text, false);
+    m_progress->setMinimumHeight(text * 5 / 4);
     m_icon->setSide(pixels);
+    // The line keeps the height of its larger type, so that the tile keeps its size.
+    QFont emphasised = m_hint->font();
+    emphasised.setPixelSize(text * 5 / 4);
+    emphasised.setBold(true);
+    m_hint->setMinimumHeight(QFontMetrics(emphasised).height());
+    setHint(m_hint->text(), m_hint->font().bold());
+}
+
+int StationTile::widestLine() const
+{
+    const QFontMetrics word(m_word->font());
+    int widest = 0;
+    for (const BoardState state : {BoardState::Stopped, BoardState::Waiting, BoardState::Empty, BoardState::Working,
+                                   BoardState::Passed, BoardState::Failed})
+        widest = std::max(widest, word.horizontalAdvance(boardStateWord(state)));
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    const QMargins margins = grid->contentsMargins() + contentsMargins();
+    const int line = std::max(m_typeSize + grid->horizontalSpacing() + widest,
+                              m_name->minimumSizeHint().width() * 4 + m_counts->sizeHint().width());
+    return margins.left() + line + margins.right();
+}
+
+void StationTile::setPlan(std::shared_ptr<const JobPlan> plan)
+{
+    m_plan = std::move(plan);
 }
 
 void StationTile::showStopped()
@@ -94,29 +148,52 @@ void StationTile::showStopped()
 
 void StationTile::showWaiting(const QString &what)
 {
-    // A result stays on show while its board is taken off and the next awaited.
-    if (m_state == BoardState::Passed || m_state == BoardState::Failed) {
-        setHint(what);
+    const bool result = m_state == BoardState::Passed || m_state == BoardState::Failed;
+    // The result stays on show while its board is on the fixture.
+    if (result && what == takeOff) {
+        setHint(what, true);
         return;
     }
-    setHint({});
-    setState(BoardState::Waiting, what);
+    // Once it is off, the fixture is shown empty: a result there now would
+    // pass for the board the operator puts on next.
+    const bool empty = what == boardAwaited && (result || m_state == BoardState::Empty);
+    setHint(m_last);
+    setState(empty ? BoardState::Empty : BoardState::Waiting, printableText(what));
 }
 
 void StationTile::showWorking(int number, const QString &step, int percent)
 {
-    setHint({});
-    const QString detail = QStringLiteral("Board %1: %2").arg(number).arg(step);
-    m_percent = percent;
-    // Within a step, the bar moves ten times a second at the most: sixteen
-    // boards report some five hundred percents a second.
-    if (m_state == BoardState::Working && detail == m_detail->text()) {
-        if (!m_progressPace.isActive())
-            m_progressPace.start();
-        return;
+    if (m_state != BoardState::Working || number != m_number) {
+        m_number = number;
+        m_job.emplace(m_plan);
+        m_jobClock.start();
+        m_progress->setValue(0);
+        setHint({});
     }
-    m_progress->setValue(percent);
-    setState(BoardState::Working, detail);
+    m_job->report(step, percent, m_jobClock.elapsed() / 1000.0);
+    const QString detail = QStringLiteral("Board %1: %2").arg(number).arg(printableText(step));
+    if (m_state != BoardState::Working) {
+        setState(BoardState::Working, detail);
+        showProgress();
+        m_progressPace.start();
+    } else if (detail != m_detail->text()) {
+        setState(BoardState::Working, detail);
+    }
+}
+
+void StationTile::showProgress()
+{
+    if (m_state != BoardState::Working || !m_job)
+        return;
+    const double now = m_jobClock.elapsed() / 1000.0;
+    const int percent = m_job->percent(now);
+    if (percent != m_progress->value())
+        m_progress->setValue(percent);
+    QString step = jobStepName(m_job->step());
+    if (const std::optional<int> left = m_job->eraseSecondsLeft(now))
+        step += QStringLiteral(", up to %1 s left").arg(*left);
+    if (step != m_step->text())
+        m_step->setText(step);
 }
 
 void StationTile::showPassed(const BoardReport &report)
@@ -125,6 +202,8 @@ void StationTile::showPassed(const BoardReport &report)
     showCounts();
     setHint({});
     const QString time = seconds(report.seconds);
+    m_last = report.serial.isEmpty() ? QStringLiteral("Last: PASS, board %1").arg(report.number)
+                                     : QStringLiteral("Last: PASS, serial %1").arg(report.serial);
     setState(BoardState::Passed, report.serial.isEmpty()
                                      ? QStringLiteral("Board %1 in %2").arg(report.number).arg(time)
                                      : QStringLiteral("Serial %1 in %2").arg(report.serial, time));
@@ -136,12 +215,13 @@ void StationTile::showFailed(const BoardReport &report)
     showCounts();
     setHint({});
     // A failed board's serial number may never have reached it: none is shown.
-    setState(BoardState::Failed, report.reason);
+    m_last = QStringLiteral("Last: FAIL, board %1").arg(report.number);
+    setState(BoardState::Failed, printableText(report.reason));
 }
 
 void StationTile::showFinishing(const QString &what)
 {
-    setHint(QStringLiteral("Stopping: %1").arg(what));
+    setHint(QStringLiteral("Stopping: %1").arg(printableText(what)), true);
 }
 
 void StationTile::setState(BoardState state, const QString &detail)
@@ -153,7 +233,15 @@ void StationTile::setState(BoardState state, const QString &detail)
         m_state = state;
         m_word->setText(boardStateWord(state));
         m_icon->setState(state);
-        m_progress->setVisible(state == BoardState::Working);
+        const bool working = state == BoardState::Working;
+        m_progress->setVisible(working);
+        m_step->setVisible(working);
+        placeDetail(working);
+        if (!working) {
+            m_progressPace.stop();
+            m_job.reset();
+            m_step->clear();
+        }
         QPalette colours = palette();
         colours.setColor(QPalette::Window, boardStateBackground(state));
         colours.setColor(QPalette::WindowText, boardStateForeground(state));
@@ -162,8 +250,22 @@ void StationTile::setState(BoardState state, const QString &detail)
     describe();
 }
 
-void StationTile::setHint(const QString &hint)
+// A result's reason may take two lines or more: without a bar, it has the
+// bar's row as well. A working board's step has one line above the bar.
+void StationTile::placeDetail(bool working)
 {
+    auto *grid = static_cast<QGridLayout *>(layout());
+    grid->removeWidget(m_detail);
+    grid->addWidget(m_detail, 2, 0, working ? 1 : 2, 3);
+    m_detail->setWordWrap(!working);
+}
+
+void StationTile::setHint(const QString &hint, bool emphasised)
+{
+    const int text = textSize(m_typeSize);
+    const int pixels = emphasised ? text * 5 / 4 : text;
+    if (m_hint->font().pixelSize() != pixels || m_hint->font().bold() != emphasised)
+        setPixelSize(m_hint, pixels, emphasised);
     if (hint == m_hint->text())
         return;
     m_hint->setText(hint);

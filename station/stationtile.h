@@ -1,19 +1,27 @@
 #pragma once
 
+#include "production/jobprogress.h"
 #include "station/boardstate.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
+
+class ElidedLabel;
 class QLabel;
 class QProgressBar;
 class StateIcon;
 struct BoardReport;
 
 // One board's tile: the port's name, its state in large type with an icon,
-// what it is doing or how it ended, a progress bar while it works, and its
-// own counts. It shows what the production runner reports, nothing more: a
-// result stays until the next board on the port starts.
+// what it is doing or how it ended, a progress bar for the whole board job
+// while it works, what the operator does next, and its own counts. It shows
+// what the production runner reports, nothing more: a result stays while its
+// board is on the fixture, and once the board is taken off the tile says
+// EMPTY, with the result in its small line.
 class StationTile : public QFrame
 {
     Q_OBJECT
@@ -23,6 +31,11 @@ public:
 
     // The height of the state's word in logical pixels; the rest follows it.
     void setTypeSize(int pixels);
+    // The width the tile needs for its widest line in full at this type size:
+    // the icon and the longest state word, or the counts beside the port's ellipsis.
+    int widestLine() const;
+    // The weights of the bar for the boards to come.
+    void setPlan(std::shared_ptr<const JobPlan> plan);
 
     void showStopped();
     void showWaiting(const QString &what);
@@ -39,7 +52,10 @@ public:
 
 private:
     void setState(BoardState state, const QString &detail);
-    void setHint(const QString &hint);
+    void placeDetail(bool working);
+    // Emphasised: what the operator must do next, in larger type.
+    void setHint(const QString &hint, bool emphasised = false);
+    void showProgress();
     void showCounts();
     void describe();
 
@@ -47,13 +63,19 @@ private:
     BoardState m_state = BoardState::Stopped;
     int m_passed = 0;
     int m_failed = 0;
-    int m_percent = 0;          // the working board's last report
-    QTimer m_progressPace;      // shows it on the bar
-    QLabel *m_name;
+    int m_typeSize = 0;
+    QString m_last;             // "Last: PASS, serial 3000"
+    std::shared_ptr<const JobPlan> m_plan;
+    int m_number = 0;           // the working board's
+    std::optional<JobProgress> m_job;
+    QElapsedTimer m_jobClock;
+    QTimer m_progressPace;      // shows the working board's progress
+    ElidedLabel *m_name;
     QLabel *m_counts;
     StateIcon *m_icon;
     QLabel *m_word;
     QLabel *m_detail;
+    QLabel *m_step;
     QProgressBar *m_progress;
     QLabel *m_hint;
 };

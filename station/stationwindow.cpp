@@ -4,6 +4,7 @@
 #include "production/jobexit.h"
 #include "production/stationjob.h"
 #include "production/stationmemory.h"
+#include "station/printabletext.h"
 #include "station/stationhead.h"
 #include "station/stationtile.h"
 
@@ -13,28 +14,34 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTime>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The height of a tile's state word: larger the fewer the tiles.
-int tileTypeSize(int boards)
-{
-    return boards <= 2 ? 72 : boards <= 4 ? 60 : boards <= 9 ? 48 : 40;
-}
+// The height of a tile's state word: as large as the screen allows, from
+// this down to minimumTypeSize.
+constexpr int largestTypeSize = 96;
+constexpr int minimumTypeSize = 28;
+constexpr int tileSpacing = 8;
+// A screen lower than this gets the compact foot: smaller counters, fewer log lines.
+constexpr int compactHeight = 1000;
+// What a maximized window's title bar takes of the screen's available height.
+constexpr int titleBarAllowance = 32;
 
 QLabel *counterLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    QFont font = label->font();
-    font.setPixelSize(24);
-    label->setFont(font);
+    // Its width is set by the widest figure it may hold (see setCounterSize),
+    // not by the text of the moment: the log pane beside it stays in place.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -72,24 +79,104 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget 
     setWindowTitle(QStringLiteral("%1 - Kelvra Station").arg(jobName));
 
     auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(6);
     layout->addWidget(m_head);
     layout->addLayout(layOutTiles(), 1);
     layout->addLayout(layOutFoot());
+    showPlan();
 
     for (const auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
                 &StationWindow::startOrStop);
     connect(m_startStop, &QPushButton::clicked, this, &StationWindow::startOrStop);
     connect(m_head, &StationHead::reloadRequested, this, &StationWindow::reloadImage);
+    m_rateTick.setInterval(1000);
+    connect(&m_rateTick, &QTimer::timeout, this, &StationWindow::showRate);
     showTallies({});
+    showRate();
     showRunning();
+    fitToScreen();
+}
+
+// The largest type with which the whole window fits the screen it is on.
+void StationWindow::fitToScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    const bool compact = available.height() < compactHeight;
+    setFootSize(compact);
+    const int columns = tileColumns(int(m_tiles.size()));
+    const QMargins margins = layout()->contentsMargins();
+    const int tileWidth = (available.width() - margins.left() - margins.right() - tileSpacing * (columns - 1)) / columns;
+    for (int type = largestTypeSize;; type -= 2) {
+        for (StationTile *tile : std::as_const(m_tiles))
+            tile->setTypeSize(type);
+        const QSize needed = neededSize();
+        const bool fits = needed.height() <= available.height() - titleBarAllowance
+            && needed.width() <= available.width()
+            && (m_tiles.isEmpty() || m_tiles.first()->widestLine() <= tileWidth);
+        if (fits || type <= minimumTypeSize)
+            break;
+    }
+}
+
+// The window's smallest size with the tiles' type as it is now, added up from
+// its parts: the window's own layout answers only once the events of the
+// change have reached it.
+QSize StationWindow::neededSize() const
+{
+    const int columns = tileColumns(int(m_tiles.size()));
+    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
+    const QSize tile = m_tiles.isEmpty() ? QSize() : m_tiles.first()->minimumSizeHint();
+    m_foot->invalidate();
+    const QSize foot = m_foot->minimumSize();
+    const QSize head = m_head->minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int width = std::max({head.width(), foot.width(), columns * tile.width() + (columns - 1) * tileSpacing});
+    const int height = head.height() + rows * tile.height() + (rows - 1) * tileSpacing + foot.height() + 2 * spacing;
+    return {margins.left() + width + margins.right(), margins.top() + height + margins.bottom()};
+}
+
+void StationWindow::setFootSize(bool compact)
+{
+    const int counterPixels = compact ? 18 : 24;
+    const QList<std::pair<QLabel *, QString>> widest{
+        {m_passed, QStringLiteral("Passed: 0000000")},
+        {m_failed, QStringLiteral("Failed: 0000000")},
+        {m_perHour, QStringLiteral("Boards per hour: 00000")},
+        {m_serialsUsed, QStringLiteral("Serials used: 0000000")},
+        {m_serialsSpent, QStringLiteral("Serials spent: 0000000")},
+        {m_notice, QString()}};
+    for (const auto &[label, text] : widest) {
+        QFont font = label->font();
+        font.setPixelSize(counterPixels);
+        label->setFont(font);
+        label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(text));
+    }
+    QFont buttonFont = m_startStop->font();
+    buttonFont.setPixelSize(compact ? 26 : 32);
+    buttonFont.setBold(true);
+    m_startStop->setFont(buttonFont);
+    m_startStop->setMinimumSize(compact ? 180 : 220, compact ? 56 : 72);
+    m_log->setFixedHeight((compact ? 4 : 7) * QFontMetrics(m_log->font()).lineSpacing()
+                          + 2 * m_log->frameWidth());
+}
+
+void StationWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_screenWatched && windowHandle()) {
+        m_screenWatched = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &StationWindow::fitToScreen);
+        fitToScreen();
+    }
 }
 
 // A tile per port, in rows of tileColumns().
 QLayout *StationWindow::layOutTiles()
 {
     auto *tiles = new QGridLayout;
-    tiles->setSpacing(8);
+    tiles->setSpacing(tileSpacing);
     const int columns = tileColumns(int(m_job.ports.size()));
     // The names the runner gives the boards, in the order it numbers them.
     const QStringList names = boardNames(m_job.ports);
@@ -98,7 +185,6 @@ QLayout *StationWindow::layOutTiles()
         auto *tile = new StationTile(names.at(index), this);
         tile->setObjectName(QStringLiteral("tile%1").arg(index));
         tile->setToolTip(port);
-        tile->setTypeSize(tileTypeSize(int(m_job.ports.size())));
         tiles->addWidget(tile, index / columns, index % columns);
         m_tiles.append(tile);
     }
@@ -113,11 +199,6 @@ QLayout *StationWindow::layOutTiles()
 QLayout *StationWindow::layOutFoot()
 {
     m_startStop->setObjectName(QStringLiteral("cmdStartStop"));
-    QFont buttonFont = m_startStop->font();
-    buttonFont.setPixelSize(32);
-    buttonFont.setBold(true);
-    m_startStop->setFont(buttonFont);
-    m_startStop->setMinimumSize(220, 72);
     m_startStop->setToolTip(QStringLiteral("Space or Enter"));
     m_notice->setWordWrap(true);
     m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -130,7 +211,6 @@ QLayout *StationWindow::layOutFoot()
     logFont.setStyleHint(QFont::Monospace);
     logFont.setPixelSize(15);
     m_log->setFont(logFont);
-    m_log->setFixedHeight(7 * QFontMetrics(logFont).lineSpacing());
 
     auto *counters = new QGridLayout;
     counters->setHorizontalSpacing(32);
@@ -144,6 +224,7 @@ QLayout *StationWindow::layOutFoot()
     foot->addLayout(counters, 2);
     foot->addWidget(m_log, 3);
     foot->addWidget(m_startStop, 0, Qt::AlignBottom);
+    m_foot = foot;
     return foot;
 }
 
@@ -178,6 +259,8 @@ void StationWindow::start()
     connectRunner();
     showNotice({});
     addLogLine(QString(), QStringLiteral("Started."));
+    m_running.start();
+    m_rateTick.start();
     m_runner->start();
     showRunning();
 }
@@ -213,6 +296,8 @@ void StationWindow::boardPassed(int board, const BoardReport &report)
 {
     StationTile *tile = m_tiles.at(board);
     tile->showPassed(report);
+    m_rate.passed(runningSeconds());
+    showRate();
     QString line = QStringLiteral("PASS  board %1").arg(report.number);
     if (!report.serial.isEmpty())
         line += QStringLiteral("  serial %1").arg(report.serial);
@@ -231,14 +316,29 @@ void StationWindow::showTallies(const StationTallies &now)
     const StationTallies all = added(m_before, now);
     m_passed->setText(QStringLiteral("Passed: %1").arg(all.passed));
     m_failed->setText(QStringLiteral("Failed: %1").arg(all.failed));
-    m_perHour->setText(QStringLiteral("Boards per hour: %1").arg(std::lround(all.boardsPerHour())));
     const bool serials = m_job.serial.enabled();
     m_serialsUsed->setText(serials ? QStringLiteral("Serials used: %1").arg(all.serialsUsed) : QString());
     m_serialsSpent->setText(serials ? QStringLiteral("Serials spent: %1").arg(all.serialsSpent) : QString());
 }
 
+double StationWindow::runningSeconds() const
+{
+    return m_ranBefore + (m_runner ? m_running.elapsed() / 1000.0 : 0);
+}
+
+// Recomputed every second while the station runs: boards that stop coming
+// take the figure down.
+void StationWindow::showRate()
+{
+    const std::optional<double> perHour = m_rate.perHour(runningSeconds());
+    m_perHour->setText(perHour ? QStringLiteral("Boards per hour: %1").arg(std::lround(*perHour))
+                               : QStringLiteral("Boards per hour: \u2014"));
+}
+
 void StationWindow::runnerFinished()
 {
+    m_ranBefore = runningSeconds();
+    m_rateTick.stop();
     m_before = added(m_before, m_runner->tallies());
     showTallies({});
     const QString why = m_runner->endReason();
@@ -270,10 +370,18 @@ void StationWindow::reloadImage()
     }
     m_job = std::move(reloaded);
     m_head->showImage(m_job);
+    showPlan();
     showNotice({});
     addLogLine(QString(), QStringLiteral("Image reloaded, SHA-256 %1.").arg(shortSha256(m_job.sha256)));
     for (const QString &notice : std::as_const(notices))
         addLogLine(QString(), notice);
+}
+
+void StationWindow::showPlan()
+{
+    const std::shared_ptr<const JobPlan> plan = JobPlan::of(m_job);
+    for (StationTile *tile : std::as_const(m_tiles))
+        tile->setPlan(plan);
 }
 
 void StationWindow::showNotice(const QString &text)
@@ -284,8 +392,9 @@ void StationWindow::showNotice(const QString &text)
 void StationWindow::addLogLine(const QString &board, const QString &text)
 {
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    m_log->appendPlainText(board.isEmpty() ? QStringLiteral("%1  %2").arg(time, text)
-                                           : QStringLiteral("%1  %2  %3").arg(time, board, text));
+    const QString shown = printableText(text);
+    m_log->appendPlainText(board.isEmpty() ? QStringLiteral("%1  %2").arg(time, shown)
+                                           : QStringLiteral("%1  %2  %3").arg(time, board, shown));
 }
 
 void StationWindow::showRunning()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "production/boardrate.h"
 #include "production/productionjob.h"
 #include "production/productionrunner.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -20,7 +23,8 @@ class StationTile;
 // says what the station programs, a tile per port shows its board, the
 // counters count the station's boards, Start/Stop (also Space or Enter) runs
 // the job as the hands-free loop on every port, and the log pane keeps the
-// last boards' lines. Every board runs on the production runner's threads;
+// last boards' lines. It lays itself out for the screen it is on, in the
+// largest type with which everything fits. Every board runs on the production runner's threads;
 // the window only shows what the runner reports, and never closes while a
 // board is in a step that must not be cut short.
 class StationWindow : public QWidget
@@ -48,16 +52,24 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QLayout *layOutTiles();
     QLayout *layOutFoot();
+    void fitToScreen();
+    QSize neededSize() const;
+    void setFootSize(bool compact);
+    void showPlan();
     void startOrStop();
     void reloadImage();
     void connectRunner();
     void boardPassed(int board, const BoardReport &report);
     void boardFailed(int board, const BoardReport &report);
     void showTallies(const StationTallies &now);
+    // The station's running time, over every Start since the window opened.
+    double runningSeconds() const;
+    void showRate();
     void runnerFinished();
     void showNotice(const QString &text);
     void addLogLine(const QString &board, const QString &text);
@@ -69,7 +81,13 @@ private:
     std::shared_ptr<StationMemory> m_memory;
     StationTallies m_before; // of the runs that have ended since the window opened
     bool m_closeWhenStopped = false;
+    bool m_screenWatched = false;
+    BoardRate m_rate;
+    double m_ranBefore = 0;   // the running time of the runs that have ended
+    QElapsedTimer m_running;  // since the last Start
+    QTimer m_rateTick;
     StationHead *m_head;
+    QLayout *m_foot = nullptr;
     QList<StationTile *> m_tiles;
     QLabel *m_passed;
     QLabel *m_failed;

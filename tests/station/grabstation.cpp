@@ -1,34 +1,46 @@
 // Saves the documentation's picture of the station window from a real run:
-//   grabstation <png>
-// Eight simulated boards on real ptys, each with a serial number: four that
-// pass at once, one whose verify fails, and three paced at 19200 baud that are
-// still being programmed when the picture is taken. Run it on a real display
-// (scripts/grab-station.sh runs it under xvfb-run) so that the fonts are the
-// desktop's.
+//   grabstation <png> [boards]
+// Eight simulated boards on real ptys (or as many as asked, in groups of
+// eight), each with a serial number: four that pass at once, one whose verify
+// fails, and three paced at 19200 baud that are still being programmed when
+// the picture is taken; in the second group, the first two passed boards are
+// taken off. The ports go by by-id names. The window fills the screen. Run it
+// on a real display (scripts/grab-station.sh runs it under xvfb-run) so that
+// the fonts are the desktop's.
 #include "tests/station/stationfixture.h"
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTextStream>
 
 namespace {
 
-constexpr int boards = 8;
+// Within each group of eight boards.
+constexpr int group = 8;
 constexpr int firstPaced = 5;
 constexpr int failing = 4;
 
-// Four passed, one failed, the paced ones a good way into their programming.
-bool wanted(const QWidget &window)
+bool takenOff(int board)
+{
+    return board >= group && board % group < 2;
+}
+
+// Four passed (or taken off), one failed, the paced ones a good way into their job.
+bool wanted(const QWidget &window, int boards)
 {
     for (int board = 0; board < boards; ++board) {
         const StationTile *shown = tile(window, board);
-        if (board < failing && shown->state() != BoardState::Passed)
+        const int place = board % group;
+        if (takenOff(board) && shown->state() != BoardState::Empty)
             return false;
-        if (board == failing && shown->state() != BoardState::Failed)
+        if (place < failing && !takenOff(board) && shown->state() != BoardState::Passed)
             return false;
-        if (board >= firstPaced
+        if (place == failing && shown->state() != BoardState::Failed)
+            return false;
+        if (place >= firstPaced
             && (shown->state() != BoardState::Working
-                || shown->findChild<QProgressBar *>(QStringLiteral("progress"))->value() < 20 + 15 * (board - firstPaced)))
+                || shown->findChild<QProgressBar *>(QStringLiteral("progress"))->value() < 20 + 15 * (place - firstPaced)))
             return false;
     }
     return true;
@@ -39,30 +51,47 @@ bool wanted(const QWidget &window)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: grabstation <png>\n";
+    const int boards = argc == 3 ? QString::fromLocal8Bit(argv[2]).toInt() : group;
+    if (argc < 2 || argc > 3 || boards < 1 || boards > 16) {
+        QTextStream(stderr) << "usage: grabstation <png> [boards]\n";
         return 2;
     }
     StationFixture line(boards);
     // The paced boards replace their fast namesakes.
-    for (int board = firstPaced; board < boards; ++board) {
+    for (int board = 0; board < boards; ++board) {
+        if (board % group < firstPaced)
+            continue;
         SimulatorOptions options;
         options.flashSize = 8192;
         options.pace = true;
         line.sims[std::size_t(board)] = std::make_unique<Simulator>(options);
     }
-    line.sims[failing]->setFlash(0, QByteArray(16, '\0'));
+    for (int board = failing; board < boards; board += group)
+        line.sims[std::size_t(board)]->setFlash(0, QByteArray(16, '\0'));
+    line.useByIdLinks();
     writeFixture(line.path(QStringLiteral("serial.txt")), "41000\n");
     line.useImage(4096);
     const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FFC\n", "Controller board rev C");
-    window->resize(1600, 900);
+    window->setGeometry(window->screen()->availableGeometry());
     window->start();
     // The paced boards start a little apart, as boards put on by hand do.
-    for (int board = firstPaced; board < boards; ++board) {
+    for (int board = 0; board < boards; ++board) {
+        const int place = board % group;
+        if (place < firstPaced)
+            continue;
         line.sims[std::size_t(board)]->takeOff();
-        QTimer::singleShot(600 * (board - firstPaced), [&line, board] { line.sims[std::size_t(board)]->putOn(); });
+        QTimer::singleShot(600 * (place - firstPaced), [&line, board] { line.sims[std::size_t(board)]->putOn(); });
     }
-    if (!QTest::qWaitFor([&] { return wanted(*window); }, 60'000)) {
+    // The boards to be taken off go once they have passed.
+    QTimer takeOff;
+    QObject::connect(&takeOff, &QTimer::timeout, [&] {
+        for (int board = 0; board < boards; ++board) {
+            if (takenOff(board) && tile(*window, board)->state() == BoardState::Passed)
+                line.sims[std::size_t(board)]->takeOff();
+        }
+    });
+    takeOff.start(100);
+    if (!QTest::qWaitFor([&] { return wanted(*window, boards); }, 60'000)) {
         QTextStream(stderr) << "grabstation: the boards did not reach the states of the picture\n";
         return 1;
     }

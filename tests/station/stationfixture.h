@@ -55,9 +55,27 @@ public:
     QStringList ports() const
     {
         QStringList names;
-        for (const auto &sim : sims)
-            names << sim->portName();
+        for (std::size_t board = 0; board < sims.size(); ++board) {
+            const QString link = byIdLink(int(board));
+            names << (QFileInfo(link).isSymLink() ? link : sims[board]->portName());
+        }
         return names;
+    }
+
+    // The ports go by links named as /dev/serial/by-id names a quad adapter's
+    // ports, which differ in their ending only.
+    void useByIdLinks()
+    {
+        QDir(folder.path()).mkdir(QStringLiteral("by-id"));
+        for (std::size_t board = 0; board < sims.size(); ++board) {
+            if (!QFile::link(sims[board]->portName(), byIdLink(int(board))))
+                qFatal("cannot link %s", qPrintable(byIdLink(int(board))));
+        }
+    }
+
+    QString byIdLink(int board) const
+    {
+        return path(QStringLiteral("by-id/usb-FTDI_Quad_RS232-HS_FT4ABCDE-if%1-port0").arg(board, 2, 10, QLatin1Char('0')));
     }
 
     // The job's image, fw.hex: `bytes` bytes from 0000 (see writeCountingImage).

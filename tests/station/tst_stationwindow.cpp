@@ -3,15 +3,19 @@
 // are put on and taken off, a failing board shows FAIL with its reason, and
 // Stop and closing let the boards end as the production runner ends them.
 
+#include "station/stateicon.h"
 #include "tests/station/stationfixture.h"
 #include "tests/support/fifounblocker.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +73,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("STOPPED"));
         QCOMPARE(tile(*window, 0)->accessibleName(), name0 + QStringLiteral(": STOPPED"));
 
+        const QRect logPlace = window->findChild<QPlainTextEdit *>(QStringLiteral("txtLog"))->geometry();
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QCOMPARE(startStop(*window)->text(), QStringLiteral("Stop"));
         for (int board = 0; board < 2; ++board)
@@ -79,11 +84,30 @@ private Q_SLOTS:
         QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 0 failed"));
         QTRY_COMPARE(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 2"));
 
-        // Taken off: the result stays on show until the next board starts.
-        line.sims[0]->takeOff();
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Waiting for a board."),
+        // On the fixture, the result stays and says what to do next, in the
+        // largest type after the state's word.
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Take the board off."),
                                   jobTimeout);
         QCOMPARE(tile(*window, 0)->state(), BoardState::Passed);
+        const int hintPixels = tile(*window, 0)->findChild<QLabel *>(QStringLiteral("lblHint"))->font().pixelSize();
+        for (const QLabel *label : tile(*window, 0)->findChildren<QLabel *>()) {
+            if (label->objectName() != QLatin1String("lblHint") && label->objectName() != QLatin1String("lblState"))
+                QVERIFY2(label->font().pixelSize() < hintPixels, qPrintable(label->objectName()));
+        }
+        // One board in its first seconds says nothing of an hour.
+        QCOMPARE(textOf(window.get(), "lblBoardsPerHour"), QStringLiteral("Boards per hour: \u2014"));
+        // The counters' new figures leave the log pane where it was.
+        QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("txtLog"))->geometry(), logPlace);
+        // Taken off: the fixture is empty, and the result goes to the small line.
+        const QString passedDetail = textOf(tile(*window, 0), "lblDetail");
+        line.sims[0]->takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Empty, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("EMPTY"));
+        QCOMPARE(tile(*window, 0)->findChild<StateIcon *>(QStringLiteral("icon"))->state(), BoardState::Empty);
+        QCOMPARE(textOf(tile(*window, 0), "lblDetail"), QStringLiteral("Waiting for a board."));
+        QCOMPARE(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Last: PASS, ") + passedDetail.section(QLatin1Char(' '), 0, 1).toLower());
+        QCOMPARE(tile(*window, 0)->accessibleName(), name0 + QStringLiteral(": EMPTY"));
+        QVERIFY(tile(*window, 0)->palette().color(QPalette::Window) != boardStateBackground(BoardState::Passed));
         // A new board on port 0; the board that stayed on port 1 is not run again.
         line.sims[0]->putOn();
         QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("2 passed, 0 failed"),
@@ -133,11 +157,72 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("0 passed, 1 failed"));
         line.sims[0]->takeOff();
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Waiting for a board."),
-                                  jobTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Empty, jobTimeout);
+        QVERIFY(textOf(tile(*window, 0), "lblHint").contains(QRegularExpression(QStringLiteral("^Last: FAIL, board [12]$"))));
         line.sims[0]->putOn();
         QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);
         QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 1 failed"));
+    }
+
+    // Erase, program and verify on one bar that only rises, the step named
+    // beside it, and the erase's time left counting down.
+    void oneBarForTheWholeJob()
+    {
+        StationFixture line(0);
+        SimulatorOptions options;
+        options.flashSize = 8192;
+        options.pace = true;
+        options.eraseSeconds = 1.5;
+        line.sims.push_back(std::make_unique<Simulator>(options));
+        line.useImage(1024);
+        const auto window = line.openWindow("erase=true\nskip-blank=true\n");
+        const auto *bar = tile(*window, 0)->findChild<QProgressBar *>(QStringLiteral("progress"));
+        QList<int> values;
+        QStringList steps;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&] {
+            if (tile(*window, 0)->state() != BoardState::Working)
+                return;
+            values << bar->value();
+            const QString step = textOf(tile(*window, 0), "lblStep");
+            if (steps.isEmpty() || steps.last() != step)
+                steps << step;
+        });
+        sample.start(20);
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);
+        sample.stop();
+
+        QVERIFY2(std::is_sorted(values.cbegin(), values.cend()), qPrintable(QDebug::toString(values)));
+        QVERIFY2(values.last() >= 90, qPrintable(QString::number(values.last())));
+        const QRegularExpression erasing(QStringLiteral("^Erasing, up to (\\d+) s left$"));
+        QList<int> left;
+        for (const QString &step : std::as_const(steps)) {
+            if (const QRegularExpressionMatch match = erasing.match(step); match.hasMatch())
+                left << match.captured(1).toInt();
+        }
+        QVERIFY2(left.size() >= 2 && left.first() > left.last(), qPrintable(steps.join(QLatin1Char('|'))));
+        QVERIFY2(steps.contains(QStringLiteral("Programming")) && steps.contains(QStringLiteral("Verifying")),
+                 qPrintable(steps.join(QLatin1Char('|'))));
+        QVERIFY(steps.indexOf(QStringLiteral("Programming")) < steps.indexOf(QStringLiteral("Verifying")));
+    }
+
+    // A reason or a waiting text with a part's control characters in it
+    // shows them escaped, on the tile and in the log pane.
+    void aPartsNoiseIsShownEscaped()
+    {
+        StationFixture line(1);
+        const auto window = line.openWindow();
+        StationTile *shown = tile(*window, 0);
+        shown->showWaiting(QStringLiteral("Waiting for the port: \x1B[2J\x07"));
+        QCOMPARE(textOf(shown, "lblDetail"), QStringLiteral("Waiting for the port: \\x1B[2J\\x07"));
+        BoardReport report;
+        report.number = 1;
+        report.reason = QStringLiteral("Invalid Echo->\x1B[2J\x07\r\n in Müller's fixture");
+        shown->showFailed(report);
+        QCOMPARE(textOf(shown, "lblDetail"), QStringLiteral("Invalid Echo->\\x1B[2J\\x07\\r\\n in Müller's fixture"));
+        shown->showFinishing(QStringLiteral("\x07"));
+        QCOMPARE(textOf(shown, "lblHint"), QStringLiteral("Stopping: \\x07"));
     }
 
     void aJobThatCannotStartSaysWhy()
