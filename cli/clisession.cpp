@@ -234,6 +234,9 @@ DeviceContext &CliSession::device()
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
+    m_boardName = m_board          ? FileName::shown(m_board->name)
+                  : simulated()    ? QStringLiteral("sim")
+                                   : FileName::shown(boardNames({device}).first());
     if (m_record) {
         m_record->boardReached = true;
         // A simulated board of several goes by its name, sim1..simN.
@@ -262,7 +265,7 @@ DeviceContext &CliSession::device()
                                       [this] { stopOperation(); });
     try {
         const std::optional<PartIdentification> identification =
-            settleBoard(*m_connection->board, rates, m_record != nullptr,
+            settleBoard(*m_connection->board, rates, m_record != nullptr && m_identify,
                         {[this] { return m_interruption.signalNumber() != 0; },
                          [this] { return m_feedback.lastStatus(); }});
         if (m_record)
