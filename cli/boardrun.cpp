@@ -116,9 +116,7 @@ int runBoardJob(const CliCommand &command, CliSession &session, const Production
     }
     if (!record.boardReached)
         return status;
-    record.finish(status);
-    if (log)
-        record.exitStatus = status = logJob(*log, record);
+    status = finishJob(record, status, log);
     if (json)
         session.out() << boardLine(session.boardName(), record);
     return status;

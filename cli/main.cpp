@@ -118,9 +118,7 @@ int runCommand(const CliRequest &request, CliFeedback &feedback,
     // A job that never reached a board has nothing to record.
     if (!record.boardReached)
         return status;
-    record.finish(status);
-    if (log)
-        record.exitStatus = status = logJob(*log, record);
+    status = finishJob(record, status, log);
     if (!json || resultsLost)
         return status;
     session.out() << boardLine(session.boardName(), record) << Qt::flush;

@@ -13,6 +13,7 @@ packages=(
   zsh fish                  # the shells whose completions the install test tries
   dpkg-dev lintian          # dpkg-shlibdeps for the Debian package's dependencies, and its checks
   ser2net                   # the serial server the network port tests program through
+  python3-jsonschema        # an independent validator for the --json results and their schema
 )
 missing=()
 for package in "${packages[@]}"; do
