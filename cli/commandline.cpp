@@ -93,8 +93,7 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                     QStringLiteral("Print results only (and the last message of a failure).")});
     options.append({jsonOption,
                     QStringLiteral("Print the results on stdout as JSON, one object per line, each "
-                                   "with its \"kind\" first (docs/kelvra-cli-results.schema.json); "
-                                   "messages stay on stderr.")});
+                                   "with its \"kind\" first; messages stay on stderr.")});
     if (shared & CliShared::Link)
         options.append({{QStringLiteral("v"), QStringLiteral("verbose")},
                         QStringLiteral("Print every record sent and every reply on stderr.")});

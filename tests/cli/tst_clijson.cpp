@@ -5,6 +5,7 @@
 #include "tests/support/recordingfeedback.h"
 #include "tests/support/resultschema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,6 +190,22 @@ private Q_SLOTS:
         QCOMPARE(objects.first().value("exit_status").toInt(), 130);
         QCOMPARE(objects.first().value("result").toString(),
                  QStringLiteral("Stopped by the operator before the job ended (last step: Programming Flash)"));
+    }
+
+    // The help of every command names it, and so the completions offer it.
+    void helpAndCompletionOfferIt()
+    {
+        for (const QStringList &help : {QStringList{"--help"}, QStringList{"help", "parts"},
+                                        QStringList{"help", "program"}, QStringList{"convert", "--help"}}) {
+            const CliRun run = cli(help);
+            QVERIFY2(run.out.contains(QStringLiteral("\n  --json ")), qPrintable(run.out));
+        }
+        const CliRun words = runProgram(
+            QStringLiteral("/bin/bash"),
+            {QDir(qEnvironmentVariable("KELVRA_SOURCE_DIR")).filePath(QStringLiteral("packaging/completion/kelvra-cli-words")),
+             builtProgram(QStringLiteral("kelvra-cli")), QStringLiteral("info"), QStringLiteral("--js")},
+            isolatedEnvironment(path(QStringLiteral("config"))));
+        QCOMPARE(words.out, QStringLiteral("--json\n"));
     }
 
     // Where standard output carries something else, --json would mix into it.
