@@ -6,6 +6,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/joblog.h"
+#include "cli/jsonresults.h"
 #include "platform/interruption.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
@@ -99,22 +100,26 @@ int runBoard(const CliCommand &command, CliSession &session, JobRecord &record)
     }
 }
 
-// One board's job, on the board's own thread: its status, after its log line.
+// One board's job, on the board's own thread: its status, after its log
+// line and, with --json, its board line among its results.
 int runBoardJob(const CliCommand &command, CliSession &session, const ProductionLog *log)
 {
+    const bool json = wantsJson(session);
     JobRecord record(command.name);
-    if (log)
-        session.keepRecord(record);
+    if (log || json)
+        session.keepRecord(record, log != nullptr);
     int status = runBoard(command, session, record);
     // As a single board's job: one that a signal stopped ends as the signal ended it.
     if (session.interruption().signalNumber() != 0 && status != CliExit::ok) {
         status = session.interruption().exitStatus();
         record.markStopped();
     }
-    if (!log || !record.boardReached)
+    if (!record.boardReached)
         return status;
-    record.finish(status);
-    return logJob(*log, record);
+    status = finishJob(record, status, log);
+    if (json)
+        session.out() << boardLine(session.boardName(), record);
+    return status;
 }
 
 // Each line of a board's results with the board's name in front.
@@ -175,11 +180,17 @@ int runOnBoards(const CliCommand &command, CliSession &mainSession,
         });
     }
     const QList<BoardOutcome> outcomes = runOnBoardThreads(jobs);
+    // JSON lines name their board themselves.
+    const bool json = wantsJson(mainSession);
     for (qsizetype i = 0; i < boards.size(); ++i) {
         results[i].status = outcomes.at(i).status;
         results[i].seconds = outcomes.at(i).seconds;
-        mainSession.out() << withBoardName(boardOutput.at(i), results.at(i).board);
+        mainSession.out() << (json ? boardOutput.at(i) : withBoardName(boardOutput.at(i), results.at(i).board));
     }
-    mainSession.out() << boardSummary(results) << Qt::flush;
+    if (json)
+        mainSession.out() << summaryLine(command.name, results);
+    else
+        mainSession.out() << boardSummary(results);
+    mainSession.out() << Qt::flush;
     return worstStatus(results);
 }

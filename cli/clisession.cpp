@@ -243,6 +243,9 @@ DeviceContext &CliSession::device()
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
+    m_boardName = m_board          ? FileName::shown(m_board->name)
+                  : simulated()    ? QStringLiteral("sim")
+                                   : FileName::shown(boardNames({device}).first());
     if (m_record) {
         m_record->boardReached = true;
         // A simulated board of several goes by its name, sim1..simN.
@@ -250,7 +253,7 @@ DeviceContext &CliSession::device()
         m_record->part = selected ? selected->Number : QString();
     }
     const auto signalled = [this] { return m_interruption.signalNumber() != 0; };
-    BoardOpening opening{device, rates, osc, m_record != nullptr,
+    BoardOpening opening{device, rates, osc, m_record != nullptr && m_identify,
                          {signalled, [this] { return m_feedback.lastStatus(); }},
                          [this](BoardConnection &connected) { watch(connected); }};
     // A board that does not settle goes with its connection: no stop is for it any more.

@@ -95,6 +95,10 @@ public:
     QString fileForBoard(const QString &file) const;
     // What a board's command wrote to out().
     QString results();
+    // The board's name as the results show it: one of several by its own
+    // name, a single port by its file name (as boardNames() gives it), a
+    // simulated part as "sim". Empty before device() opened the link.
+    QString boardName() const { return m_boardName; }
 
     // The link to the part through --port or --sim, with the oscillator of --osc.
     // Every operation asks for it as it starts: once a signal has asked
@@ -106,11 +110,16 @@ public:
     // it was, or had no need to be.
     QString keepSimulatedPart();
 
-    // With a record kept (--log), the session notes in it what the job works
-    // on: the port and the part as the link opens, the part's identification
-    // read right after it (a part that does not answer ends the job as failed,
-    // before it starts), and the image and the range the commands note.
-    void keepRecord(JobRecord &record) { m_record = &record; }
+    // With a record kept (--log, --json), the session notes in it what the
+    // job works on: the port and the part as the link opens, with `identify`
+    // (--log) the part's identification read right after it (a part that does
+    // not answer ends the job as failed, before it starts), and the image and
+    // the range the commands note.
+    void keepRecord(JobRecord &record, bool identify = true)
+    {
+        m_record = &record;
+        m_identify = identify;
+    }
     void dropRecord() { m_record = nullptr; }
     // The image file, as messages show its name, and the hash of its bytes:
     // those loaded for program and verify, those written by read.
@@ -144,4 +153,6 @@ private:
     std::unique_ptr<Connection> m_connection;
     SerialLink *m_link = nullptr; // of the connection, once its port is open
     JobRecord *m_record = nullptr;
+    bool m_identify = true;
+    QString m_boardName;
 };

@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/imageformat.h"
+#include "cli/jsonresults.h"
 #include "cli/loadedimage.h"
 #include "image/hexfiletexts.h"
 #include "link/hexformat.h"
@@ -15,15 +16,25 @@ int runConvert(CliSession &session)
     if (files.size() != 2)
         throw CliError(CliExit::usage, QStringLiteral("convert needs an input and an output file."));
 
+    const bool toStandardOutput = files.at(1) == FileName::standardStream;
+    if (toStandardOutput && wantsJson(session))
+        throw CliError(CliExit::usage, QStringLiteral("--json puts the results on standard output, "
+                                                      "where OUT - would write the image; give a file."));
+
     const std::optional<AddressRange> loaded = loadFileSpan(session, files.at(0));
     if (!loaded)
         return fileFailure(session);
-    // With the file on stdout, the span goes with the messages.
-    const bool toStandardOutput = files.at(1) == FileName::standardStream;
-    QTextStream errors(stderr);
-    (toStandardOutput ? errors : session.out())
-        << "Start=" << Dec4Hex(loaded->start) << " End=" << Dec4Hex(loaded->end) << '\n'
-        << Qt::flush;
+    if (wantsJson(session)) {
+        session.out() << jsonLine("convert", {{"start", jsonText(Dec4Hex(loaded->start))},
+                                              {"end", jsonText(Dec4Hex(loaded->end))}})
+                      << Qt::flush;
+    } else {
+        // With the file on stdout, the span goes with the messages.
+        QTextStream errors(stderr);
+        (toStandardOutput ? errors : session.out())
+            << "Start=" << Dec4Hex(loaded->start) << " End=" << Dec4Hex(loaded->end) << '\n'
+            << Qt::flush;
+    }
 
     const AddressRange range = rangeOverLoaded(session, *loaded);
     if (!saveImage(session, files.at(1), range))

@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/jsonresults.h"
 #include "device/partinfo.h"
 
 namespace {
@@ -9,7 +10,14 @@ int runInfo(CliSession &session)
     const IdentificationRead read = readIdentification(session.device());
     if (read.result != OperationResult::Succeeded)
         return CliExit::failed;
-    session.out() << read.text;
+    const PartIdentification &ids = read.identification;
+    if (wantsJson(session))
+        session.out() << jsonLine("info", {{"board", jsonText(session.boardName())},
+                                           {"manufacturer_id", jsonText(ids.manufacturer)},
+                                           {"device_id1", jsonText(ids.deviceId1)},
+                                           {"device_id2", jsonText(ids.deviceId2)}});
+    else
+        session.out() << read.text;
     return CliExit::ok;
 }
 

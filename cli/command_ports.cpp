@@ -1,5 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/jsonresults.h"
+#include "platform/filename.h"
 #include "link/seriallink.h"
 #include "platform/filename.h"
 #include "platform/kelvraerror.h"
@@ -10,6 +12,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 const QString portOption = QStringLiteral("port");
@@ -17,6 +21,73 @@ const QString portOption = QStringLiteral("port");
 QString factLine(const QString &label, const QString &value)
 {
     return QStringLiteral("  %1 %2\n").arg(label.leftJustified(12), value);
+}
+
+// What ports found out about a network port.
+struct NetworkPortCheck
+{
+    QString url;
+    bool connects = false;
+    bool setsLine = false; // telnet COM port control: the client sets the line
+    // The rates of --baud its server took, once every one was tried.
+    std::optional<QStringList> taken;
+};
+
+QString networkPortText(const NetworkPortCheck &check)
+{
+    QString text = FileName::shown(check.url) + QLatin1Char('\n');
+    if (!check.connects)
+        return text + factLine(QStringLiteral("connects:"), QStringLiteral("no"));
+    text += factLine(QStringLiteral("connects:"), check.setsLine
+                                                      ? QStringLiteral("yes (telnet COM port control)")
+                                                      : QStringLiteral("yes (raw; the server sets the line)"));
+    if (check.taken)
+        text += factLine(QStringLiteral("takes:"), check.taken->isEmpty()
+                                                       ? QStringLiteral("no rate")
+                                                       : check.taken->join(QStringLiteral(", ")) + QStringLiteral(" baud"));
+    return text;
+}
+
+QByteArray networkPortJson(const NetworkPortCheck &check)
+{
+    JsonFields fields = {{"device", jsonText(FileName::shown(check.url))}, {"connects", jsonText(check.connects)}};
+    if (check.connects)
+        fields.append({"line_control", jsonText(check.setsLine)});
+    if (check.taken) {
+        QList<QByteArray> rates;
+        for (const QString &rate : *check.taken)
+            rates.append(jsonText(rate.toInt()));
+        fields.append({"takes", jsonArray(rates)});
+    }
+    return orderedObject(fields);
+}
+
+QByteArray serialPortJson(const SerialPortEntry &entry)
+{
+    return orderedObject({{"device", jsonText(FileName::shown(entry.device))},
+                          {"by_id", jsonTextOrNull(FileName::shown(entry.byId))},
+                          {"usb_id", jsonTextOrNull(usbIdText(entry))},
+                          {"serial", jsonTextOrNull(entry.serialNumber)},
+                          {"description", jsonTextOrNull(entry.description)},
+                          {"may_open", jsonText(entry.condition.state == PortCondition::State::Available)},
+                          {"access", jsonText(accessText(entry.condition))}});
+}
+
+QByteArray portsLine(const QList<QByteArray> &ports)
+{
+    return jsonLine("ports", {{"ports", jsonArray(ports)}});
+}
+
+void printEntries(CliSession &session, const QList<SerialPortEntry> &entries)
+{
+    if (!wantsJson(session)) {
+        session.out() << portListing(entries);
+        return;
+    }
+    QList<QByteArray> ports;
+    for (const SerialPortEntry &entry : entries)
+        ports.append(serialPortJson(entry));
+    session.out() << portsLine(ports);
 }
 
 // A network port: whether it connects and, where the client sets the line,
@@ -27,23 +98,24 @@ int checkNetworkPort(CliSession &session, const QString &url)
     const NetworkAddress address = NetworkAddress::parse(url);
     NamedPort port;
     port.setPortName(url);
-    QString text = FileName::shown(url) + QLatin1Char('\n');
+    NetworkPortCheck check{url};
     const auto finish = [&](int status) {
-        session.out() << text;
+        if (wantsJson(session))
+            session.out() << portsLine({networkPortJson(check)});
+        else
+            session.out() << networkPortText(check);
         return status;
     };
     try {
         port.open();
     } catch (const KelvraError &error) {
-        text += factLine(QStringLiteral("connects:"), QStringLiteral("no"));
         session.feedback().status(error.message());
         return finish(CliExit::failed);
     }
-    if (!address.setsLineSettings()) {
-        text += factLine(QStringLiteral("connects:"), QStringLiteral("yes (raw; the server sets the line)"));
+    check.connects = true;
+    check.setsLine = address.setsLineSettings();
+    if (!check.setsLine)
         return finish(CliExit::ok);
-    }
-    text += factLine(QStringLiteral("connects:"), QStringLiteral("yes (telnet COM port control)"));
     QStringList taken;
     QString refusal;
     for (const int rate : LineSettings::standardRates) {
@@ -59,8 +131,7 @@ int checkNetworkPort(CliSession &session, const QString &url)
                 refusal = error.message();
         }
     }
-    text += factLine(QStringLiteral("takes:"), taken.isEmpty() ? QStringLiteral("no rate")
-                                                               : taken.join(QStringLiteral(", ")) + QStringLiteral(" baud"));
+    check.taken = taken;
     try {
         port.applyLineSettings(ispLineSettings);
     } catch (const KelvraError &) {
@@ -81,7 +152,7 @@ int runPorts(CliSession &session)
         if (NetworkAddress::isNetworkName(device))
             return checkNetworkPort(session, device);
         const SerialPortEntry entry = portEntry(device);
-        session.out() << portListing({entry});
+        printEntries(session, {entry});
         if (entry.condition.state == PortCondition::State::Available)
             return CliExit::ok;
         session.feedback().status(portConditionText(device, entry.condition, systemSerialPorts(), {}));
@@ -90,7 +161,7 @@ int runPorts(CliSession &session)
     const QList<SerialPortEntry> entries = systemPortEntries();
     if (entries.isEmpty())
         session.feedback().status(QStringLiteral("No serial ports were found. Is the adapter plugged in?"));
-    session.out() << portListing(entries);
+    printEntries(session, entries);
     return CliExit::ok;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/jsonresults.h"
 #include "device/partinfo.h"
 #include "device/protectionwrite.h"
 #include "link/hexformat.h"
@@ -48,11 +49,30 @@ std::array<bool, 3> bitsOptionValue(const CliSession &session)
     return bits;
 }
 
+// The protection read, as its JSON line: the programmed security bits by number.
+QByteArray protectionLine(const QString &board, const ProtectionSettings &settings)
+{
+    QList<QByteArray> bits;
+    for (std::size_t bit = 0; bit < settings.bits.size(); ++bit) {
+        if (settings.bits[bit])
+            bits.append(jsonText(int(bit + 1)));
+    }
+    return jsonLine("protection", {{"board", jsonText(board)},
+                                   {"vector", jsonText(Dec2Hex(leadingHexValue(settings.vector)))},
+                                   {"status", jsonText(Dec2Hex(leadingHexValue(settings.statusByte)))},
+                                   {"security_bits", jsonArray(bits)},
+                                   {"security", jsonText(securityDescription(settings.bits))}});
+}
+
 int readSettings(CliSession &session)
 {
     const ProtectionRead read = readProtection(session.device(), ProtectionSettings{});
     if (read.result != OperationResult::Succeeded)
         return CliExit::failed;
+    if (wantsJson(session)) {
+        session.out() << protectionLine(session.boardName(), read.settings);
+        return CliExit::ok;
+    }
     session.out() << "Vector: " << Dec2Hex(leadingHexValue(read.settings.vector)) << '\n'
                   << "Status: " << Dec2Hex(leadingHexValue(read.settings.statusByte)) << '\n'
                   << "Security: " << securityDescription(read.settings.bits) << '\n';

@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/imageformat.h"
+#include "cli/jsonresults.h"
 #include "cli/loadedimage.h"
 #include "image/hexwriter.h"
 #include "link/readflash.h"
@@ -16,6 +17,9 @@ int runRead(CliSession &session)
     session.requirePart();
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
+    if (wantsJson(session) && session.parser().value(outputOption) == FileName::standardStream)
+        throw CliError(CliExit::usage, QStringLiteral("--json puts the results on standard output, "
+                                                      "where -o - would write the image; give -o FILE."));
     const AddressRange range = session.range({0, session.chipEnd()});
     session.noteRange(range);
     session.device(); // the port and the oscillator are checked before the output is opened

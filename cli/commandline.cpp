@@ -18,6 +18,8 @@ const QString simStateOption = QStringLiteral("sim-state");
 // Each board has a thread, a pty and its part's flash in memory.
 constexpr int maxSimBoards = 64;
 const QString formatOption = QStringLiteral("format");
+const QString jsonOption = QStringLiteral("json");
+const QString logOption = QStringLiteral("log");
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
@@ -72,7 +74,7 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                                        "--start). Default: bin for a .bin file, else hex."),
                         QStringLiteral("hex|bin")});
     if (shared & CliShared::Log)
-        options.append({QStringLiteral("log"),
+        options.append({logOption,
                         QStringLiteral("Append one JSON line per job to FILE (- for standard output): the "
                                        "time, port, part and its identification, job, file and its SHA-256, "
                                        "range, result, exit status and duration. The part's identification "
@@ -96,6 +98,9 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
         options.append({QStringLiteral("yes"), QStringLiteral("Answer Yes to every confirmation question.")});
     options.append({{QStringLiteral("q"), QStringLiteral("quiet")},
                     QStringLiteral("Print results only (and the last message of a failure).")});
+    options.append({jsonOption,
+                    QStringLiteral("Print the results on stdout as JSON, one object per line, each "
+                                   "with its \"kind\" first; messages stay on stderr.")});
     if (shared & CliShared::Link)
         options.append({{QStringLiteral("v"), QStringLiteral("verbose")},
                         QStringLiteral("Print every record sent and every reply on stderr.")});
@@ -352,6 +357,11 @@ CliRequest readCommandLine(const QStringList &typedArguments, const QList<CliCom
                       command->name);
     if (const QString refused = boardsRefusal(*command, *parser); !refused.isEmpty())
         return refuse(refused, command->name);
+    // Every line of standard output is then one of the results.
+    if (parser->isSet(jsonOption) && (command->shared & CliShared::Log)
+        && parser->value(logOption) == FileName::standardStream)
+        return refuse(QStringLiteral("--json and --log - both write to standard output; give --log FILE."),
+                      command->name);
     request.action = CliRequest::Action::Run;
     request.command = command;
     request.parser = std::move(parser);

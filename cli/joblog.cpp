@@ -1,14 +1,22 @@
 #include "cli/joblog.h"
 
+#include "production/jobrecord.h"
 #include "production/productionlog.h"
 
 #include <QTextStream>
 
-int logJob(const ProductionLog &log, const JobRecord &record)
+int finishJob(JobRecord &record, int status, const ProductionLog *log)
 {
+    record.finish(status);
+    if (!log)
+        return status;
     QString lost;
-    const int status = appendJobRecord(log, record, lost);
-    if (!lost.isEmpty())
-        QTextStream(stderr) << lost << '\n';
-    return status;
+    const int logged = appendJobRecord(*log, record, lost);
+    if (lost.isEmpty())
+        return logged;
+    QTextStream(stderr) << lost << '\n';
+    if (logged != status)
+        record.result = lost;
+    record.exitStatus = logged;
+    return logged;
 }

@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/joblog.h"
+#include "cli/jsonresults.h"
 #include "platform/interruption.h"
 #include "catalogue/partstable.h"
 #include "cli/productionfront.h"
@@ -89,20 +90,51 @@ int keepSimulatedPart(CliSession &session, int status, JobRecord *record)
     return fail(std::max(status, CliExit::fileError), failure);
 }
 
+// The job's status once a signal has had its say: the job it stopped ends as
+// the signal ended it, and its record says what it cut short. The loop ends
+// on a signal as it is meant to: its boards' results decide.
+int afterSignal(int status, bool looped, const Interruption &interruption, CliFeedback &feedback,
+                JobRecord &record)
+{
+    if (interruption.signalNumber() == 0)
+        return status;
+    feedback.note(QStringLiteral("Interrupted."));
+    if (looped)
+        return status;
+    if (status != CliExit::ok)
+        record.markStopped();
+    return interruption.exitStatus();
+}
+
 // The command in a session of its own, its results on stdout checked; the
-// port is closed again when it returns. `looped` says whether the hands-free
-// loop ran.
+// port is closed again when it returns. A job that reached a board is
+// logged (--log), then, with --json, told in its board line: the line's
+// exit status is the program's own.
 int runCommand(const CliRequest &request, CliFeedback &feedback,
                const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
-               const Interruption &interruption, const ProductionLog *log, JobRecord *record,
-               bool &looped)
+               const Interruption &interruption, const ProductionLog *log)
 {
     StandardOutput results;
     CliSession session(*request.parser, request.arguments, feedback, settings, results, interruption);
-    if (record)
-        session.keepRecord(*record);
-    const int status = runSession(request, session, feedback, makeFeedback, log, record, looped);
-    return checkResults(results, keepSimulatedPart(session, status, record), record);
+    const bool json = wantsJson(session);
+    // On several boards, the main session reaches no board: each board logs its own job.
+    JobRecord record(request.command->name);
+    JobRecord *kept = log || json ? &record : nullptr;
+    if (kept)
+        session.keepRecord(record, log != nullptr);
+    bool looped = false;
+    int status = runSession(request, session, feedback, makeFeedback, log, kept, looped);
+    status = checkResults(results, keepSimulatedPart(session, status, kept), kept);
+    const bool resultsLost = !results.failure().isEmpty();
+    status = afterSignal(status, looped, interruption, feedback, record);
+    // A job that never reached a board has nothing to record.
+    if (!record.boardReached)
+        return status;
+    status = finishJob(record, status, log);
+    if (!json || resultsLost)
+        return status;
+    session.out() << boardLine(session.boardName(), record) << Qt::flush;
+    return checkResults(results, status, nullptr);
 }
 
 // The log of --log FILE, not yet opened; none without the option.
@@ -165,23 +197,5 @@ int main(int argc, char *argv[])
     if (log && !log->open())
         return fail(CliExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
                                             .arg(log->shownName(), log->errorString()));
-    // On several boards, the main session reaches no board: each board logs its own job.
-    JobRecord record(request.command->name);
-    bool looped = false;
-    int status = runCommand(request, *feedback, makeFeedback, settings, interruption, log.get(),
-                            log ? &record : nullptr, looped);
-    if (interruption.signalNumber() != 0) {
-        feedback->note(QStringLiteral("Interrupted."));
-        // The loop ends on a signal as it is meant to: its boards' results decide.
-        if (!looped) {
-            if (status != CliExit::ok)
-                record.markStopped();
-            status = interruption.exitStatus();
-        }
-    }
-    // A job that never reached a board has nothing to record.
-    if (!log || !record.boardReached)
-        return status;
-    record.finish(status);
-    return logJob(*log, record);
+    return runCommand(request, *feedback, makeFeedback, settings, interruption, log.get());
 }

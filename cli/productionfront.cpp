@@ -3,6 +3,7 @@
 #include "cli/boardrun.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/jsonresults.h"
 #include "platform/interruption.h"
 #include "cli/loadedimage.h"
 #include "link/devicetext.h"
@@ -185,6 +186,21 @@ QString resultLine(const QString &board, const BoardReport &report, bool passed)
     return line + QLatin1Char('\n');
 }
 
+// The same result as a board line.
+BoardJson boardJson(const QString &job, const QString &board, const BoardReport &report, bool passed)
+{
+    BoardJson json;
+    json.board = board;
+    json.job = job;
+    json.exitStatus = report.status;
+    json.result = passed ? report.lastStatus : report.reason;
+    json.seconds = report.seconds;
+    json.number = report.number;
+    json.serial = report.serial;
+    json.serialSpent = report.serialSpent;
+    return json;
+}
+
 QString tallyText(const StationTallies &tallies)
 {
     return QStringLiteral("%1 passed, %2 failed; serials %3 used, %4 spent; %5 elapsed, %6 boards per hour\n")
@@ -237,11 +253,15 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
     for (qsizetype i = 0; i < names.size(); ++i)
         results[i].board = names.at(i);
     // Several boards once end with their summary alone, as they do without
-    // serial numbers; the loop says each board's result as it ends.
-    const bool lineEach = job->repeat || names.size() == 1;
+    // serial numbers; the loop says each board's result as it ends, and so
+    // does JSON, whose lines are each one board's.
+    const bool json = wantsJson(session);
+    const bool lineEach = json || job->repeat || names.size() == 1;
     const auto reported = [&](int board, const BoardReport &report, bool passed) {
         if (lineEach)
-            session.out() << resultLine(names.at(board), report, passed) << Qt::flush;
+            session.out() << (json ? boardLine(boardJson(command.name, names.at(board), report, passed))
+                                   : resultLine(names.at(board), report, passed).toUtf8())
+                          << Qt::flush;
         results[board] = {names.at(board), report.status, report.lastStatus, report.seconds, report.serial};
     };
     QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner, [&](int board, const QString &what) {
@@ -274,9 +294,9 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
 
     looped = job->repeat;
     if (job->repeat)
-        session.out() << tallyText(runner.tallies());
+        session.out() << (json ? tallyLine(command.name, runner.tallies()) : tallyText(runner.tallies()).toUtf8());
     else if (names.size() > 1)
-        session.out() << boardSummary(results);
+        session.out() << (json ? summaryLine(command.name, results) : boardSummary(results).toUtf8());
     session.out() << Qt::flush;
     return runner.exitStatus();
 }

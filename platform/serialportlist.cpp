@@ -99,6 +99,13 @@ QString accessText(const PortCondition &condition)
     return QStringLiteral("unknown");
 }
 
+QString usbIdText(const SerialPortEntry &entry)
+{
+    if (!entry.vendorId || !entry.productId)
+        return {};
+    return hexId(*entry.vendorId) + QLatin1Char(':') + hexId(*entry.productId);
+}
+
 QString portListing(const QList<SerialPortEntry> &entries)
 {
     QString text;
@@ -111,8 +118,7 @@ QString portListing(const QList<SerialPortEntry> &entries)
                 text += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(label).leftJustified(12), value);
         };
         line("by-id:", FileName::shown(entry.byId));
-        if (entry.vendorId && entry.productId)
-            line("USB ID:", hexId(*entry.vendorId) + QLatin1Char(':') + hexId(*entry.productId));
+        line("USB ID:", usbIdText(entry));
         line("serial:", entry.serialNumber);
         line("description:", entry.description);
         line("may open:", accessText(entry.condition));

@@ -35,5 +35,8 @@ QString byIdName(const QString &device, const QString &byIdDirectory);
 // and the reason.
 QString accessText(const PortCondition &condition);
 
+// The adapter's USB vendor and product IDs as "vvvv:pppp"; empty when unknown.
+QString usbIdText(const SerialPortEntry &entry);
+
 // The entries as 'ports' prints them: a block per port, a line per fact known.
 QString portListing(const QList<SerialPortEntry> &entries);

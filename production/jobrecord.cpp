@@ -2,24 +2,9 @@
 
 #include "link/hexformat.h"
 #include "platform/filename.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "platform/orderedjson.h"
 
 namespace {
-
-// A value as JSON text, with Qt's escaping: a document can only be an array
-// or an object, so the value is written as an array of one and unwrapped.
-QByteArray jsonText(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
-
-QByteArray textOrNull(const QString &text)
-{
-    return jsonText(text.isEmpty() ? QJsonValue() : QJsonValue(text));
-}
 
 // A file name as JSON holds it: exactly, but for the bytes that are not
 // UTF-8, which show as \xHH; its bytes in hex then tell it from a name that
@@ -28,18 +13,6 @@ QByteArray bytesOrNull(const QString &name)
 {
     return jsonText(FileName::isUtf8(name) ? QJsonValue()
                                            : QJsonValue(QString::fromLatin1(FileName::toBytes(name).toHex())));
-}
-
-// A JSON object with its keys in the order given; QJsonObject would sort them.
-QByteArray orderedObject(const QList<std::pair<const char *, QByteArray>> &fields)
-{
-    QByteArray object = "{";
-    for (const auto &[key, valueText] : fields) {
-        if (object.size() > 1)
-            object += ',';
-        object += '"' + QByteArray(key) + "\":" + valueText;
-    }
-    return object + '}';
 }
 
 } // namespace
@@ -69,17 +42,17 @@ QByteArray jobRecordLine(const JobRecord &record)
         ? orderedObject({{"start", jsonText(Dec4Hex(record.range->start))},
                          {"end", jsonText(Dec4Hex(record.range->end))}})
         : jsonText({});
-    QList<std::pair<const char *, QByteArray>> fields = {
+    JsonFields fields = {
         {"time", jsonText(record.started.toUTC().toString(Qt::ISODateWithMs))},
-        {"port", textOrNull(FileName::withBytesShown(record.port))},
-        {"part", textOrNull(record.part)},
+        {"port", jsonTextOrNull(FileName::withBytesShown(record.port))},
+        {"part", jsonTextOrNull(record.part)},
         {"manufacturer_id", identification(&PartIdentification::manufacturer)},
         {"device_id1", identification(&PartIdentification::deviceId1)},
         {"device_id2", identification(&PartIdentification::deviceId2)},
         {"job", jsonText(record.job)},
-        {"file", textOrNull(FileName::withBytesShown(record.file))},
+        {"file", jsonTextOrNull(FileName::withBytesShown(record.file))},
         {"file_hex", bytesOrNull(record.file)},
-        {"sha256", textOrNull(QString::fromLatin1(record.sha256.toHex()))},
+        {"sha256", jsonTextOrNull(QString::fromLatin1(record.sha256.toHex()))},
         {"range", range},
     };
     if (record.serialNumbers) {
@@ -106,7 +79,7 @@ QString stoppedResult(const QString &step)
 
 QByteArray loopEventLine(const QString &event, const QString &job, const QString &reason)
 {
-    QList<std::pair<const char *, QByteArray>> fields = {
+    JsonFields fields = {
         {"time", jsonText(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
         {"event", jsonText(event)},
         {"job", jsonText(job)},

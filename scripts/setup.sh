@@ -14,6 +14,7 @@ packages=(
   dpkg-dev lintian          # dpkg-shlibdeps for the Debian package's dependencies, and its checks
   ser2net                   # the serial server the network port tests program through
   sdcc                      # the 8051 compiler the sample image in docs/examples/ is built with
+  python3-jsonschema        # an independent validator for the --json results and their schema
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -115,6 +115,7 @@ for file in 70-kelvra-serial.rules ser2net.yaml; do
 done
 grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$data/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
 grep -q 'nodelay=true' "$data/ser2net.yaml" || fail "the ser2net configuration leaves Nagle's algorithm on"
+[[ -s $data/kelvra-cli-results.schema.json ]] || fail "no kelvra-cli-results.schema.json in share/kelvra"
 # The copyright file in Debian's machine-readable form: every file under MIT, with
 # the licence's own text, word for word that of LICENSE.
 copyright=$doc/copyright

@@ -44,6 +44,7 @@ for file in "${expected[@]}" \
     /usr/share/icons/hicolor/scalable/apps/${id}Station.svg /usr/share/icons/hicolor/256x256/apps/${id}Station.png \
     /usr/share/doc/kelvra/copyright /usr/share/doc/kelvra/changelog.gz \
     /usr/share/kelvra/70-kelvra-serial.rules /usr/share/kelvra/ser2net.yaml \
+    /usr/share/kelvra/kelvra-cli-results.schema.json \
     /usr/share/bash-completion/completions/kelvra-cli /usr/share/kelvra/kelvra-cli-words \
     /usr/share/zsh/vendor-completions/_kelvra-cli /usr/share/fish/vendor_completions.d/kelvra-cli.fish; do
     grep -qx "$file" "$work/files" || fail "the package lacks $file"

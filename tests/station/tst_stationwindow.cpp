@@ -272,7 +272,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint").contains(QStringLiteral("Take the board off.")),
                                  jobTimeout);
         QTest::qWait(1000);
-        QCOMPARE(programRecords(*line.sims[0]), sent);
+        // No second job: the record the stop cut in half may still be finished
+        // by the presence checks' "U"s, but no board 2 ever starts.
+        QVERIFY2(!logText(*window).contains(QStringLiteral("board 2")), qPrintable(logText(*window)));
+        QCOMPARE(tile(*window, 0)->state(), BoardState::Failed);
+        QVERIFY(programRecords(*line.sims[0]) <= sent + 1);
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
         // Each Start and Stop has its line.
