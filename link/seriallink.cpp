@@ -21,7 +21,6 @@ SerialLink::SerialLink(Port &port, Clock &clock) : m_port(port), m_clock(clock) 
 
 QString SerialLink::ReadPort(int Count)
 {
-    m_port.setReadLength(Count);
     const int needed = std::max(Count, 1);
     // The start instant is taken to the whole second, so a limit of n seconds
     // lies between n - 0.5 and n + 0.5 seconds.
@@ -31,6 +30,7 @@ QString SerialLink::ReadPort(int Count)
     for (;;) {
         if (abortDue())
             return {};
+        dropLateLineFeed();
         // What has arrived is taken even when the wait ran late: a modal box
         // opened meanwhile holds this loop up, not the part.
         const int waiting = m_port.bytesWaiting();
@@ -61,13 +61,30 @@ QString SerialLink::ReadPort(int Count)
     constexpr int quietCharacters = 20;
     if (Count == 0)
         waitForQuietLine(quietCharacters * m_port.characterSeconds());
-    return readArrived();
+    return readArrived(Count);
 }
 
-QString SerialLink::readArrived()
+void SerialLink::dropLateLineFeed()
 {
+    // A line end can be split: a USB adapter's latency timer, or a TCP
+    // segment that comes late, may hold its LF back past the quiet time that
+    // ended the answer, and past the next command. Taken for the next echo's
+    // first character, it would fail that command.
+    if (!m_lineFeedDue || m_port.bytesWaiting() == 0)
+        return;
+    m_lineFeedDue = false;
+    if (m_port.firstWaiting() == '\n')
+        readArrived(1);
+}
+
+QString SerialLink::readArrived(int length)
+{
+    m_port.setReadLength(length);
     const QString text = QString::fromLatin1(m_port.read());
-    if (m_trace && !text.isEmpty())
+    if (text.isEmpty())
+        return text;
+    m_lineFeedDue = text.endsWith(QLatin1Char('\r'));
+    if (m_trace)
         m_trace(QStringLiteral("<"), text);
     return text;
 }
@@ -101,8 +118,8 @@ QString SerialLink::takeArrived()
     if (abortDue())
         return {};
     letEventsRun();
-    m_port.setReadLength(0);
-    return readArrived();
+    dropLateLineFeed();
+    return readArrived(0);
 }
 
 void SerialLink::letLineGoQuiet()

@@ -61,6 +61,11 @@ int NamedPort::bytesWaiting()
     return line().bytesWaiting();
 }
 
+char NamedPort::firstWaiting()
+{
+    return line().firstWaiting();
+}
+
 void NamedPort::discard()
 {
     if (m_line)

@@ -33,6 +33,7 @@ public:
 
     void write(const QByteArray &text) override;
     int bytesWaiting() override;
+    char firstWaiting() override;
     void discard() override;
     void setReadLength(int length) override;
     QByteArray read() override;

@@ -43,6 +43,7 @@ public:
 
     void write(const QByteArray &text) override;
     int bytesWaiting() override;
+    char firstWaiting() override { return m_received.at(0); }
     // Drops what has arrived; an RFC 2217 server also drops what it holds.
     void discard() override;
     void setReadLength(int length) override { m_readLength = length; }

@@ -19,6 +19,9 @@ public:
 
     // Characters received and not yet read.
     virtual int bytesWaiting() = 0;
+    // The first character received and not yet read, left in place; only
+    // while bytesWaiting() is above 0.
+    virtual char firstWaiting() = 0;
     // Drops the characters received and not yet read.
     virtual void discard() = 0;
 

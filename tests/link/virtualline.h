@@ -61,6 +61,7 @@ public:
         }
         return counted;
     }
+    char firstWaiting() override { return m_arrivals.front().character; }
     void discard() override
     {
         m_arrivals.clear();
