@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 int ispBaudRate()
 {
@@ -25,6 +26,9 @@ QString SerialLink::ReadPort(int Count)
     // The start instant is taken to the whole second, so a limit of n seconds
     // lies between n - 0.5 and n + 0.5 seconds.
     const double start = std::round(m_clock.seconds());
+    // A network port's allowance for resent segments extends the limit; it
+    // is asked for only once the limit has passed, as it costs a system call.
+    std::optional<double> allowance;
     letEventsRun();
     int heldBackAt = -1; // the count at which arrivals were found held back
     for (;;) {
@@ -37,7 +41,10 @@ QString SerialLink::ReadPort(int Count)
         if (waiting >= needed)
             break;
         const double elapsed = m_clock.seconds() - start;
-        if (elapsed >= CommTimeOut)
+        if (elapsed >= CommTimeOut && !allowance)
+            allowance = m_port.deliveryAllowance();
+        const double left = CommTimeOut + allowance.value_or(0) - elapsed;
+        if (left <= 0)
             return {};
         // Until the first character is in, the answer's pace is unknown: a
         // part (or a pty) may deliver it all at once. A rest that brought less
@@ -47,13 +54,13 @@ QString SerialLink::ReadPort(int Count)
         // its segments to be acknowledged, which they are as they are read.
         // The next to arrive ends the wait.
         if (waiting > 0 && waiting != heldBackAt) {
-            if (const int carried = restWhileArriving(needed - waiting, CommTimeOut - elapsed)) {
+            if (const int carried = restWhileArriving(needed - waiting, left)) {
                 if (const int nowWaiting = m_port.bytesWaiting(); nowWaiting - waiting < carried - 1)
                     heldBackAt = nowWaiting;
                 continue;
             }
         }
-        m_clock.waitForEvents(CommTimeOut - elapsed);
+        m_clock.waitForEvents(left);
     }
     // On a real line an answer trickles in a character at a time: it is whole
     // once the line has been quiet for some character times, as a UART's

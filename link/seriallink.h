@@ -23,6 +23,7 @@ public:
     explicit SerialLink(Port &port, Clock &clock = systemClock());
 
     // Seconds every ReadPort waits; 1 except while a slow command is pending.
+    // A network port's delivery allowance comes on top.
     int CommTimeOut = 1;
     // Set by Esc in the erase window (and Ctrl-C on the command line): the
     // pending or next read gives up, and so does every read after it until

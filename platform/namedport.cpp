@@ -61,6 +61,11 @@ int NamedPort::bytesWaiting()
     return line().bytesWaiting();
 }
 
+double NamedPort::deliveryAllowance()
+{
+    return line().deliveryAllowance();
+}
+
 char NamedPort::firstWaiting()
 {
     return line().firstWaiting();

@@ -30,6 +30,7 @@ public:
     bool isOpen() const override;
     void applyLineSettings(const QString &settings) override;
     double characterSeconds() const override;
+    double deliveryAllowance() override;
 
     void write(const QByteArray &text) override;
     int bytesWaiting() override;

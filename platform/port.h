@@ -13,6 +13,10 @@ public:
     virtual bool isOpen() const = 0;
     // The time one character takes on the line; 0 while it is unknown.
     virtual double characterSeconds() const = 0;
+    // Seconds an answer may come later than the part sent it, beyond the
+    // line's own time: on a network port, the time TCP takes to resend what
+    // was lost on the way. None on a local line.
+    virtual double deliveryAllowance() { return 0; }
 
     // Queues the text and pushes it to the device without waiting for it to drain.
     virtual void write(const QByteArray &text) = 0;

@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils appstream man-db groff-base  # the install test's validators and man
   dpkg-dev                  # dpkg-shlibdeps, for the Debian package's dependencies
   ser2net                   # the serial server the network port tests program through
+  nftables                  # the packet loss of the network loss test, in its own namespace
 )
 missing=()
 for package in "${packages[@]}"; do
