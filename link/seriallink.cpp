@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 int ispBaudRate()
 {
@@ -21,23 +22,29 @@ SerialLink::SerialLink(Port &port, Clock &clock) : m_port(port), m_clock(clock) 
 
 QString SerialLink::ReadPort(int Count)
 {
-    m_port.setReadLength(Count);
     const int needed = std::max(Count, 1);
     // The start instant is taken to the whole second, so a limit of n seconds
     // lies between n - 0.5 and n + 0.5 seconds.
     const double start = std::round(m_clock.seconds());
+    // A network port's allowance for resent segments extends the limit; it
+    // is asked for only once the limit has passed, as it costs a system call.
+    std::optional<double> allowance;
     letEventsRun();
     int heldBackAt = -1; // the count at which arrivals were found held back
     for (;;) {
         if (abortDue())
             return {};
+        dropLateLineFeed();
         // What has arrived is taken even when the wait ran late: a modal box
         // opened meanwhile holds this loop up, not the part.
         const int waiting = m_port.bytesWaiting();
         if (waiting >= needed)
             break;
         const double elapsed = m_clock.seconds() - start;
-        if (elapsed >= CommTimeOut)
+        if (elapsed >= CommTimeOut && !allowance)
+            allowance = m_port.deliveryAllowance();
+        const double left = CommTimeOut + allowance.value_or(0) - elapsed;
+        if (left <= 0)
             return {};
         // Until the first character is in, the answer's pace is unknown: a
         // part (or a pty) may deliver it all at once. A rest that brought less
@@ -47,13 +54,13 @@ QString SerialLink::ReadPort(int Count)
         // its segments to be acknowledged, which they are as they are read.
         // The next to arrive ends the wait.
         if (waiting > 0 && waiting != heldBackAt) {
-            if (const int carried = restWhileArriving(needed - waiting, CommTimeOut - elapsed)) {
+            if (const int carried = restWhileArriving(needed - waiting, left)) {
                 if (const int nowWaiting = m_port.bytesWaiting(); nowWaiting - waiting < carried - 1)
                     heldBackAt = nowWaiting;
                 continue;
             }
         }
-        m_clock.waitForEvents(CommTimeOut - elapsed);
+        m_clock.waitForEvents(left);
     }
     // On a real line an answer trickles in a character at a time: it is whole
     // once the line has been quiet for some character times, as a UART's
@@ -61,13 +68,30 @@ QString SerialLink::ReadPort(int Count)
     constexpr int quietCharacters = 20;
     if (Count == 0)
         waitForQuietLine(quietCharacters * m_port.characterSeconds());
-    return readArrived();
+    return readArrived(Count);
 }
 
-QString SerialLink::readArrived()
+void SerialLink::dropLateLineFeed()
 {
+    // A line end can be split: a USB adapter's latency timer, or a TCP
+    // segment that comes late, may hold its LF back past the quiet time that
+    // ended the answer, and past the next command. Taken for the next echo's
+    // first character, it would fail that command.
+    if (!m_lineFeedDue || m_port.bytesWaiting() == 0)
+        return;
+    m_lineFeedDue = false;
+    if (m_port.firstWaiting() == '\n')
+        readArrived(1);
+}
+
+QString SerialLink::readArrived(int length)
+{
+    m_port.setReadLength(length);
     const QString text = QString::fromLatin1(m_port.read());
-    if (m_trace && !text.isEmpty())
+    if (text.isEmpty())
+        return text;
+    m_lineFeedDue = text.endsWith(QLatin1Char('\r'));
+    if (m_trace)
         m_trace(QStringLiteral("<"), text);
     return text;
 }
@@ -101,8 +125,8 @@ QString SerialLink::takeArrived()
     if (abortDue())
         return {};
     letEventsRun();
-    m_port.setReadLength(0);
-    return readArrived();
+    dropLateLineFeed();
+    return readArrived(0);
 }
 
 void SerialLink::letLineGoQuiet()

@@ -23,6 +23,7 @@ public:
     explicit SerialLink(Port &port, Clock &clock = systemClock());
 
     // Seconds every ReadPort waits; 1 except while a slow command is pending.
+    // A network port's delivery allowance comes on top.
     int CommTimeOut = 1;
     // Set by Esc in the erase window (and Ctrl-C on the command line): the
     // pending or next read gives up, and so does every read after it until
@@ -37,6 +38,8 @@ public:
 
     // Waits for Count characters (at least one when Count is 0, then takes all
     // that are waiting). Empty text on time-out or abort; what arrived stays queued.
+    // The LF of a line end whose CR the read before took is that answer's,
+    // however late it comes: it is dropped, not counted as this answer's first.
     QString ReadPort(int Count);
     // Takes what has arrived, without waiting; nothing once an abort is due,
     // as ReadPort.
@@ -66,13 +69,18 @@ private:
     // without waking for each. Returns how many characters the line carries
     // in that time; 0 when it is too short to be worth a rest.
     int restWhileArriving(int missing, double secondsLeft);
-    // Reads what the port gives under its read length, and traces it.
-    QString readArrived();
+    // Drops the late LF of the line end the last read took the CR of, once
+    // the next character is in; see ReadPort.
+    void dropLateLineFeed();
+    // Reads up to length characters (all that are waiting for 0), and traces them.
+    QString readArrived(int length);
 
     Port &m_port;
     Clock &m_clock;
     Trace m_trace;
     QString m_abortsHeldFor;
+    // The last character read was a CR: an LF may still follow it.
+    bool m_lineFeedDue = false;
 };
 
 // Steps that must not be cut short, such as the erase and reprogramming of the

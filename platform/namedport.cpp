@@ -61,6 +61,16 @@ int NamedPort::bytesWaiting()
     return line().bytesWaiting();
 }
 
+double NamedPort::deliveryAllowance()
+{
+    return line().deliveryAllowance();
+}
+
+char NamedPort::firstWaiting()
+{
+    return line().firstWaiting();
+}
+
 void NamedPort::discard()
 {
     if (m_line)

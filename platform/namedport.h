@@ -30,9 +30,11 @@ public:
     bool isOpen() const override;
     void applyLineSettings(const QString &settings) override;
     double characterSeconds() const override;
+    double deliveryAllowance() override;
 
     void write(const QByteArray &text) override;
     int bytesWaiting() override;
+    char firstWaiting() override;
     void discard() override;
     void setReadLength(int length) override;
     QByteArray read() override;

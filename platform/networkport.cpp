@@ -1,6 +1,7 @@
 #include "platform/networkport.h"
 
 #include "platform/clock.h"
+#include "platform/closingconnection.h"
 #include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/linesettings.h"
@@ -30,6 +31,8 @@ constexpr double connectSeconds = 5;
 constexpr double agreementSeconds = 3;
 // How long a COM port control server may take to confirm a setting or a purge.
 constexpr double confirmationSeconds = 2;
+// How long a server may hold the connection this machine closed last.
+constexpr double heldConnectionSeconds = 5;
 
 QString systemText(int error)
 {
@@ -128,6 +131,28 @@ void NetworkPort::open()
 {
     if (isOpen())
         return;
+    // A server that serves one client at a time turns this one away while it
+    // still holds the connection this machine closed a moment ago, after a
+    // job or a partition; it lets that one go within a few seconds.
+    const double deadline = systemClock().seconds() + heldConnectionSeconds;
+    for (;;) {
+        try {
+            connectOnce();
+            return;
+        } catch (const KelvraError &) {
+            if (!m_turnedAway || !hasClosingConnectionTo(m_peer, m_address.port)
+                || systemClock().seconds() >= deadline)
+                throw;
+        }
+        constexpr double retrySeconds = 0.2;
+        waitUntil([] { return false; }, retrySeconds);
+        throwIfStopped();
+    }
+}
+
+void NetworkPort::connectOnce()
+{
+    m_turnedAway = false;
     m_received.clear();
     m_unsent.clear();
     m_lost.clear();
@@ -137,8 +162,14 @@ void NetworkPort::open()
     m_purging = false;
     m_anythingRead = false;
     connectSocket();
-    if (telnet())
+    if (telnet()) {
         agreeOnComPortControl();
+    } else if (hasClosingConnectionTo(m_peer, m_address.port)) {
+        // A raw port says nothing when it takes a client; one that turns it
+        // away says so at once, within the time TCP takes to resend it.
+        waitUntil([this] { return !m_lost.isEmpty(); }, deliveryAllowance());
+        throwIfLost();
+    }
 }
 
 void NetworkPort::connectSocket()
@@ -204,6 +235,7 @@ void NetworkPort::connectSocket()
         const int noDelay = 1;
         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         m_socket = socket;
+        m_peer = host;
         break;
     }
     if (m_socket < 0)
@@ -298,6 +330,20 @@ void NetworkPort::applyLineSettings(const QString &settings)
         }
     }
     m_characterSeconds = line->characterSeconds();
+}
+
+double NetworkPort::deliveryAllowance()
+{
+    // Linux keeps the retransmission time-out at 200 ms or more; over a long
+    // round trip the connection's own is longer.
+    constexpr double shortestRetransmission = 0.2;
+    double retransmission = shortestRetransmission;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (isOpen() && ::getsockopt(m_socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
+        retransmission = std::max(retransmission, info.tcpi_rto / 1e6);
+    // TCP doubles the time-out for the second resend.
+    return 3 * retransmission;
 }
 
 void NetworkPort::write(const QByteArray &text)
@@ -462,6 +508,7 @@ void NetworkPort::lose(const QString &reason)
     if (!m_lost.isEmpty())
         return;
     m_lost = reason;
+    m_turnedAway = !m_anythingRead;
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);
 }

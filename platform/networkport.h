@@ -5,6 +5,7 @@
 #include "platform/telnet.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QMap>
 #include <QString>
 
@@ -40,9 +41,13 @@ public:
     // on a raw port they tell the pace the server's line runs at.
     void applyLineSettings(const QString &settings) override;
     double characterSeconds() const override { return m_characterSeconds; }
+    // A segment lost twice: resent after the connection's retransmission
+    // time-out, and again after twice that; 0.6 s at least.
+    double deliveryAllowance() override;
 
     void write(const QByteArray &text) override;
     int bytesWaiting() override;
+    char firstWaiting() override { return m_received.at(0); }
     // Drops what has arrived; an RFC 2217 server also drops what it holds.
     void discard() override;
     void setReadLength(int length) override { m_readLength = length; }
@@ -61,6 +66,8 @@ private:
     // Closes and throws when a stop was requested.
     void throwIfStopped();
 
+    // One try at open().
+    void connectOnce();
     void connectSocket();
     void agreeOnComPortControl();
     // Waits, letting events run, until done() or the seconds have passed;
@@ -94,6 +101,8 @@ private:
     QByteArray m_received;
     QByteArray m_unsent;
     QString m_lost; // why the connection ended; empty while it holds
+    bool m_turnedAway = false; // it ended before the link read anything
+    QHostAddress m_peer; // the server's address that took the connection
     Telnet::Reader m_reader;
     Telnet::Options m_options;
     // The server's answers to COM port control commands, by command.

@@ -13,12 +13,19 @@ public:
     virtual bool isOpen() const = 0;
     // The time one character takes on the line; 0 while it is unknown.
     virtual double characterSeconds() const = 0;
+    // Seconds an answer may come later than the part sent it, beyond the
+    // line's own time: on a network port, the time TCP takes to resend what
+    // was lost on the way. None on a local line.
+    virtual double deliveryAllowance() { return 0; }
 
     // Queues the text and pushes it to the device without waiting for it to drain.
     virtual void write(const QByteArray &text) = 0;
 
     // Characters received and not yet read.
     virtual int bytesWaiting() = 0;
+    // The first character received and not yet read, left in place; only
+    // while bytesWaiting() is above 0.
+    virtual char firstWaiting() = 0;
     // Drops the characters received and not yet read.
     virtual void discard() = 0;
 

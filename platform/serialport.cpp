@@ -123,6 +123,12 @@ int SerialPort::bytesWaiting()
     return int(m_port.bytesAvailable());
 }
 
+char SerialPort::firstWaiting()
+{
+    throwIfClosed();
+    return m_port.peek(1).at(0);
+}
+
 void SerialPort::discard()
 {
     if (!m_port.isOpen())

@@ -37,6 +37,7 @@ public:
 
     // Characters received and not yet read.
     int bytesWaiting() override;
+    char firstWaiting() override;
     // Drops the characters received and not yet read.
     void discard() override;
 

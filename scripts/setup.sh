@@ -15,6 +15,7 @@ packages=(
   ser2net                   # the serial server the network port tests program through
   sdcc                      # the 8051 compiler the sample image in docs/examples/ is built with
   python3-jsonschema        # an independent validator for the --json results and their schema
+  nftables                  # the packet loss of the network loss test, in its own namespace
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -263,6 +263,7 @@ void BootLoader::command(const Record &record)
             status = 0xFF;
             vector = 0xFF;
         });
+        sendLateLineFeed(m_now + m_eraseSeconds);
         return;
     }
     if (record.is(0x03, 2) && d.at(0) == 0x05 && d.at(1) <= 2) {
@@ -294,6 +295,7 @@ void BootLoader::eraseBlock(int code)
     const int end = std::min<int>(block->end, flash.size() - 1);
     m_replies.sendWhenDone(m_now + m_eraseSeconds, statusReply('.'),
                            [this, start, end] { std::fill(flash.begin() + start, flash.begin() + end + 1, char(0xFF)); });
+    sendLateLineFeed(m_now + m_eraseSeconds);
 }
 
 void BootLoader::read(const Record &record)
@@ -403,12 +405,21 @@ void BootLoader::echo(char c)
 
 QByteArray BootLoader::statusReply(char status) const
 {
-    return m_faults.noLineEnd ? QByteArray(1, status) : QByteArray(1, status) + "\r\n";
+    if (m_faults.noLineEnd)
+        return QByteArray(1, status);
+    return QByteArray(1, status) + (m_faults.lateLineFeed > 0 ? "\r" : "\r\n");
+}
+
+void BootLoader::sendLateLineFeed(double statusTime)
+{
+    if (!m_faults.noLineEnd && m_faults.lateLineFeed > 0 && !isMute())
+        m_replies.sendApart(statusTime + m_faults.lateLineFeed, "\n");
 }
 
 void BootLoader::sendStatus(char status)
 {
     send(statusReply(status));
+    sendLateLineFeed(m_now);
 }
 
 void BootLoader::send(const QByteArray &bytes)

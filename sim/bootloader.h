@@ -70,8 +70,11 @@ private:
     // Whether the record being received (or just complete) is the Nth since
     // the faults were set.
     bool isRecord(int n) const;
-    // The status character and, unless a fault drops it, its line end.
+    // The status character and, unless a fault drops it, its line end; a
+    // late LF is left to sendLateLineFeed().
     QByteArray statusReply(char status) const;
+    // The LF of a status sent at statusTime, when a fault holds it back.
+    void sendLateLineFeed(double statusTime);
     void sendStatus(char status);
     void refuse() { sendStatus('X'); }
     void send(const QByteArray &bytes);

@@ -41,6 +41,8 @@ const QList<FaultKind> &faultKinds()
          [](SimFaults &f, double n) { f.silentAfter = int(n); }},
         {"no-line-end", Value::None, "never sends the line end after a status character",
          [](SimFaults &f, double) { f.noLineEnd = true; }},
+        {"late-lf", Value::Seconds, "sends the LF after a status character S seconds after its CR",
+         [](SimFaults &f, double s) { f.lateLineFeed = s; }},
         {"hangup-after", Value::Count, "closes the port for good after N complete records",
          [](SimFaults &f, double n) { f.hangUpAfter = int(n); }},
         {"noise", Value::None, "sends a stray \"#\" before the echo of every record",

@@ -18,6 +18,7 @@ struct SimFaults
     int noiseAt = 0;               // noise in place of the Nth record's echo; the record is ignored
     int silentAfter = 0;           // answers N records, then sends nothing at all
     bool noLineEnd = false;        // no "\r\n" after a status character
+    double lateLineFeed = 0;       // seconds between the CR and the LF after a status character
     int hangUpAfter = 0;           // closes the pty after N complete records
     bool noise = false;            // a stray character before every record's echo
     bool lowercaseDisplay = false; // display lines in lower-case hex

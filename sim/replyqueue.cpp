@@ -17,6 +17,11 @@ void ReplyQueue::send(double time, const QByteArray &bytes)
     m_pieces.push_back({time, bytes, false, 0, {}});
 }
 
+void ReplyQueue::sendApart(double time, const QByteArray &bytes)
+{
+    m_pieces.push_back({time, bytes, false, 0, {}});
+}
+
 void ReplyQueue::sendWhenDone(double time, const QByteArray &bytes, std::function<void()> done)
 {
     m_pieces.push_back({time, bytes, false, 0, std::move(done)});

@@ -13,6 +13,9 @@ class ReplyQueue
 public:
     // Characters that may go out from `time` on.
     void send(double time, const QByteArray &bytes);
+    // The same, kept apart from the characters before them, which would
+    // otherwise take them in and send them at their own time.
+    void sendApart(double time, const QByteArray &bytes);
     // Characters that may go out from `time` on and end a command: `done`
     // takes effect when the first of them goes out.
     void sendWhenDone(double time, const QByteArray &bytes, std::function<void()> done);

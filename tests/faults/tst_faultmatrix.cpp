@@ -120,6 +120,8 @@ class FaultMatrixTest : public QObject
 private Q_SLOTS:
     void faultEndsCleanly_data();
     void faultEndsCleanly();
+    void lateLineFeedIsNoFault_data();
+    void lateLineFeedIsNoFault();
 };
 
 void FaultMatrixTest::faultEndsCleanly_data()
@@ -230,6 +232,24 @@ void FaultMatrixTest::faultEndsCleanly()
     } else {
         QCOMPARE(next, OperationResult::Succeeded);
     }
+}
+
+void FaultMatrixTest::lateLineFeedIsNoFault_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *name : {"program", "read", "verify", "blank check", "erase", "protect write", "info"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The LF after each status character comes 16 ms after its CR, as a USB
+// adapter's latency timer may split them: every operation still succeeds.
+void FaultMatrixTest::lateLineFeedIsNoFault()
+{
+    QFETCH(QString, operation);
+    SimulatorOptions options;
+    options.faults = {QStringLiteral("late-lf=0.016")};
+    SimulatedPart part(options);
+    QCOMPARE(::operation(operation).run(part), OperationResult::Succeeded);
 }
 
 QTEST_GUILESS_MAIN(FaultMatrixTest)

@@ -41,6 +41,7 @@ public:
     double characterSeconds() const override;
     void write(const QByteArray &text) override;
     int bytesWaiting() override;
+    char firstWaiting() override { return m_incoming.front().character; }
     void discard() override;
     void setReadLength(int length) override { m_readLength = length; }
     QByteArray read() override;

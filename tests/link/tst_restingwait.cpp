@@ -14,6 +14,8 @@ private Q_SLOTS:
     void answerEndsWithItsLastCharacter_data();
     void answerEndsWithItsLastCharacter();
     void heldBackAnswerIsTakenAsItArrives();
+    void deliveryAllowanceExtendsTheLimit_data();
+    void deliveryAllowanceExtendsTheLimit();
 };
 
 // A program record's answer: the echo, the status and the line end.
@@ -76,6 +78,32 @@ void RestingWaitTest::heldBackAnswerIsTakenAsItArrives()
 
     QCOMPARE(link.ReadPort(int(programAnswer.size())), QString::fromLatin1(programAnswer));
     QCOMPARE(line.seconds(), line.lastArrival());
+}
+
+void RestingWaitTest::deliveryAllowanceExtendsTheLimit_data()
+{
+    QTest::addColumn<double>("allowance");
+    QTest::addColumn<double>("answerAt");
+    QTest::addColumn<bool>("taken");
+    // The read starts at 0 with a limit of 1 s.
+    QTest::newRow("local line, answer after the limit") << 0.0 << 1.3 << false;
+    // A segment TCP resent twice comes within the allowance.
+    QTest::newRow("network port, answer resent twice") << 0.6 << 1.3 << true;
+    QTest::newRow("network port, answer after the allowance") << 0.6 << 1.7 << false;
+}
+
+void RestingWaitTest::deliveryAllowanceExtendsTheLimit()
+{
+    QFETCH(double, allowance);
+    QFETCH(double, answerAt);
+    QFETCH(bool, taken);
+    VirtualLine line(characterSecondsAt(19200));
+    line.allowance = allowance;
+    SerialLink link(line, line);
+    line.burst(answerAt, programAnswer);
+
+    QCOMPARE(link.ReadPort(int(programAnswer.size())), taken ? QString::fromLatin1(programAnswer) : QString());
+    QCOMPARE(line.seconds(), taken ? answerAt : 1 + allowance);
 }
 
 QTEST_GUILESS_MAIN(RestingWaitTest)

@@ -43,6 +43,8 @@ public:
         m_window = segments;
         release();
     }
+    // The port's deliveryAllowance(), as a network port's.
+    double allowance = 0;
     // When the last character set so far arrives.
     double lastArrival() const { return seconds(m_lastArrival); }
     // How often the host slept.
@@ -50,6 +52,7 @@ public:
 
     bool isOpen() const override { return true; }
     double characterSeconds() const override { return m_characterSeconds; }
+    double deliveryAllowance() override { return allowance; }
     void write(const QByteArray &) override {}
     int bytesWaiting() override
     {
@@ -61,6 +64,7 @@ public:
         }
         return counted;
     }
+    char firstWaiting() override { return m_arrivals.front().character; }
     void discard() override
     {
         m_arrivals.clear();

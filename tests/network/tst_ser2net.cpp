@@ -1,4 +1,5 @@
 #include "tests/support/cliprocess.h"
+#include "tests/support/randomimage.h"
 #include "sim/ser2netprocess.h"
 
 #include <QDir>
@@ -6,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,18 +116,7 @@ class TestSer2Net : public QObject
     }
     CliRun cli(const QStringList &arguments) const { return runCli(arguments, environment()); }
 
-    QString image() const
-    {
-        const QString path = work.filePath(QStringLiteral("fw.bin"));
-        QByteArray bytes(8192, '\0');
-        QRandomGenerator generator(19);
-        for (char &byte : bytes)
-            byte = char(generator.bounded(256));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the image");
-        return path;
-    }
+    QString image() const { return writeRandomImage(work.filePath(QStringLiteral("fw.bin")), 8192, 19); }
 
     static QByteArray contents(const QString &path)
     {
