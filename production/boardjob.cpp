@@ -12,6 +12,7 @@
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
 #include "production/erasefailure.h"
+#include "production/linerecords.h"
 #include "production/productionlog.h"
 #include "production/programsteps.h"
 #include "production/serialledger.h"
@@ -73,7 +74,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
             return connection->context;
         };
         context();
-        record.identification = settleBoard(*connection, job.baudRates, setup.log != nullptr,
+        record.identification = settleBoard(*connection, job.baudRates, setup.log || setup.lineRecords,
                                             {[&setup] { return bool(*setup.stopping); },
                                              [&feedback] { return feedback.lastStatus(); }});
         bool passed = false;
@@ -137,11 +138,18 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     record.result = result.lastStatus;
     record.finish(status);
     result.seconds = record.durationMs / 1000.0;
-    if (setup.log) {
-        QString lost;
-        result.status = appendJobRecord(*setup.log, record, lost);
+    const auto keep = [&](int status, const QString &lost) {
+        result.status = std::max(result.status, status);
         if (!lost.isEmpty())
             result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
+    };
+    if (setup.log) {
+        QString lost;
+        keep(appendJobRecord(*setup.log, record, lost), lost);
+    }
+    if (setup.lineRecords) {
+        QString lost;
+        keep(addLineRecord(*setup.lineRecords, record, lost), lost);
     }
     return result;
 }
