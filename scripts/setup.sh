@@ -13,6 +13,7 @@ packages=(
   zsh fish                  # the shells whose completions the install test tries
   dpkg-dev lintian          # dpkg-shlibdeps for the Debian package's dependencies, and its checks
   ser2net                   # the serial server the network port tests program through
+  libpq-dev postgresql      # the line of stations' client library, and the server its tests start
 )
 missing=()
 for package in "${packages[@]}"; do

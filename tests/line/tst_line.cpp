@@ -92,8 +92,23 @@ private Q_SLOTS:
     {
         if (!PostgresServer::installed())
             QSKIP("PostgreSQL 15 is not installed (scripts/setup.sh installs it)");
-        m_server = std::make_unique<PostgresServer>();
+        // The server as docs/ sets up a line's, on this machine's loopback for the line's network.
+        const QDir docs(QDir(qEnvironmentVariable("KELVRA_SOURCE_DIR")).filePath(QStringLiteral("docs")));
+        QFile settings(docs.filePath(QStringLiteral("line-postgresql.conf")));
+        QFile access(docs.filePath(QStringLiteral("line-pg_hba.conf")));
+        QVERIFY(settings.open(QIODevice::ReadOnly) && access.open(QIODevice::ReadOnly));
+        m_server = std::make_unique<PostgresServer>(
+            settings.readAll(), access.readAll().replace("192.168.40.0/24", "127.0.0.1/32  "));
         QVERIFY2(m_server->running(), qPrintable(m_server->error()));
+        QCOMPARE(m_server->psql(QStringLiteral("CREATE DATABASE kelvra")).first, 0);
+        m_server->useDatabase(QStringLiteral("kelvra"));
+        // The station's password is in its PGPASSFILE, never on the command line.
+        QFile passwords(path(QStringLiteral("pgpass")));
+        QVERIFY(passwords.open(QIODevice::WriteOnly));
+        passwords.write(QStringLiteral("127.0.0.1:%1:kelvra:station1:line-4-secret\n").arg(m_server->port()).toUtf8());
+        passwords.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        passwords.close();
+        qputenv("PGPASSFILE", QFile::encodeName(passwords.fileName()));
         QFile image(path(QStringLiteral("fw.hex")));
         QVERIFY(image.open(QIODevice::WriteOnly));
         image.write(":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
@@ -107,7 +122,8 @@ private Q_SLOTS:
         QCOMPARE(again.exitCode, 0);
         QVERIFY2(again.out.contains(QStringLiteral("at version 1 already")), qPrintable(again.out + again.err));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM kelvra.schema_version")), QStringLiteral("1"));
-        QCOMPARE(m_server->psql(QStringLiteral("CREATE ROLE station1 LOGIN IN ROLE kelvra_station")).first, 0);
+        QCOMPARE(m_server->psql(QStringLiteral("CREATE ROLE station1 LOGIN PASSWORD 'line-4-secret' "
+                                               "IN ROLE kelvra_station")).first, 0);
         QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("untouched"), QStringLiteral("--start"),
                        QStringLiteral("1")})
                      .exitCode,

@@ -27,7 +27,9 @@ public:
     // Whether this machine has the server's programs.
     static bool installed() { return QFile::exists(program(QStringLiteral("postgres"))); }
 
-    PostgresServer()
+    // With `settings`, lines added to postgresql.conf, and `access`, lines of
+    // pg_hba.conf before the test's own (the role postgres trusted on 127.0.0.1).
+    explicit PostgresServer(const QByteArray &settings = {}, const QByteArray &access = {})
     {
         if (!m_dir.isValid() || !ownedByServerUser(m_dir.path()))
             return;
@@ -38,6 +40,13 @@ public:
                QStringLiteral("postgres"), QStringLiteral("--no-sync")});
         if (!initdb.waitForFinished(120'000) || initdb.exitCode() != 0) {
             m_error = QStringLiteral("initdb failed: ") + QString::fromLocal8Bit(initdb.readAll());
+            return;
+        }
+        if (!appendTo(QStringLiteral("postgresql.conf"), settings, QIODevice::Append)
+            || !appendTo(QStringLiteral("pg_hba.conf"),
+                         "host all postgres 127.0.0.1/32 trust\nlocal all postgres trust\n" + access,
+                         QIODevice::Truncate)) {
+            m_error = QStringLiteral("cannot write the cluster's settings");
             return;
         }
         m_port = freePort();
@@ -51,11 +60,13 @@ public:
     QString error() const { return m_error; }
     int port() const { return m_port; }
 
-    // The connection string of a role on the server's database "postgres".
+    // The connection string of a role on the database (at first "postgres").
     QString conninfo(const QString &user = QStringLiteral("postgres")) const
     {
-        return QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=%2").arg(m_port).arg(user);
+        return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3").arg(m_port).arg(m_database, user);
     }
+    // conninfo() and psql() connect to this database from now on.
+    void useDatabase(const QString &name) { m_database = name; }
 
     // Runs SQL through psql as the role; its exit status and what it printed.
     std::pair<int, QString> psql(const QString &sql, const QString &user = QStringLiteral("postgres")) const
@@ -100,6 +111,12 @@ private:
     QString dataFolder() const { return m_dir.filePath(QStringLiteral("data")); }
 
     static bool asRoot() { return ::geteuid() == 0; }
+
+    bool appendTo(const QString &name, const QByteArray &text, QIODevice::OpenModeFlag mode) const
+    {
+        QFile file(QDir(dataFolder()).filePath(name));
+        return file.open(QIODevice::WriteOnly | mode) && file.write('\n' + text) == text.size() + 1;
+    }
 
     // Under root, the programs run as `postgres` in a folder it owns.
     bool ownedByServerUser(const QString &folder)
@@ -152,7 +169,7 @@ private:
         waited.start();
         m_running = true;
         while (waited.elapsed() < 60'000) {
-            if (psql(QStringLiteral("SELECT 1")).first == 0)
+            if (psql(QStringLiteral("SELECT 1"), QStringLiteral("postgres")).first == 0)
                 return;
             if (m_server.state() == QProcess::NotRunning)
                 break;
@@ -165,6 +182,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_server;
     int m_port = 0;
+    QString m_database = QStringLiteral("postgres");
     bool m_running = false;
     QString m_error;
 };
