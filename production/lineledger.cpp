@@ -52,9 +52,9 @@ quint64 LineLedger::call(const QString &function)
         return m_connection->query(function, parameters).value(0).value(0).value_or(QString()).toULongLong();
     } catch (const LineRefusal &refusal) {
         if (refusal.sqlState == "KX001")
-            throw JobError(JobExit::usage, QStringLiteral("The line has no serial counter %1: make it with "
+            throw JobError(JobExit::usage, QStringLiteral("The line has no serial counter '%1': make it with "
                                                           "kelvra-cli line counter %1 --start N.")
-                                               .arg(shownName()));
+                                               .arg(m_settings.counter));
         if (refusal.sqlState == "KX002")
             throw JobError(JobExit::usage, QStringLiteral("The serial counter %1 is past its last number, %2: "
                                                           "there is no number left to give a board.")
