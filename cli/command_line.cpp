@@ -1,4 +1,5 @@
 #include "cli/clisession.h"
+#include "cli/columntext.h"
 #include "cli/command.h"
 #include "cli/lineoptions.h"
 #include "production/lineconnection.h"
@@ -49,7 +50,7 @@ QString numberOption(const CliSession &session, const QString &option)
     return QString::number(number);
 }
 
-// Rows as columns as wide as their widest entry; a NULL shows as "-".
+// Rows as columns; a NULL shows as "-".
 void printTable(CliSession &session, const QStringList &header, const QList<LineRow> &rows)
 {
     QList<QStringList> texts = {header};
@@ -59,17 +60,7 @@ void printTable(CliSession &session, const QStringList &header, const QList<Line
             line.append(value.value_or(QStringLiteral("-")));
         texts.append(line);
     }
-    QList<qsizetype> widths(header.size(), 0);
-    for (const QStringList &line : texts) {
-        for (qsizetype column = 0; column < line.size(); ++column)
-            widths[column] = std::max(widths[column], line.at(column).size());
-    }
-    for (const QStringList &line : texts) {
-        QString text;
-        for (qsizetype column = 0; column < line.size(); ++column)
-            text += line.at(column).leftJustified(widths[column] + 2);
-        session.out() << text.trimmed() << '\n';
-    }
+    session.out() << columnText(texts);
 }
 
 void printLines(CliSession &session, const QList<LineRow> &rows)

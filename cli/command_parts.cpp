@@ -1,5 +1,6 @@
 #include "catalogue/partstable.h"
 #include "cli/clisession.h"
+#include "cli/columntext.h"
 #include "cli/command.h"
 
 namespace {
@@ -28,17 +29,7 @@ int runParts(CliSession &session)
         rows.append({part.Number, part.Name, part.Family, QString::number(part.Size), packages(part),
                      QString::number(part.MaxFreq)});
 
-    QList<qsizetype> widths(rows.first().size(), 0);
-    for (const QStringList &row : rows) {
-        for (qsizetype column = 0; column < row.size(); ++column)
-            widths[column] = std::max(widths[column], row.at(column).size());
-    }
-    for (const QStringList &row : rows) {
-        QString line;
-        for (qsizetype column = 0; column < row.size(); ++column)
-            line += row.at(column).leftJustified(widths[column] + 2);
-        session.out() << line.trimmed() << '\n';
-    }
+    session.out() << columnText(rows);
     if (table.ChipCount == 0)
         session.feedback().status(QStringLiteral("The parts table in the settings is empty."));
     return CliExit::ok;
