@@ -1,3 +1,6 @@
+#include "production/joberror.h"
+#include "production/lineconnection.h"
+#include "production/lineledger.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/postgresserver.h"
 
@@ -243,6 +246,64 @@ private Q_SLOTS:
                      + scalar(QStringLiteral("SELECT count(*) FROM kelvra.records"))
                      + scalar(QStringLiteral("SELECT count(*) FROM kelvra.returned")),
                  before);
+    }
+
+    // A failed board's number that may be reused goes to the next board of
+    // any station, and only once.
+    void returnedNumberGoesToAnyStation()
+    {
+        QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("reused"), QStringLiteral("--start"),
+                       QStringLiteral("300")})
+                     .exitCode,
+                 0);
+        SerialSettings settings;
+        settings.counter = QStringLiteral("reused");
+        settings.reuseFailed = true;
+        const auto connection = std::make_shared<LineConnection>(m_server->conninfo(QStringLiteral("station1")));
+        LineLedger first(settings, connection, QStringLiteral("first"));
+        LineLedger second(settings, connection, QStringLiteral("second"));
+        QCOMPARE(first.take(), quint64(300));
+        QString reason;
+        QVERIFY(second.settleFailed(300, false, reason)); // not its number: not given back, and said why
+        QVERIFY2(reason.contains(QStringLiteral("not held by station second")), qPrintable(reason));
+        reason.clear();
+        QVERIFY(!first.settleFailed(300, false, reason) && reason.isEmpty());
+        QCOMPARE(second.check(), quint64(300));
+        QCOMPARE(second.take(), quint64(300));
+        QCOMPARE(first.take(), quint64(301));
+        QVERIFY(first.settleFailed(301, true, reason)); // its bytes went out: spent
+        QCOMPARE(second.take(), quint64(302));
+    }
+
+    // A server that stops answering while a station runs ends the take
+    // within seconds, as a failure; the next take, once it answers again,
+    // works on a new connection.
+    void silentServerEndsTheTake()
+    {
+        QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("paused"), QStringLiteral("--start"),
+                       QStringLiteral("1")})
+                     .exitCode,
+                 0);
+        SerialSettings settings;
+        settings.counter = QStringLiteral("paused");
+        const auto connection = std::make_shared<LineConnection>(m_server->conninfo(QStringLiteral("station1")));
+        LineLedger ledger(settings, connection, QStringLiteral("paused"));
+        QCOMPARE(ledger.take(), quint64(1));
+        const pid_t backend = pid_t(connection->query(QStringLiteral("SELECT pg_backend_pid()")).value(0).value(0)->toInt());
+        QVERIFY(::kill(backend, SIGSTOP) == 0);
+        QElapsedTimer clock;
+        clock.start();
+        QString failure;
+        try {
+            ledger.take();
+        } catch (const JobError &error) {
+            failure = error.message;
+        }
+        ::kill(backend, SIGCONT);
+        QVERIFY2(clock.elapsed() < 12'000, "the take ends within seconds");
+        QVERIFY2(failure.contains(QStringLiteral("did not answer within 8 s")), qPrintable(failure));
+        // Whatever the stopped server did with that take, the next number is a new one.
+        QVERIFY(ledger.take() >= 2);
     }
 
     // What a station refuses before its first board: no board is touched, no number taken.
