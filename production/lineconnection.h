@@ -1,6 +1,7 @@
 #pragma once
 
 #include "production/joberror.h"
+#include "production/jobexit.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +23,7 @@ class LineRefusal : public JobError
 {
 public:
     LineRefusal(const QString &server, const QString &reason, QByteArray sqlState, QString detail)
-        : JobError(1, QStringLiteral("The line's server %1 refused: %2").arg(server, reason)), reason(reason),
+        : JobError(JobExit::failed, QStringLiteral("The line's server %1 refused: %2").arg(server, reason)), reason(reason),
           sqlState(std::move(sqlState)), detail(std::move(detail))
     {
     }

@@ -21,12 +21,12 @@ LineLedger::LineLedger(const SerialSettings &settings, std::shared_ptr<LineConne
 
 quint64 LineLedger::check()
 {
-    return call(QStringLiteral("SELECT kelvra.next_serial($1, $2)"));
+    return call(QStringLiteral("SELECT kelvra.next_serial($1, $2)"), {});
 }
 
 quint64 LineLedger::take()
 {
-    return call(QStringLiteral("SELECT kelvra.take_serial($1, $2, $3)"));
+    return call(QStringLiteral("SELECT kelvra.take_serial($1, $2, $3)"), {m_station});
 }
 
 void LineLedger::giveBack(quint64 number)
@@ -42,14 +42,11 @@ void LineLedger::giveBack(quint64 number)
     }
 }
 
-quint64 LineLedger::call(const QString &function)
+quint64 LineLedger::call(const QString &function, const QList<LineValue> &more)
 {
     const quint64 largest = std::min(largestSerial(m_settings.bytes, m_settings.format), largestOnServer);
-    QList<LineValue> parameters = {m_settings.counter, QString::number(largest)};
-    if (function.contains(QLatin1String("$3")))
-        parameters.append(m_station);
     try {
-        return m_connection->query(function, parameters).value(0).value(0).value_or(QString()).toULongLong();
+        return m_connection->query(function, QList<LineValue>{m_settings.counter, QString::number(largest)} + more).value(0).value(0).value_or(QString()).toULongLong();
     } catch (const LineRefusal &refusal) {
         if (refusal.sqlState == "KX001")
             throw JobError(JobExit::usage, QStringLiteral("The line has no serial counter '%1': make it with "

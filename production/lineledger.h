@@ -1,11 +1,10 @@
 #pragma once
 
+#include "production/lineconnection.h"
 #include "production/productionjob.h"
 #include "production/serialledger.h"
 
 #include <memory>
-
-class LineConnection;
 
 // The serial numbers of a station from a counter on the line's server,
 // shared by every station of the line. A number is taken in a transaction of
@@ -29,8 +28,8 @@ protected:
 
 private:
     // The counter's function with the counter's name and the largest number
-    // that fits first; its number.
-    quint64 call(const QString &function);
+    // that fits first, then `more`; its number.
+    quint64 call(const QString &function, const QList<LineValue> &more);
     QString shownName() const;
 
     SerialSettings m_settings;
