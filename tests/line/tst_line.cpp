@@ -85,6 +85,22 @@ private:
                 QStringLiteral("--serial-at"), QStringLiteral("1FFC"),        QStringLiteral("-q")};
     }
 
+    // A counter of the line from `start` on; whether it was made.
+    bool makeCounter(const QString &name, int start) const
+    {
+        return line({QStringLiteral("counter"), name, QStringLiteral("--start"), QString::number(start)}).exitCode == 0;
+    }
+
+    // A ledger of the station's role on the counter, for a board of `station`.
+    std::unique_ptr<LineLedger> ledgerOf(const QString &counter, const QString &station, bool reuseFailed,
+                                         const std::shared_ptr<LineConnection> &connection) const
+    {
+        SerialSettings settings;
+        settings.counter = counter;
+        settings.reuseFailed = reuseFailed;
+        return std::make_unique<LineLedger>(settings, connection, station);
+    }
+
     QString scalar(const QString &sql) const { return m_server->psql(sql).second; }
 
     QTemporaryDir m_dir;
@@ -127,10 +143,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM kelvra.schema_version")), QStringLiteral("1"));
         QCOMPARE(m_server->psql(QStringLiteral("CREATE ROLE station1 LOGIN PASSWORD 'line-4-secret' "
                                                "IN ROLE kelvra_station")).first, 0);
-        QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("untouched"), QStringLiteral("--start"),
-                       QStringLiteral("1")})
-                     .exitCode,
-                 0);
+        QVERIFY(makeCounter(QStringLiteral("untouched"), 1));
     }
 
     // Several stations' processes take numbers from one counter at once,
@@ -138,10 +151,7 @@ private Q_SLOTS:
     // a number of its own and exactly one record, and the counter went on.
     void numbersOfSeveralProcessesEachOnce()
     {
-        QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("shared"), QStringLiteral("--start"),
-                       QStringLiteral("5000")})
-                     .exitCode,
-                 0);
+        QVERIFY(makeCounter(QStringLiteral("shared"), 5000));
         const auto runStations = [&](int stations, int boards, const QString &prefix) {
             QList<std::shared_ptr<QProcess>> processes;
             for (int station = 0; station < stations; ++station) {
@@ -193,10 +203,7 @@ private Q_SLOTS:
     // find shows every record of a number.
     void recordIsTheLogsLine()
     {
-        QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("logged"), QStringLiteral("--start"),
-                       QStringLiteral("70")})
-                     .exitCode,
-                 0);
+        QVERIFY(makeCounter(QStringLiteral("logged"), 70));
         const CliRun run = cli(program(m_server->conninfo(QStringLiteral("station1")), QStringLiteral("logged"), 1,
                                        QStringLiteral("bench"))
                                + QStringList{QStringLiteral("--log"), path(QStringLiteral("log.jsonl"))});
@@ -252,27 +259,21 @@ private Q_SLOTS:
     // any station, and only once.
     void returnedNumberGoesToAnyStation()
     {
-        QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("reused"), QStringLiteral("--start"),
-                       QStringLiteral("300")})
-                     .exitCode,
-                 0);
-        SerialSettings settings;
-        settings.counter = QStringLiteral("reused");
-        settings.reuseFailed = true;
+        QVERIFY(makeCounter(QStringLiteral("reused"), 300));
         const auto connection = std::make_shared<LineConnection>(m_server->conninfo(QStringLiteral("station1")));
-        LineLedger first(settings, connection, QStringLiteral("first"));
-        LineLedger second(settings, connection, QStringLiteral("second"));
-        QCOMPARE(first.take(), quint64(300));
+        const auto first = ledgerOf(QStringLiteral("reused"), QStringLiteral("first"), true, connection);
+        const auto second = ledgerOf(QStringLiteral("reused"), QStringLiteral("second"), true, connection);
+        QCOMPARE(first->take(), quint64(300));
         QString reason;
-        QVERIFY(second.settleFailed(300, false, reason)); // not its number: not given back, and said why
+        QVERIFY(second->settleFailed(300, false, reason)); // not its number: not given back, and said why
         QVERIFY2(reason.contains(QStringLiteral("not held by station second")), qPrintable(reason));
         reason.clear();
-        QVERIFY(!first.settleFailed(300, false, reason) && reason.isEmpty());
-        QCOMPARE(second.check(), quint64(300));
-        QCOMPARE(second.take(), quint64(300));
-        QCOMPARE(first.take(), quint64(301));
-        QVERIFY(first.settleFailed(301, true, reason)); // its bytes went out: spent
-        QCOMPARE(second.take(), quint64(302));
+        QVERIFY(!first->settleFailed(300, false, reason) && reason.isEmpty());
+        QCOMPARE(second->check(), quint64(300));
+        QCOMPARE(second->take(), quint64(300));
+        QCOMPARE(first->take(), quint64(301));
+        QVERIFY(first->settleFailed(301, true, reason)); // its bytes went out: spent
+        QCOMPARE(second->take(), quint64(302));
     }
 
     // A server that stops answering while a station runs ends the take
@@ -280,22 +281,17 @@ private Q_SLOTS:
     // works on a new connection.
     void silentServerEndsTheTake()
     {
-        QCOMPARE(line({QStringLiteral("counter"), QStringLiteral("paused"), QStringLiteral("--start"),
-                       QStringLiteral("1")})
-                     .exitCode,
-                 0);
-        SerialSettings settings;
-        settings.counter = QStringLiteral("paused");
+        QVERIFY(makeCounter(QStringLiteral("paused"), 1));
         const auto connection = std::make_shared<LineConnection>(m_server->conninfo(QStringLiteral("station1")));
-        LineLedger ledger(settings, connection, QStringLiteral("paused"));
-        QCOMPARE(ledger.take(), quint64(1));
+        const auto ledger = ledgerOf(QStringLiteral("paused"), QStringLiteral("paused"), false, connection);
+        QCOMPARE(ledger->take(), quint64(1));
         const pid_t backend = pid_t(connection->query(QStringLiteral("SELECT pg_backend_pid()")).value(0).value(0)->toInt());
         QVERIFY(::kill(backend, SIGSTOP) == 0);
         QElapsedTimer clock;
         clock.start();
         QString failure;
         try {
-            ledger.take();
+            ledger->take();
         } catch (const JobError &error) {
             failure = error.message;
         }
@@ -303,7 +299,7 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 12'000, "the take ends within seconds");
         QVERIFY2(failure.contains(QStringLiteral("did not answer within 8 s")), qPrintable(failure));
         // Whatever the stopped server did with that take, the next number is a new one.
-        QVERIFY(ledger.take() >= 2);
+        QVERIFY(ledger->take() >= 2);
     }
 
     // What a station refuses before its first board: no board is touched, no number taken.
