@@ -20,7 +20,8 @@ enum class CliShared {
     Format = 0x20,    // --format: the image files' format
     Log = 0x40,       // --log: the production log of the jobs on a part
     Loop = 0x80,      // --repeat and --count: the hands-free loop of a station
-    Job = 0x100       // --job: the job file of a station
+    Job = 0x100,      // --job: the job file of a station
+    Line = 0x200      // --line and --station: the line of stations on a PostgreSQL server
 };
 Q_DECLARE_FLAGS(CliSharedOptions, CliShared)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CliSharedOptions)

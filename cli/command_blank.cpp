@@ -19,7 +19,7 @@ const CliCommandRegistration blank({
     QStringLiteral("Check that the part is erased from 0000 to its end (or --start/--end)."),
     {},
     runBlank,
-    cliDeviceOptions | CliShared::Range | CliShared::Loop,
+    cliDeviceOptions | CliShared::Range | CliShared::Loop | CliShared::Line,
     0,
     true, // needs --part
 });

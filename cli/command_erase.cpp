@@ -54,7 +54,7 @@ const CliCommandRegistration erase({
     QStringLiteral("Erase every block of --part, or the blocks given (0 to 4)."),
     {},
     runErase,
-    cliDeviceOptions | CliShared::Loop,
+    cliDeviceOptions | CliShared::Loop | CliShared::Line,
     cliAnyArguments,
     true, // needs --part
 });

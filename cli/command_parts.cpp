@@ -1,5 +1,6 @@
 #include "catalogue/partstable.h"
 #include "cli/clisession.h"
+#include "cli/columntext.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
 
@@ -47,17 +48,7 @@ void printTable(CliSession &session, const PartsTable &table)
                      QString::number(part.MaxFreq)});
     }
 
-    QList<qsizetype> widths(rows.first().size(), 0);
-    for (const QStringList &row : rows) {
-        for (qsizetype column = 0; column < row.size(); ++column)
-            widths[column] = std::max(widths[column], row.at(column).size());
-    }
-    for (const QStringList &row : rows) {
-        QString line;
-        for (qsizetype column = 0; column < row.size(); ++column)
-            line += row.at(column).leftJustified(widths[column] + 2);
-        session.out() << line.trimmed() << '\n';
-    }
+    session.out() << columnText(rows);
 }
 
 // The table as the part box lists it.

@@ -50,6 +50,10 @@ const CliCommandRegistration program({
          QStringLiteral("program: give every board a serial number of its own, taken from the counter "
                         "FILE (the next number in decimal, optionally followed by the last)."),
          QStringLiteral("FILE")},
+        {SerialOptions::counter,
+         QStringLiteral("program: with --line, give every board a serial number of its own, taken from the "
+                        "line's counter NAME (made by 'line counter'), in place of --serial-file."),
+         QStringLiteral("NAME")},
         {SerialOptions::at, QStringLiteral("program: where the serial number goes, hex."),
          QStringLiteral("HHHH")},
         {SerialOptions::bytes,
@@ -63,7 +67,7 @@ const CliCommandRegistration program({
                         "its bytes had been sent; otherwise it is spent.")},
     },
     runProgram,
-    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job,
+    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job | CliShared::Line,
     1,
     true, // needs --part
 });

@@ -26,7 +26,7 @@ const CliCommandRegistration verify({
                    "stdin) over its range (or --start/--end)."),
     {},
     runVerify,
-    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job,
+    cliDeviceOptions | CliShared::Range | CliShared::Format | CliShared::Loop | CliShared::Job | CliShared::Line,
     1,
     true, // needs --part
 });

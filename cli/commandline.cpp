@@ -24,7 +24,7 @@ const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
     cliDeviceOptions | CliShared::Range | CliShared::Questions | CliShared::Format | CliShared::Loop
-    | CliShared::Job;
+    | CliShared::Job | CliShared::Line;
 
 QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
 {
@@ -88,6 +88,17 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
         options.append({QStringLiteral("count"),
                         QStringLiteral("With --repeat: end once N boards have passed."), QStringLiteral("N")});
     }
+    if (shared & CliShared::Line) {
+        options.append({QStringLiteral("line"),
+                        QStringLiteral("The line of stations: its PostgreSQL server, as a libpq connection "
+                                       "string or URI without a password (host=... dbname=..., "
+                                       "service=NAME). Every board's record goes there."),
+                        QStringLiteral("CONNINFO")});
+        options.append({QStringLiteral("station"),
+                        QStringLiteral("With --line: this station's name in every record. Default: the host "
+                                       "name."),
+                        QStringLiteral("NAME")});
+    }
     if (shared & CliShared::Job)
         options.append({jobOptionName,
                         QStringLiteral("Run the job of a station's job file: its keys stand for the "
@@ -135,6 +146,7 @@ QString environmentHelp(CliSharedOptions shared)
         {portOption, (shared & CliShared::Port) && (shared & CliShared::Link)},
         {QStringLiteral("part"), bool(shared & CliShared::Part)},
         {QStringLiteral("osc"), bool(shared & CliShared::Link)},
+        {QStringLiteral("line"), bool(shared & CliShared::Line)},
     };
     QString text;
     for (const auto &[option, read] : defaults) {
@@ -286,8 +298,13 @@ CliRequest readCommandLine(const QStringList &typedArguments, const QList<CliCom
     // First with every option any command takes, to find the command's name
     // and to tell an option that exists nowhere from one this command lacks.
     QList<QCommandLineOption> allOptions = sharedOptions(everyShared);
-    for (const CliCommand &command : commands)
-        allOptions += command.options;
+    for (const CliCommand &command : commands) {
+        // Commands may read options of the same name as others do (line's --start).
+        for (const QCommandLineOption &option : command.options) {
+            if (!dashedNames(allOptions).contains(dashedNames({option}).first()))
+                allOptions.append(option);
+        }
+    }
     const QStringList arguments = withShortOptionsApart(typedArguments, allOptions);
     // What a misspelt command may have meant: an option typed without dashes too.
     const QStringList knownNames = commandNames(commands) + dashedNames(allOptions);

@@ -4,6 +4,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
+#include "cli/lineoptions.h"
 #include "platform/interruption.h"
 #include "cli/loadedimage.h"
 #include "link/devicetext.h"
@@ -59,7 +60,7 @@ int numberOption(const CliSession &session, const QString &option, int min, cons
 SerialSettings serialSettings(const CliSession &session)
 {
     SerialSettings serial;
-    const bool given = isSet(session, SerialOptions::file);
+    const bool given = isSet(session, SerialOptions::file) || isSet(session, SerialOptions::counter);
     for (const QString &option : {SerialOptions::at, SerialOptions::bytes, SerialOptions::format,
                                   SerialOptions::reuseFailed}) {
         if (isSet(session, option) && !given)
@@ -67,12 +68,18 @@ SerialSettings serialSettings(const CliSession &session)
     }
     if (!given)
         return serial;
-    serial.file = session.parser().value(SerialOptions::file);
-    if (serial.file.isEmpty())
-        throw CliError(CliExit::usage, QStringLiteral("--serial-file needs the counter FILE."));
+    if (isSet(session, SerialOptions::file) && isSet(session, SerialOptions::counter))
+        throw CliError(CliExit::usage, QStringLiteral("--serial-file and --serial-counter exclude each other; "
+                                                      "give one of them."));
+    const bool fromFile = isSet(session, SerialOptions::file);
+    const QString source = fromFile ? SerialOptions::file : SerialOptions::counter;
+    (fromFile ? serial.file : serial.counter) = session.parser().value(source);
+    if (serial.file.isEmpty() && serial.counter.isEmpty())
+        throw CliError(CliExit::usage, fromFile ? QStringLiteral("--serial-file needs the counter FILE.")
+                                                : QStringLiteral("--serial-counter needs the counter's NAME."));
     if (!isSet(session, SerialOptions::at))
-        throw CliError(CliExit::usage, QStringLiteral("--serial-file needs --serial-at ADDR, the place "
-                                                      "of the number."));
+        throw CliError(CliExit::usage, QStringLiteral("--%1 needs --serial-at ADDR, the place "
+                                                      "of the number.").arg(source));
     serial.at = session.addressOption(SerialOptions::at).toInt(nullptr, 16);
     if (isSet(session, SerialOptions::format)) {
         const QString name = session.parser().value(SerialOptions::format);
@@ -124,6 +131,9 @@ std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &s
         job.serial = serialSettings(session);
     if (isSet(session, QStringLiteral("log")))
         job.logFile = session.parser().value(QStringLiteral("log"));
+    job.line = lineSettings(session);
+    if (!job.serial.counter.isEmpty() && !job.line.enabled())
+        throw CliError(CliExit::usage, QStringLiteral("--serial-counter needs --line CONNINFO."));
     fillBoards(job, session);
 
     switch (job.operation) {
@@ -218,12 +228,12 @@ bool asksForStation(const CliCommand &command, const CliSession &session)
 {
     if (!takesLoop(command))
         return false;
-    if (isSet(session, repeatOption) || isSet(session, countOption))
+    if (isSet(session, repeatOption) || isSet(session, countOption) || session.defaultedOption(LineOptions::line))
         return true;
     // Only program takes the serial options.
     if (operationOf(command) != JobOperation::Program)
         return false;
-    const QStringList serialOptions = {SerialOptions::file, SerialOptions::at, SerialOptions::bytes,
+    const QStringList serialOptions = {SerialOptions::file, SerialOptions::counter, SerialOptions::at, SerialOptions::bytes,
                                        SerialOptions::format, SerialOptions::reuseFailed};
     return std::any_of(serialOptions.begin(), serialOptions.end(),
                        [&](const QString &option) { return isSet(session, option); });

@@ -12,14 +12,15 @@ struct CliCommand;
 // The options of program's serial numbers.
 namespace SerialOptions {
 inline const QString file = QStringLiteral("serial-file");
+inline const QString counter = QStringLiteral("serial-counter");
 inline const QString at = QStringLiteral("serial-at");
 inline const QString bytes = QStringLiteral("serial-bytes");
 inline const QString format = QStringLiteral("serial-format");
 inline const QString reuseFailed = QStringLiteral("serial-reuse-failed");
 } // namespace SerialOptions
 
-// Whether the command line asks for a station's run: --repeat, or serial
-// numbers. Every other job runs as it always has.
+// Whether the command line asks for a station's run: --repeat, serial
+// numbers, or a line (--line, KELVRA_LINE). Every other job runs as it always has.
 bool asksForStation(const CliCommand &command, const CliSession &session);
 
 // Runs the command as a station's job through the production runner, on

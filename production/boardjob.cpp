@@ -11,6 +11,7 @@
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
 #include "production/erasefailure.h"
+#include "production/linerecords.h"
 #include "production/productionlog.h"
 #include "production/programsteps.h"
 #include "production/serialledger.h"
@@ -62,7 +63,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         }
         if (*setup.stopping)
             throw BoardStopped();
-        const bool identify = setup.log != nullptr;
+        const bool identify = setup.log || setup.lineRecords;
         const BoardSettleWatch watch{[&setup] { return bool(*setup.stopping); },
                                      [&feedback] { return feedback.lastStatus(); }};
         if (connection) {
@@ -147,11 +148,18 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     record.result = result.lastStatus;
     record.finish(status);
     result.seconds = record.durationMs / 1000.0;
-    if (setup.log) {
-        QString lost;
-        result.status = appendJobRecord(*setup.log, record, lost);
+    const auto keep = [&](int status, const QString &lost) {
+        result.status = std::max(result.status, status);
         if (!lost.isEmpty())
             result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
+    };
+    if (setup.log) {
+        QString lost;
+        keep(appendJobRecord(*setup.log, record, lost), lost);
+    }
+    if (setup.lineRecords) {
+        QString lost;
+        keep(addLineRecord(*setup.lineRecords, record, lost), lost);
     }
     return result;
 }

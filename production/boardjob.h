@@ -8,6 +8,7 @@
 #include <functional>
 
 class BoardFeedback;
+class LineRecords;
 class ProductionLog;
 class SerialLedger;
 struct BoardConnection;
@@ -39,6 +40,7 @@ struct BoardJobSetup
     BoardFeedback *feedback = nullptr;
     SerialLedger *ledger = nullptr;       // none without serial numbers
     const ProductionLog *log = nullptr;   // none without a production log
+    const LineRecords *lineRecords = nullptr; // none without a line
     const std::atomic<bool> *stopping = nullptr; // a stop was asked
     // The next board will find no serial number either, for this reason:
     // the run is to end.
@@ -48,5 +50,6 @@ struct BoardJobSetup
 // The job on one board, from its serial number to its log line: take the
 // number, open the port (unless the loop's is open), settle the rate,
 // identify the part (for the log), run the operation, settle the number, log.
-// Every job that reports a result has its line in the log.
+// Every job that reports a result has its line in the log and its record
+// on the line.
 BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QUrl>
 
 namespace {
 
@@ -60,5 +61,13 @@ void FixtureFolder::store(const QString &device, const FixtureState &state) cons
 
 QString fixtureFolderOf(const SerialSettings &serial)
 {
-    return serial.file + QStringLiteral(".fixtures");
+    if (!serial.file.isEmpty())
+        return serial.file + QStringLiteral(".fixtures");
+    // A line's counter has no file on this machine: its fixtures are kept in
+    // the user's state folder, by the counter's name.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty())
+        state = QDir::home().filePath(QStringLiteral(".local/state"));
+    return QDir(state).filePath(QStringLiteral("kelvra/line/%1.fixtures")
+                                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(serial.counter))));
 }

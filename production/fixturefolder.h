@@ -35,5 +35,6 @@ private:
 
 struct SerialSettings;
 
-// The fixture folder of a loop with serial numbers: COUNTER.fixtures, beside the counter file.
+// The fixture folder of a loop with serial numbers: COUNTER.fixtures, beside
+// the counter file, or for a line's counter in $XDG_STATE_HOME/kelvra/line.
 QString fixtureFolderOf(const SerialSettings &serial);

@@ -19,17 +19,29 @@
 enum class JobOperation { Program, Verify, Blank, Erase };
 
 // The serial numbers of program: one of its own for every board, taken from
-// a counter file (see SerialCounter) and laid into the board's copy of the image.
+// a counter file (see SerialCounter) or a counter of the line's server (see
+// LineLedger), and laid into the board's copy of the image.
 struct SerialSettings
 {
-    QString file;          // the counter file; empty: no serial numbers
+    QString file;          // the counter file; empty: none
+    QString counter;       // or the name of the line's counter; empty: none
     int at = -1;           // where the number's first byte goes
     int bytes = 4;         // how many bytes (digits for ascii) it takes
     SerialFormat format = SerialFormat::BigEndian;
     bool reuseFailed = false; // a failed board's number goes to the next board,
                               // if none of its bytes had been sent
 
-    bool enabled() const { return !file.isEmpty(); }
+    bool enabled() const { return !file.isEmpty() || !counter.isEmpty(); }
+};
+
+// The line of stations that shares serial numbers and board records on one
+// PostgreSQL server (see LineConnection).
+struct LineSettings
+{
+    QString conninfo;      // a libpq connection string or URI; empty: no line
+    QString station;       // the name every record of this station carries
+
+    bool enabled() const { return !conninfo.isEmpty(); }
 };
 
 struct ProductionJob
@@ -58,6 +70,7 @@ struct ProductionJob
 
     QString logFile;                   // the production log; empty for none
     SerialSettings serial;
+    LineSettings line;
 
     bool traceLink = false;            // report every text sent and received (boardTraffic)
 

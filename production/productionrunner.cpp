@@ -10,6 +10,8 @@
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
+#include "production/linerecords.h"
+#include "production/linestation.h"
 #include "production/productionlog.h"
 #include "production/serialledger.h"
 #include "production/simulatedfixture.h"
@@ -77,6 +79,7 @@ struct ProductionRunner::Private
     QStringList names;
     QStringList devices; // empty for a built-in simulated board
     std::unique_ptr<ProductionLog> log;
+    LineStation line;
     std::unique_ptr<SerialLedger> ledger;
     BoardThreads threads;
     std::vector<BoardSlot> slots;
@@ -122,8 +125,13 @@ JobCheck ProductionRunner::prepare()
     JobCheck check = checkJob(m_job, int(d->names.size()));
     if (check.status != JobExit::ok)
         return check;
+    try {
+        d->line = openLineStation(m_job);
+    } catch (const JobError &error) {
+        return check.refuse(error.exitCode, error.message);
+    }
     if (m_job.serial.enabled()) {
-        d->ledger = std::make_unique<SerialLedger>(m_job.serial);
+        d->ledger = serialLedgerOf(m_job, d->line);
         try {
             d->ledger->check();
         } catch (const JobError &error) {
@@ -381,6 +389,7 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     setup.feedback = &feedback;
     setup.ledger = ledger.get();
     setup.log = log.get();
+    setup.lineRecords = line.records.get();
     setup.stopping = &stopping;
     setup.noMoreNumbers = [this](const QString &why) { drain(why); };
     BoardReport result = runBoardJob(job, setup);

@@ -243,13 +243,7 @@ quint64 SerialCounter::nextOf(const SerialCounterState &state) const
                            .arg(*state.last));
     const quint64 number = state.returned.isEmpty() ? state.next : state.returned.first();
     if (!serialFits(number, m_settings.bytes, m_settings.format))
-        throw JobError(JobExit::usage,
-                       QStringLiteral("The serial number %1 does not fit in %2 %3 of format %4.")
-                           .arg(number)
-                           .arg(m_settings.bytes)
-                           .arg(m_settings.format == SerialFormat::Ascii ? QStringLiteral("digits")
-                                                                         : QStringLiteral("bytes"))
-                           .arg(serialFormatName(m_settings.format)));
+        throw JobError(JobExit::usage, serialMisfitText(QString::number(number), m_settings.bytes, m_settings.format));
     return number;
 }
 

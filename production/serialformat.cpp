@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <limits>
+
 namespace {
 
 const QList<std::pair<SerialFormat, QString>> formatNames = {
@@ -56,6 +58,21 @@ bool serialFits(quint64 number, int bytes, SerialFormat format)
 {
     const std::optional<quint64> count = valueCount(bytes, format);
     return !count || number < *count;
+}
+
+QString serialMisfitText(const QString &number, int bytes, SerialFormat format)
+{
+    return QStringLiteral("The serial number %1 does not fit in %2 %3 of format %4.")
+        .arg(number)
+        .arg(bytes)
+        .arg(format == SerialFormat::Ascii ? QStringLiteral("digits") : QStringLiteral("bytes"))
+        .arg(serialFormatName(format));
+}
+
+quint64 largestSerial(int bytes, SerialFormat format)
+{
+    const std::optional<quint64> count = valueCount(bytes, format);
+    return count ? *count - 1 : std::numeric_limits<quint64>::max();
 }
 
 QByteArray serialBytes(quint64 number, int bytes, SerialFormat format)

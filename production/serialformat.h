@@ -23,6 +23,10 @@ int maxSerialBytes(SerialFormat format);
 
 // Whether the number fits into `bytes` bytes of the format.
 bool serialFits(quint64 number, int bytes, SerialFormat format);
+// "The serial number N does not fit in B bytes of format F." (digits for ascii)
+QString serialMisfitText(const QString &number, int bytes, SerialFormat format);
+// The largest number that fits into `bytes` bytes of the format.
+quint64 largestSerial(int bytes, SerialFormat format);
 
 // The number's bytes in the format; the number must fit.
 QByteArray serialBytes(quint64 number, int bytes, SerialFormat format);

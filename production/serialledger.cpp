@@ -2,17 +2,12 @@
 
 #include "production/joberror.h"
 
-SerialLedger::SerialLedger(const SerialSettings &settings)
-    : m_counter(settings), m_reuseFailed(settings.reuseFailed)
-{
-}
-
 bool SerialLedger::settleFailed(quint64 number, bool bytesSent, QString &reason)
 {
     if (!m_reuseFailed || bytesSent)
         return true;
     try {
-        m_counter.giveBack(number);
+        giveBack(number);
         return false;
     } catch (const JobError &error) {
         reason += QStringLiteral(" (%1; the serial number is spent)").arg(error.message);

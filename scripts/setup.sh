@@ -16,6 +16,7 @@ packages=(
   sdcc                      # the 8051 compiler the sample image in docs/examples/ is built with
   python3-jsonschema        # an independent validator for the --json results and their schema
   nftables                  # the packet loss of the network loss test, in its own namespace
+  libpq-dev postgresql      # the line of stations' client library, and the server its tests start
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "tests/support/cliprocess.h"
 #include "tests/support/fullfilesystem.h"
 #include "tests/support/portlock.h"
+#include "tests/support/postgresserver.h"
 #include "tests/support/timeoutclock.h"
 #include "tests/support/recordingfeedback.h"
 #include "tests/support/scaledclock.h"

@@ -1,0 +1,347 @@
+#include "production/joberror.h"
+#include "production/lineconnection.h"
+#include "production/lineledger.h"
+#include "tests/support/cliprocess.h"
+#include "tests/support/postgresserver.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Every JSON line of a text, as objects.
+QList<QJsonObject> jsonLines(const QString &text)
+{
+    QList<QJsonObject> objects;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        objects.append(QJsonDocument::fromJson(line.toUtf8()).object());
+    return objects;
+}
+
+// A TCP port of 127.0.0.1 that takes connections and never answers, as a
+// server that hangs does: the kernel completes each connection in the backlog.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_fd, 16) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("cannot listen on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+// The line of stations against a real PostgreSQL server of the test's own:
+// its schema and role, serial numbers shared by several kelvra-cli processes
+// across a crash of the server, each board's record, and what a station
+// refuses before its first board.
+class TestLine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    CliRun cli(const QStringList &arguments) const
+    {
+        return runCli(arguments, isolatedEnvironment(path(QStringLiteral("config"))));
+    }
+
+    CliRun line(const QStringList &arguments) const
+    {
+        return cli(QStringList{QStringLiteral("line")} + arguments
+                   + QStringList{QStringLiteral("--line"), m_server->conninfo()});
+    }
+
+    // program on built-in simulated boards, with numbers of the line's counter at the part's last 4 bytes.
+    QStringList program(const QString &conninfo, const QString &counter, int boards, const QString &station) const
+    {
+        return {QStringLiteral("program"),    path(QStringLiteral("fw.hex")), QStringLiteral("--part"),
+                QStringLiteral("KX8-A"),      QStringLiteral("--sim-boards"), QString::number(boards),
+                QStringLiteral("--line"),     conninfo,                       QStringLiteral("--station"),
+                station,                      QStringLiteral("--serial-counter"), counter,
+                QStringLiteral("--serial-at"), QStringLiteral("1FFC"),        QStringLiteral("-q")};
+    }
+
+    // A counter of the line from `start` on; whether it was made.
+    bool makeCounter(const QString &name, int start) const
+    {
+        return line({QStringLiteral("counter"), name, QStringLiteral("--start"), QString::number(start)}).exitCode == 0;
+    }
+
+    // A ledger of the station's role on the counter, for a board of `station`.
+    std::unique_ptr<LineLedger> ledgerOf(const QString &counter, const QString &station, bool reuseFailed,
+                                         const std::shared_ptr<LineConnection> &connection) const
+    {
+        SerialSettings settings;
+        settings.counter = counter;
+        settings.reuseFailed = reuseFailed;
+        return std::make_unique<LineLedger>(settings, connection, station);
+    }
+
+    QString scalar(const QString &sql) const { return m_server->psql(sql).second; }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PostgresServer> m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!PostgresServer::installed())
+            QSKIP("PostgreSQL 15 is not installed (scripts/setup.sh installs it)");
+        // The server as docs/ sets up a line's, on this machine's loopback for the line's network.
+        const QDir docs(QDir(qEnvironmentVariable("KELVRA_SOURCE_DIR")).filePath(QStringLiteral("docs")));
+        QFile settings(docs.filePath(QStringLiteral("line-postgresql.conf")));
+        QFile access(docs.filePath(QStringLiteral("line-pg_hba.conf")));
+        QVERIFY(settings.open(QIODevice::ReadOnly) && access.open(QIODevice::ReadOnly));
+        m_server = std::make_unique<PostgresServer>(
+            settings.readAll(), access.readAll().replace("192.168.40.0/24", "127.0.0.1/32  "));
+        QVERIFY2(m_server->running(), qPrintable(m_server->error()));
+        QCOMPARE(m_server->psql(QStringLiteral("CREATE DATABASE kelvra")).first, 0);
+        m_server->useDatabase(QStringLiteral("kelvra"));
+        // The station's password is in its PGPASSFILE, never on the command line.
+        QFile passwords(path(QStringLiteral("pgpass")));
+        QVERIFY(passwords.open(QIODevice::WriteOnly));
+        passwords.write(QStringLiteral("127.0.0.1:%1:kelvra:station1:line-4-secret\n").arg(m_server->port()).toUtf8());
+        passwords.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        passwords.close();
+        qputenv("PGPASSFILE", QFile::encodeName(passwords.fileName()));
+        QFile image(path(QStringLiteral("fw.hex")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
+        image.close();
+
+        const CliRun init = line({QStringLiteral("init")});
+        QCOMPARE(init.exitCode, 0);
+        QVERIFY2(init.out.contains(QStringLiteral("now at version 1 (it was at 0)")), qPrintable(init.out));
+        // Again: nothing to do, and nothing breaks.
+        const CliRun again = line({QStringLiteral("init")});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.out.contains(QStringLiteral("at version 1 already")), qPrintable(again.out + again.err));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM kelvra.schema_version")), QStringLiteral("1"));
+        QCOMPARE(m_server->psql(QStringLiteral("CREATE ROLE station1 LOGIN PASSWORD 'line-4-secret' "
+                                               "IN ROLE kelvra_station")).first, 0);
+        QVERIFY(makeCounter(QStringLiteral("untouched"), 1));
+    }
+
+    // Several stations' processes take numbers from one counter at once,
+    // the server crashes and comes back, and more are taken: every board has
+    // a number of its own and exactly one record, and the counter went on.
+    void numbersOfSeveralProcessesEachOnce()
+    {
+        QVERIFY(makeCounter(QStringLiteral("shared"), 5000));
+        const auto runStations = [&](int stations, int boards, const QString &prefix) {
+            QList<std::shared_ptr<QProcess>> processes;
+            for (int station = 0; station < stations; ++station) {
+                auto process = std::make_shared<QProcess>();
+                process->setProcessEnvironment(isolatedEnvironment(path(QStringLiteral("config"))));
+                process->start(builtProgram(QStringLiteral("kelvra-cli")),
+                               program(m_server->conninfo(QStringLiteral("station1")), QStringLiteral("shared"),
+                                       boards, prefix + QString::number(station)));
+                processes.append(process);
+            }
+            QStringList printed;
+            for (const auto &process : processes) {
+                QVERIFY(process->waitForFinished(60'000));
+                const QString out = QString::fromLocal8Bit(process->readAllStandardOutput());
+                QVERIFY2(process->exitCode() == 0, qPrintable(out + process->readAllStandardError()));
+                for (const QRegularExpressionMatch &match :
+                     QRegularExpression(QStringLiteral("sim\\d+\\s+(\\d+)\\s")).globalMatch(out))
+                    printed.append(match.captured(1));
+            }
+            QCOMPARE(printed.size(), stations * boards);
+        };
+        runStations(4, 3, QStringLiteral("before"));
+        QVERIFY2(m_server->crashAndRestart(), qPrintable(m_server->error()));
+        runStations(2, 3, QStringLiteral("after"));
+
+        const CliRun exported = line({QStringLiteral("export")});
+        QCOMPARE(exported.exitCode, 0);
+        QSet<QString> serials;
+        int records = 0;
+        for (const QJsonObject &record : jsonLines(exported.out)) {
+            if (record.value(QStringLiteral("station")).toString().startsWith(QStringLiteral("before"))
+                || record.value(QStringLiteral("station")).toString().startsWith(QStringLiteral("after"))) {
+                ++records;
+                serials.insert(record.value(QStringLiteral("serial")).toString());
+                QCOMPARE(record.value(QStringLiteral("exit_status")).toInt(), 0);
+            }
+        }
+        QCOMPARE(records, 18);
+        QCOMPARE(serials.size(), 18);
+        for (int number = 5000; number < 5018; ++number)
+            QVERIFY2(serials.contains(QString::number(number)), qPrintable(QString::number(number)));
+        QCOMPARE(scalar(QStringLiteral("SELECT next FROM kelvra.counters WHERE name = 'shared'")),
+                 QStringLiteral("5018"));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM kelvra.taken WHERE counter = 'shared'")),
+                 QStringLiteral("18"));
+    }
+
+    // The record on the line is the production log's line, with the station;
+    // find shows every record of a number.
+    void recordIsTheLogsLine()
+    {
+        QVERIFY(makeCounter(QStringLiteral("logged"), 70));
+        const CliRun run = cli(program(m_server->conninfo(QStringLiteral("station1")), QStringLiteral("logged"), 1,
+                                       QStringLiteral("bench"))
+                               + QStringList{QStringLiteral("--log"), path(QStringLiteral("log.jsonl"))});
+        QCOMPARE(run.exitCode, 0);
+        const CliRun found = line({QStringLiteral("find"), QStringLiteral("70")});
+        QCOMPARE(found.exitCode, 0);
+        const QList<QJsonObject> records = jsonLines(found.out);
+        QCOMPARE(records.size(), 1);
+        QJsonObject onLine = records.first();
+        QCOMPARE(onLine.take(QStringLiteral("station")).toString(), QStringLiteral("bench"));
+        QFile log(path(QStringLiteral("log.jsonl")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QJsonObject> logged = jsonLines(QString::fromUtf8(log.readAll()));
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(onLine, logged.first());
+        QVERIFY(!logged.first().contains(QStringLiteral("station")));
+
+        const CliRun none = line({QStringLiteral("find"), QStringLiteral("71")});
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY2(none.err.contains(QStringLiteral("no record of the serial number 71")), qPrintable(none.err));
+    }
+
+    // The stations' role takes numbers and adds records, and changes nothing.
+    void stationRoleOnlyTakesAndAdds_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("update a record") << QStringLiteral("UPDATE kelvra.records SET result = 'Flash Verified OK.'");
+        QTest::newRow("delete a record") << QStringLiteral("DELETE FROM kelvra.records");
+        QTest::newRow("set a counter back") << QStringLiteral("UPDATE kelvra.counters SET next = 5000");
+        QTest::newRow("delete a counter") << QStringLiteral("DELETE FROM kelvra.counters");
+        QTest::newRow("return a number") << QStringLiteral("INSERT INTO kelvra.returned VALUES ('shared', 5001)");
+        QTest::newRow("forget a taken number") << QStringLiteral("DELETE FROM kelvra.taken");
+        QTest::newRow("give back a used number")
+            << QStringLiteral("SELECT kelvra.give_back_serial('shared', 5001, 'before0')");
+    }
+    void stationRoleOnlyTakesAndAdds()
+    {
+        QFETCH(QString, sql);
+        const QString before = scalar(QStringLiteral("SELECT count(*), sum(next) FROM kelvra.counters"))
+            + scalar(QStringLiteral("SELECT count(*) FROM kelvra.records"))
+            + scalar(QStringLiteral("SELECT count(*) FROM kelvra.returned"));
+        const auto [status, said] = m_server->psql(sql, QStringLiteral("station1"));
+        QVERIFY2(status != 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("permission denied")) || said.contains(QStringLiteral("is not held")),
+                 qPrintable(said));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*), sum(next) FROM kelvra.counters"))
+                     + scalar(QStringLiteral("SELECT count(*) FROM kelvra.records"))
+                     + scalar(QStringLiteral("SELECT count(*) FROM kelvra.returned")),
+                 before);
+    }
+
+    // A failed board's number that may be reused goes to the next board of
+    // any station, and only once.
+    void returnedNumberGoesToAnyStation()
+    {
+        QVERIFY(makeCounter(QStringLiteral("reused"), 300));
+        const auto connection = std::make_shared<LineConnection>(m_server->conninfo(QStringLiteral("station1")));
+        const auto first = ledgerOf(QStringLiteral("reused"), QStringLiteral("first"), true, connection);
+        const auto second = ledgerOf(QStringLiteral("reused"), QStringLiteral("second"), true, connection);
+        QCOMPARE(first->take(), quint64(300));
+        QString reason;
+        QVERIFY(second->settleFailed(300, false, reason)); // not its number: not given back, and said why
+        QVERIFY2(reason.contains(QStringLiteral("not held by station second")), qPrintable(reason));
+        reason.clear();
+        QVERIFY(!first->settleFailed(300, false, reason) && reason.isEmpty());
+        QCOMPARE(second->check(), quint64(300));
+        QCOMPARE(second->take(), quint64(300));
+        QCOMPARE(first->take(), quint64(301));
+        QVERIFY(first->settleFailed(301, true, reason)); // its bytes went out: spent
+        QCOMPARE(second->take(), quint64(302));
+    }
+
+    // A server that stops answering while a station runs ends the take
+    // within seconds, as a failure; the next take, once it answers again,
+    // works on a new connection.
+    void silentServerEndsTheTake()
+    {
+        QVERIFY(makeCounter(QStringLiteral("paused"), 1));
+        const auto connection = std::make_shared<LineConnection>(m_server->conninfo(QStringLiteral("station1")));
+        const auto ledger = ledgerOf(QStringLiteral("paused"), QStringLiteral("paused"), false, connection);
+        QCOMPARE(ledger->take(), quint64(1));
+        const pid_t backend = pid_t(connection->query(QStringLiteral("SELECT pg_backend_pid()")).value(0).value(0)->toInt());
+        QVERIFY(::kill(backend, SIGSTOP) == 0);
+        QElapsedTimer clock;
+        clock.start();
+        QString failure;
+        try {
+            ledger->take();
+        } catch (const JobError &error) {
+            failure = error.message;
+        }
+        ::kill(backend, SIGCONT);
+        QVERIFY2(clock.elapsed() < 12'000, "the take ends within seconds");
+        QVERIFY2(failure.contains(QStringLiteral("did not answer within 8 s")), qPrintable(failure));
+        // Whatever the stopped server did with that take, the next number is a new one.
+        QVERIFY(ledger->take() >= 2);
+    }
+
+    // What a station refuses before its first board: no board is touched, no number taken.
+    void refusedBeforeAnyBoard_data()
+    {
+        QTest::addColumn<QString>("conninfo");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a password") << QStringLiteral("host=127.0.0.1 port=%1 user=station1 password=secret") << 2
+                                    << QStringLiteral("--line holds a password");
+        QTest::newRow("a password in a URI") << QStringLiteral("postgresql://station1:secret@127.0.0.1:%1/postgres")
+                                             << 2 << QStringLiteral("~/.pgpass");
+        QTest::newRow("no server") << QStringLiteral("host=127.0.0.1 port=%2 user=station1") << 1
+                                   << QStringLiteral("Cannot reach the line's server 127.0.0.1:%2: Connection refused");
+        QTest::newRow("a server that does not answer")
+            << QStringLiteral("host=127.0.0.1 port=%3 user=station1 connect_timeout=2") << 1
+            << QStringLiteral("Cannot reach the line's server 127.0.0.1:%3: timeout expired");
+    }
+    void refusedBeforeAnyBoard()
+    {
+        QFETCH(QString, conninfo);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const SilentListener silent;
+        const int nobody = PostgresServer::freePort();
+        const auto filled = [&](const QString &text) {
+            return QString(text).replace(QStringLiteral("%1"), QString::number(m_server->port()))
+                .replace(QStringLiteral("%2"), QString::number(nobody))
+                .replace(QStringLiteral("%3"), QString::number(silent.port()));
+        };
+        QElapsedTimer clock;
+        clock.start();
+        const CliRun run = cli(program(filled(conninfo), QStringLiteral("untouched"), 2, QStringLiteral("refused"))
+                               + QStringList{QStringLiteral("-q")});
+        QVERIFY2(clock.elapsed() < 20'000, "a server that does not answer is given up within seconds");
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(filled(message)), qPrintable(run.err));
+        QVERIFY2(!run.out.contains(QStringLiteral("sim1")), qPrintable(run.out));
+        QCOMPARE(scalar(QStringLiteral("SELECT next FROM kelvra.counters WHERE name = 'untouched'")),
+                 QStringLiteral("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLine)
+#include "tst_line.moc"
