@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -53,7 +54,8 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     : QFrame(parent), m_portName(portName), m_plan(std::make_shared<JobPlan>()), m_name(new ElidedLabel(this)),
       m_counts(new QLabel(this)), m_icon(new StateIcon(this)), m_word(tileLabel(QStringLiteral("lblState"), this)),
       m_detail(tileLabel(QStringLiteral("lblDetail"), this)), m_step(new QLabel(this)),
-      m_progress(new QProgressBar(this)), m_hint(tileLabel(QStringLiteral("lblHint"), this))
+      m_progress(new QProgressBar(this)), m_hint(tileLabel(QStringLiteral("lblHint"), this)),
+      m_runAgain(new QPushButton(QStringLiteral("Run again"), this))
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -87,12 +89,23 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     layout->addWidget(m_name, 0, 0, 1, 2);
     layout->addWidget(m_counts, 0, 2);
     layout->addWidget(m_icon, 1, 0);
-    layout->addWidget(m_word, 1, 1, 1, 2);
+    // Beside a result's short word, where it takes no line of its own: a board
+    // with a result is not run again until it is taken off, or the operator
+    // says so here (a board reseated on its pogo pins, say).
+    auto *stateRow = new QHBoxLayout;
+    stateRow->addWidget(m_word, 1);
+    stateRow->addWidget(m_runAgain, 0, Qt::AlignVCenter);
+    layout->addLayout(stateRow, 1, 1, 1, 2);
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_step);
     bar->addWidget(m_progress, 1);
     layout->addLayout(bar, 3, 0, 1, 3);
     layout->addWidget(m_hint, 4, 0, 1, 3);
+    m_runAgain->setObjectName(QStringLiteral("cmdRunAgain"));
+    m_runAgain->setFocusPolicy(Qt::NoFocus); // Space and Enter stay Start and Stop
+    m_runAgain->setToolTip(QStringLiteral("Run the job again on the board on this fixture"));
+    m_runAgain->hide();
+    connect(m_runAgain, &QPushButton::clicked, this, &StationTile::runAgainRequested);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(2, 1);
     placeDetail(false);
@@ -111,6 +124,7 @@ void StationTile::setTypeSize(int pixels)
     setPixelSize(m_detail, text, false);
     setPixelSize(m_step, text, true);
     setPixelSize(m_progress, text, false);
+    setPixelSize(m_runAgain, text, false);
     m_progress->setMinimumHeight(text * 5 / 4);
     m_icon->setSide(pixels);
     // The line keeps the height of its larger type, so that the tile keeps its size.
@@ -133,6 +147,19 @@ int StationTile::widestLine() const
     const int line = std::max(m_typeSize + grid->horizontalSpacing() + widest,
                               m_name->minimumSizeHint().width() * 4 + m_counts->sizeHint().width());
     return margins.left() + line + margins.right();
+}
+
+int StationTile::tallestHeight() const
+{
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    const QMargins margins = grid->contentsMargins() + contentsMargins();
+    const int line = QFontMetrics(m_detail->font()).lineSpacing();
+    const int top = std::max(m_name->sizeHint().height(), m_counts->sizeHint().height());
+    const int state = std::max({m_typeSize, m_word->sizeHint().height(), m_runAgain->sizeHint().height()});
+    const int bar = std::max({m_progress->minimumHeight(), m_progress->sizeHint().height(), m_step->sizeHint().height()});
+    const int middle = std::max(2 * line, line + grid->verticalSpacing() + bar);
+    const int rows = top + state + middle + m_hint->minimumHeight();
+    return margins.top() + rows + 4 * grid->verticalSpacing() + margins.bottom();
 }
 
 void StationTile::setPlan(std::shared_ptr<const JobPlan> plan)
@@ -224,6 +251,12 @@ void StationTile::showFinishing(const QString &what)
     setHint(QStringLiteral("Stopping: %1").arg(printableText(what)), true);
 }
 
+void StationTile::showRunAgain()
+{
+    setHint(m_last);
+    setState(BoardState::Waiting, QStringLiteral("Runs again once the board answers."));
+}
+
 void StationTile::setState(BoardState state, const QString &detail)
 {
     // A working board reports many times a second: only what changed is redrawn.
@@ -234,6 +267,7 @@ void StationTile::setState(BoardState state, const QString &detail)
         m_word->setText(boardStateWord(state));
         m_icon->setState(state);
         const bool working = state == BoardState::Working;
+        m_runAgain->setVisible(state == BoardState::Passed || state == BoardState::Failed);
         m_progress->setVisible(working);
         m_step->setVisible(working);
         placeDetail(working);

@@ -12,6 +12,7 @@
 
 class ElidedLabel;
 class QLabel;
+class QPushButton;
 class QProgressBar;
 class StateIcon;
 struct BoardReport;
@@ -34,6 +35,10 @@ public:
     // The width the tile needs for its widest line in full at this type size:
     // the icon and the longest state word, or the counts beside the port's ellipsis.
     int widestLine() const;
+    // The height the tile needs in its tallest state at this type size: a
+    // result with a reason of two lines, its Run again and its hint, or a
+    // working board's step and bar.
+    int tallestHeight() const;
     // The weights of the bar for the boards to come.
     void setPlan(std::shared_ptr<const JobPlan> plan);
 
@@ -44,8 +49,17 @@ public:
     void showFailed(const BoardReport &report);
     // A stop was asked during a step that must not be cut short.
     void showFinishing(const QString &what);
+    // The operator asked for the board to be run again: it is, once it answers.
+    void showRunAgain();
 
     BoardState state() const { return m_state; }
+
+Q_SIGNALS:
+    // The operator asks for the board on the fixture, which has its result,
+    // to be run again (Run again, shown with a result).
+    void runAgainRequested();
+
+public:
     QString portName() const { return m_portName; }
     int passed() const { return m_passed; }
     int failed() const { return m_failed; }
@@ -78,4 +92,5 @@ private:
     QLabel *m_step;
     QProgressBar *m_progress;
     QLabel *m_hint;
+    QPushButton *m_runAgain;
 };

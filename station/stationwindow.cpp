@@ -126,7 +126,11 @@ QSize StationWindow::neededSize() const
 {
     const int columns = tileColumns(int(m_tiles.size()));
     const int rows = (int(m_tiles.size()) + columns - 1) / columns;
-    const QSize tile = m_tiles.isEmpty() ? QSize() : m_tiles.first()->minimumSizeHint();
+    // A tile as tall as its tallest state needs: the type is chosen while the
+    // tiles are stopped, and must still fit when they show their results.
+    const QSize tile = m_tiles.isEmpty() ? QSize()
+                                         : m_tiles.first()->minimumSizeHint().expandedTo(
+                                               {0, m_tiles.first()->tallestHeight()});
     m_foot->invalidate();
     const QSize foot = m_foot->minimumSize();
     const QSize head = m_head->minimumSizeHint();
@@ -186,6 +190,7 @@ QLayout *StationWindow::layOutTiles()
         tile->setObjectName(QStringLiteral("tile%1").arg(index));
         tile->setToolTip(port);
         tiles->addWidget(tile, index / columns, index % columns);
+        connect(tile, &StationTile::runAgainRequested, this, [this, index] { runAgain(index); });
         m_tiles.append(tile);
     }
     for (int column = 0; column < columns; ++column)
@@ -355,6 +360,14 @@ void StationWindow::runnerFinished()
     Q_EMIT stopped();
     if (m_closeWhenStopped)
         close();
+}
+
+void StationWindow::runAgain(int board)
+{
+    // The fixture's state decides, in the runner's loop as after the next Start.
+    m_memory->withFixture(board, [](FixtureState &state) { state.runAgain(); });
+    m_tiles.at(board)->showRunAgain();
+    addLogLine(m_tiles.at(board)->portName(), QStringLiteral("Run again, as the operator asked."));
 }
 
 void StationWindow::reloadImage()

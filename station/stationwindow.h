@@ -63,6 +63,8 @@ private:
     void showPlan();
     void startOrStop();
     void reloadImage();
+    // The board on the fixture is to be run again, whatever it has done.
+    void runAgain(int board);
     void connectRunner();
     void boardPassed(int board, const BoardReport &report);
     void boardFailed(int board, const BoardReport &report);

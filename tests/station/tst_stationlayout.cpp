@@ -9,6 +9,7 @@
 #include "station/stationwindow.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -123,6 +124,29 @@ private Q_SLOTS:
         QCOMPARE(shownNames.size(), boards);
         // Drawn at the screen's own pixel density: sharp at scale factor 2.
         QCOMPARE(window.grab().devicePixelRatio(), screen->devicePixelRatio());
+        // Still on the screen once the tiles show a result with a reason of
+        // two lines, its Run again and what to do next, or a working board's
+        // step and bar: the type is chosen
+        // while the tiles are stopped. (At 1280 x 720 the smallest type still
+        // takes some 30 pixels more than the screen has.)
+        if (available.height() >= 768) {
+            BoardReport failed;
+            failed.number = 7;
+            failed.reason = QStringLiteral("Failed at: 0001h   Buffer=01h   FLASH=00h");
+            int shown = 0;
+            for (StationTile *tile : window.findChildren<StationTile *>()) {
+                if (shown++ % 2) {
+                    tile->showWorking(7, QStringLiteral("Programming Flash"), 50);
+                    continue;
+                }
+                tile->showFailed(failed);
+                tile->showWaiting(QStringLiteral("Take the board off."));
+            }
+            QTest::qWait(50);
+            window.layout()->activate();
+            QVERIFY2(window.minimumSizeHint().height() <= available.height(),
+                     qPrintable(QStringLiteral("needs %1 with results").arg(window.minimumSizeHint().height())));
+        }
         // The tiles' type is the largest that fits: a screen twice as high does not get the same.
         if (available.height() >= 1080 && boards <= 8)
             QVERIFY(tile0Type(window) > 48);

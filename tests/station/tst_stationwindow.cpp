@@ -240,6 +240,32 @@ private Q_SLOTS:
         QVERIFY(line.sims[0]->receivedCommands().isEmpty());
     }
 
+    // A board with a result runs again only when the operator clicks Run
+    // again on its tile; the button is there only while a result is shown.
+    void runAgainOnItsTile()
+    {
+        StationFixture line(1);
+        const auto window = line.openWindow();
+        const auto runAgain = [&] { return tile(*window, 0)->findChild<QPushButton *>(QStringLiteral("cmdRunAgain")); };
+        QVERIFY(runAgain()->isHidden());
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Take the board off."),
+                                  jobTimeout);
+        QVERIFY(runAgain()->isVisible());
+        QTest::qWait(1000);
+        QCOMPARE(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 1"));
+
+        QTest::mouseClick(runAgain(), Qt::LeftButton);
+        QVERIFY(runAgain()->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 2"), jobTimeout);
+        QVERIFY(logText(*window).contains(QStringLiteral("Run again, as the operator asked.")));
+        QVERIFY(logText(*window).contains(QStringLiteral("PASS  board 2")));
+        QTest::qWait(1000);
+        QCOMPARE(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 2"));
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
+    }
+
     void stopWhileProgramming()
     {
         StationFixture line(1, true);
