@@ -84,9 +84,7 @@ int runBoard(const CliCommand &command, CliSession &session, JobRecord &record)
     CliFeedback &feedback = session.feedback();
     try {
         const int status = command.run(session);
-        if (status == CliExit::failed)
-            feedback.reportFailure();
-        record.result = feedback.lastStatus();
+        record.result = status == CliExit::failed ? session.failureResult() : feedback.lastStatus();
         return status;
     } catch (const CliError &error) {
         feedback.status(QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));

@@ -308,6 +308,19 @@ QString CliSession::keepSimulatedPart()
     return {};
 }
 
+QString CliSession::failureResult()
+{
+    m_feedback.reportFailure();
+    QString result = m_feedback.lastStatus();
+    if (m_connection && m_connection->board) {
+        if (const QString silent = silentNetworkPort(*m_connection->board); !silent.isEmpty()) {
+            m_feedback.note(silent + QLatin1Char('.'));
+            result += QStringLiteral(" (%1)").arg(silent);
+        }
+    }
+    return result;
+}
+
 void CliSession::noteImage(const QString &file, const QByteArray &sha256)
 {
     if (!m_record)

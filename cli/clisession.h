@@ -121,6 +121,11 @@ public:
         m_identify = identify;
     }
     void dropRecord() { m_record = nullptr; }
+    // After a command that failed: its last status is said even with -q, and
+    // on a network port that fell silent, that it did ("HOST:PORT stopped
+    // answering."). Returns the job's result text for the record.
+    QString failureResult();
+
     // The image file, as messages show its name, and the hash of its bytes:
     // those loaded for program and verify, those written by read.
     void noteImage(const QString &file, const QByteArray &sha256);

@@ -47,10 +47,9 @@ int runSession(const CliRequest &request, CliSession &session, CliFeedback &feed
             return runOnBoards(*request.command, session, makeFeedback, log);
         const int status = request.command->run(session);
         session.out().flush();
-        if (status == CliExit::failed)
-            feedback.reportFailure();
+        const QString result = status == CliExit::failed ? session.failureResult() : feedback.lastStatus();
         if (record)
-            record->result = feedback.lastStatus();
+            record->result = result;
         return status;
     } catch (const CliError &error) {
         session.out().flush();

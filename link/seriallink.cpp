@@ -31,6 +31,7 @@ QString SerialLink::ReadPort(int Count)
     std::optional<double> allowance;
     letEventsRun();
     int heldBackAt = -1; // the count at which arrivals were found held back
+    m_lastReadTimedOut = false;
     for (;;) {
         if (abortDue())
             return {};
@@ -44,8 +45,10 @@ QString SerialLink::ReadPort(int Count)
         if (elapsed >= CommTimeOut && !allowance)
             allowance = m_port.deliveryAllowance();
         const double left = CommTimeOut + allowance.value_or(0) - elapsed;
-        if (left <= 0)
+        if (left <= 0) {
+            m_lastReadTimedOut = true;
             return {};
+        }
         // Until the first character is in, the answer's pace is unknown: a
         // part (or a pty) may deliver it all at once. A rest that brought less
         // than the line carried meanwhile (one character's slack for where

@@ -41,6 +41,9 @@ public:
     // The LF of a line end whose CR the read before took is that answer's,
     // however late it comes: it is dropped, not counted as this answer's first.
     QString ReadPort(int Count);
+    // Whether the last ReadPort gave up because nothing came in time (not for
+    // an abort): the part, or the server or line before it, fell silent.
+    bool lastReadTimedOut() const { return m_lastReadTimedOut; }
     // Takes what has arrived, without waiting; nothing once an abort is due,
     // as ReadPort.
     QString takeArrived();
@@ -81,6 +84,7 @@ private:
     QString m_abortsHeldFor;
     // The last character read was a CR: an LF may still follow it.
     bool m_lineFeedDue = false;
+    bool m_lastReadTimedOut = false;
 };
 
 // Steps that must not be cut short, such as the erase and reprogramming of the

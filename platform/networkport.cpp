@@ -258,8 +258,12 @@ void NetworkPort::agreeOnComPortControl()
     throwIfStopped();
     throwIfLost();
     if (!answered)
-        fail(QStringLiteral("%1 did not take up telnet COM port control (RFC 2217) within %2 s; "
-                            "for a raw port give tcp://%1.")
+        // A server that takes one client at a time may keep the next waiting
+        // in silence, as a raw port with a quiet part behind it does: the
+        // reply names both.
+        fail(QStringLiteral("%1 did not take up telnet COM port control (RFC 2217) within %2 s: it may be "
+                            "serving another client (a server that takes one client at a time says nothing "
+                            "to the next), or it is a raw port, to be given as tcp://%1.")
                  .arg(name())
                  .arg(agreementSeconds));
     if (m_options.comPortControl() == Telnet::Options::Agreement::Refused)

@@ -1,5 +1,6 @@
 #include "production/boardconnection.h"
 
+#include "platform/filename.h"
 #include "platform/kelvraerror.h"
 #include "platform/networkaddress.h"
 #include "production/baudoption.h"
@@ -73,4 +74,12 @@ OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback)
         opening.connected(*board.connection);
     board.identification = settleBoard(*board.connection, opening.rates, opening.identify, opening.watch);
     return board;
+}
+
+QString silentNetworkPort(const BoardConnection &connection)
+{
+    const QString name = connection.port.portName();
+    if (!connection.link.lastReadTimedOut() || !NetworkAddress::isNetworkName(name))
+        return {};
+    return QStringLiteral("%1 stopped answering").arg(FileName::shown(NetworkAddress::parse(name).hostAndPort()));
 }

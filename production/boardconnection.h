@@ -76,3 +76,10 @@ struct OpenedBoard
 // port the reason alone, one line that names HOST:PORT. A network port's
 // waits for its server give up once the watch's stopRequested says so.
 OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback);
+
+// What a failed job's own texts ("Comm Timeout", "Timeout Verifying Flash",
+// "Error Reading Flash.") leave unnamed on a network port: "HOST:PORT stopped
+// answering", when the job's last read waited in vain; empty on a local port
+// or when an answer came. A server that was stopped, a line that went down
+// and a part that fell silent behind a raw port all look alike from here.
+QString silentNetworkPort(const BoardConnection &connection);

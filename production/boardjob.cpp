@@ -110,10 +110,13 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         }
         }
         status = passed ? JobExit::ok : JobExit::failed;
-        if (!passed)
+        if (!passed) {
             reason = erasing && !*setup.stopping && connection->port.isOpen()
                 ? eraseFailure(connection->link, feedback.lastStatus())
                 : feedback.lastStatus();
+            if (const QString silent = silentNetworkPort(*connection); !silent.isEmpty())
+                reason += QStringLiteral(" (%1)").arg(silent);
+        }
     } catch (const JobError &error) {
         status = error.exitCode;
         reason = QString(error.message).replace(QLatin1Char('\n'), QLatin1Char(' '));

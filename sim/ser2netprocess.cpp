@@ -156,3 +156,9 @@ void Ser2NetProcess::setConfiguration(const QString &yaml) const
     if (file.open(QIODevice::WriteOnly))
         file.write(yaml.toUtf8());
 }
+
+void Ser2NetProcess::signal(int number)
+{
+    if (const qint64 pid = m_process.processId(); pid > 0)
+        ::kill(pid_t(pid), number);
+}

@@ -45,6 +45,9 @@ public:
     // Starts ser2net; true once every port listens, within five seconds.
     bool start();
     void stop();
+    // Sends the running server a signal: SIGSTOP holds it as a hung server
+    // is held, with its connections open, until SIGCONT.
+    void signal(int number);
 
 private:
     QString configuration() const;

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -350,6 +351,18 @@ private Q_SLOTS:
         QVERIFY2(turnedAway.match(run.err).hasMatch(), qPrintable(run.err));
     }
 
+    // A server that takes one client at a time may keep the next one waiting
+    // without a word: the message says it may be busy, not only "raw".
+    void silentServerMayBeBusy()
+    {
+        QTcpServer busy;
+        QVERIFY(busy.listen(QHostAddress::LocalHost));
+        const CliRun run = cli(QStringList{"--port", QStringLiteral("rfc2217://127.0.0.1:%1").arg(busy.serverPort())}
+                               + oscillator + QStringList{"info"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("it may be serving another client")), qPrintable(run.err));
+    }
+
     void rawServerOnAnRfc2217Port()
     {
         const BuiltSim sim(part);
@@ -393,6 +406,26 @@ private Q_SLOTS:
         QVERIFY(server.start());
         const CliRun again = cli(QStringList{"--port", server.url(0)} + oscillator + QStringList{"info"});
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    }
+
+    // A server that hangs (stopped, its connection open) is named as the one
+    // that stopped answering, after the part's own time-out text.
+    void serverThatHangsIsNamed_data() { serverStoppedDuringAProgram_data(); }
+    void serverThatHangsIsNamed()
+    {
+        QFETCH(bool, comPortControl);
+        const BuiltSim sim(part + QStringList{"--pace"});
+        Ser2NetProcess server({{sim.port(), comPortControl}});
+        QVERIFY(server.start());
+        const QString hostAndPort = server.url(0).section(QStringLiteral("://"), 1);
+        RunningCli running(QStringList{"--port", server.url(0)} + oscillator + part + QStringList{"program", image()},
+                           environment());
+        QVERIFY(running.waitForStderr(QStringLiteral("Programming")));
+        server.signal(SIGSTOP);
+        const CliRun run = running.finish();
+        server.signal(SIGCONT);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("%1 stopped answering.").arg(hostAndPort)), qPrintable(run.err));
     }
 
     void lostDuringTheStatusByteAndBootVectorRewrite()
