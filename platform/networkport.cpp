@@ -133,15 +133,19 @@ void NetworkPort::open()
         return;
     // A server that serves one client at a time turns this one away while it
     // still holds the connection this machine closed a moment ago, after a
-    // job or a partition; it lets that one go within a few seconds.
+    // job or a partition; it lets that one go within a few seconds. That the
+    // holder is ours shows while our end is still closing; over a lossy link
+    // our end may be gone already (its reset lost on the way), so a server
+    // that says why it turned us away ("Port already in use") is given the
+    // same few seconds whoever holds the port.
     const double deadline = systemClock().seconds() + heldConnectionSeconds;
     for (;;) {
         try {
             connectOnce();
             return;
         } catch (const KelvraError &) {
-            if (!m_turnedAway || !hasClosingConnectionTo(m_peer, m_address.port)
-                || systemClock().seconds() >= deadline)
+            const bool mayBeOurs = !farewell().isEmpty() || hasClosingConnectionTo(m_peer, m_address.port);
+            if (!m_turnedAway || !mayBeOurs || systemClock().seconds() >= deadline)
                 throw;
         }
         constexpr double retrySeconds = 0.2;
