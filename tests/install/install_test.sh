@@ -107,11 +107,12 @@ done
 changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -SVersion 2>&1)
 [[ $changelog_version == "$version" ]] ||
     fail "the changelog's latest entry is '$changelog_version', not $version: add one to packaging/debian/changelog"
-# The files that README's commands copy into /etc, where they look for them.
+# The files that the README's and the guide's commands copy into /etc, where they look for them.
 data=$share/kelvra
 for file in 70-kelvra-serial.rules ser2net.yaml; do
     [[ -s $data/$file ]] || fail "no $file in share/kelvra"
-    grep -q "share/kelvra/$file " "$source/README.md" || fail "README does not copy share/kelvra/$file"
+    grep -q "share/kelvra/$file " "$source/README.md" "$source/docs/guide.md" ||
+        fail "neither the README nor docs/guide.md copies share/kelvra/$file"
 done
 grep -q 'ID_MM_DEVICE_IGNORE}="1"' "$data/70-kelvra-serial.rules" || fail "the udev rule leaves ModemManager in"
 grep -q 'nodelay=true' "$data/ser2net.yaml" || fail "the ser2net configuration leaves Nagle's algorithm on"
