@@ -466,6 +466,39 @@ private Q_SLOTS:
         QVERIFY(recorder.waitForFinished(10));
     }
 
+    // An adapter unplugged and plugged back in, its board still on it: the
+    // port goes and comes back, and the board that passed is not run again.
+    void doneBoardStaysDoneWhenItsAdapterIsReplugged()
+    {
+        const QTemporaryDir links;
+        const QString port = links.filePath(QStringLiteral("ttyUSB0"));
+        SimulatorOptions options{.flashSize = stationPart().Size};
+        auto adapter = std::make_unique<Simulator>(options);
+        QVERIFY(QFile::link(adapter->portName(), port));
+        ProductionJob job = serialJob({port}, "1000\n", 0x1FFC, 4);
+        job.repeat = true;
+        ProductionRunner runner(job);
+        ResultRecorder recorder(runner);
+        QCOMPARE(runner.prepare().status, JobExit::ok);
+        runner.start();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.run.passed.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForTakeOff(0), 1, 10000);
+
+        adapter.reset(); // unplugged: its device goes with it
+        QVERIFY(QFile::remove(port));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waits(0, QStringLiteral("Waiting for the port %1 to appear.").arg(port)), 1,
+                                  10000);
+        adapter = std::make_unique<Simulator>(options); // plugged back in
+        QVERIFY(QFile::link(adapter->portName(), port));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.waitsForTakeOff(0), 2, 10000);
+        QTest::qWait(1500);
+        QCOMPARE(recorder.results(), 1);
+        QCOMPARE(counterText(), QStringLiteral("1001\n"));
+        runner.requestStop();
+        QVERIFY(recorder.waitForFinished(10));
+        QCOMPARE(boardRecords(job.logFile).size(), 1);
+    }
+
     // A counter that cannot be written during the loop ends it, and the
     // board it left without a number has its line in the log as in the output.
     void counterThatCannotBeWrittenIsLogged()
