@@ -30,8 +30,9 @@ struct OpenedJob
 OpenedJob openJob(SettingsStore &settings, const QString &jobFile)
 {
     PartsTable parts;
-    if (const QString notice = parts.LoadParts(settings); !notice.isEmpty())
-        QTextStream(stderr) << "kelvra-station: " << notice << '\n';
+    const QString partsNotice = parts.LoadParts(settings);
+    if (!partsNotice.isEmpty())
+        QTextStream(stderr) << "kelvra-station: " << partsNotice << '\n';
     OpenedJob opened;
     const JobFileReading reading = readJobFile(jobFile, parts);
     if (!reading.job) {
@@ -41,6 +42,8 @@ OpenedJob openJob(SettingsStore &settings, const QString &jobFile)
     }
     opened.name = reading.job->name;
     opened.station = stationJob(*reading.job, parts);
+    if (!partsNotice.isEmpty())
+        opened.station.notices.prepend(partsNotice);
     if (opened.station.job) {
         for (QString &port : opened.station.job->ports) {
             if (const int number = PortMap::comNumber(port))
@@ -120,7 +123,7 @@ int main(int argc, char *argv[])
     }
     for (const QString &notice : opened->station.notices)
         QTextStream(stderr) << "kelvra-station: " << notice << '\n';
-    StationWindow window(opened->name, std::move(*opened->station.job));
+    StationWindow window(opened->name, std::move(*opened->station.job), opened->station.notices);
     // SIGINT, SIGTERM and SIGHUP stop the station as Stop does, and end the
     // program once every board's job has ended.
     const Interruption interruption;

@@ -64,7 +64,8 @@ int tileColumns(int boards)
     return 4;
 }
 
-StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget *parent)
+StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QStringList &notices,
+                             QWidget *parent)
     : QWidget(parent), m_job(std::move(job)),
       m_memory(std::make_shared<StationMemory>(int(boardNamesOf(m_job).size()))), m_head(new StationHead(jobName, m_job, this)),
       m_passed(counterLabel(QStringLiteral("lblPassed"), this)),
@@ -96,6 +97,8 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, QWidget 
     showRate();
     showRunning();
     fitToScreen();
+    for (const QString &notice : notices)
+        addLogLine(QString(), notice);
 }
 
 // The largest type with which the whole window fits the screen it is on.
@@ -348,6 +351,9 @@ void StationWindow::runnerFinished()
     showTallies({});
     const QString why = m_runner->endReason();
     addLogLine(QString(), why.isEmpty() ? QStringLiteral("Stopped.") : QStringLiteral("Stopped: %1").arg(why));
+    // A station that stopped by itself (its counter out, its log not
+    // writable, its count reached) says why for all to see.
+    const bool byItself = !why.isEmpty() && !m_runner->stopRequested();
     // Its threads have ended; it goes once its signal has been delivered.
     m_runner->deleteLater();
     m_runner = nullptr;
@@ -355,7 +361,7 @@ void StationWindow::runnerFinished()
         if (tile->state() == BoardState::Waiting || tile->state() == BoardState::Working)
             tile->showStopped();
     }
-    showNotice({});
+    showNotice(byItself ? QStringLiteral("The station stopped: %1").arg(printableText(why)) : QString());
     showRunning();
     Q_EMIT stopped();
     if (m_closeWhenStopped)

@@ -32,7 +32,10 @@ class StationWindow : public QWidget
     Q_OBJECT
 
 public:
-    StationWindow(const QString &jobName, ProductionJob job, QWidget *parent = nullptr);
+    // `notices` are what reading the job had to say (data beyond the part, a
+    // parts table set aside): the log pane shows them from the start.
+    StationWindow(const QString &jobName, ProductionJob job, const QStringList &notices = {},
+                  QWidget *parent = nullptr);
     ~StationWindow() override;
 
     bool isRunning() const { return m_runner != nullptr; }

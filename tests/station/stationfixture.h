@@ -99,7 +99,7 @@ public:
         StationJob station = stationJob(*reading.job, parts);
         if (!station.job)
             qFatal("%s", qPrintable(station.error));
-        auto window = std::make_unique<StationWindow>(reading.job->name, std::move(*station.job));
+        auto window = std::make_unique<StationWindow>(reading.job->name, std::move(*station.job), station.notices);
         window->resize(1280, 800);
         window->show();
         // The keys reach the window's shortcuts once it is the active window.

@@ -266,6 +266,34 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
     }
 
+    // What reading the job had to say is in the window, not only on stderr,
+    // which nobody reads when the station starts from the desktop's menu.
+    void theJobsNoticesAreInTheWindow()
+    {
+        StationFixture line(1);
+        writeFixture(line.path(QStringLiteral("fw.hex")), ":01300000AA25\n:00000001FF\n"); // 3000h, beyond 8 KB
+        const auto window = line.openWindow();
+        QVERIFY2(logText(*window).contains(QStringLiteral("The Loaded File exceeds the size of Part Selected.")),
+                 qPrintable(logText(*window)));
+    }
+
+    // A station that stops by itself says why, in the station-wide line.
+    void aStationThatStopsByItselfSaysWhy()
+    {
+        StationFixture line(1);
+        writeFixture(line.path(QStringLiteral("serial.txt")), "2000 2000\n");
+        const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FF0\n");
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(window.get(), "lblPassed"), QStringLiteral("Passed: 1"), jobTimeout);
+        line.sims[0]->takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Empty, jobTimeout);
+        line.sims[0]->putOn();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
+        const QString notice = textOf(window.get(), "lblNotice");
+        QVERIFY2(notice.startsWith(QStringLiteral("The station stopped: ")) && notice.contains(QStringLiteral("2000")),
+                 qPrintable(notice));
+    }
+
     void stopWhileProgramming()
     {
         StationFixture line(1, true);
