@@ -1,8 +1,8 @@
 #include "about/aboutbox.h"
 
 #include "about/delay.h"
-#include "platform/shape.h"
-#include "platform/windowgeometry.h"
+#include "widgets/shape.h"
+#include "widgets/windowgeometry.h"
 
 #include <QKeyEvent>
 #include <QLabel>

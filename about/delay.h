@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "runtime/systemclock.h"
 
 // Returns once `seconds` of the clock's time have passed since the call,
 // letting the user interface run meanwhile; a wait inside a wait is fine.

@@ -2,15 +2,16 @@
 
 #include "production/boardthreads.h"
 #include "production/productionrunner.h"
-#include "device/blankcheck.h"
-#include "device/partinfo.h"
-#include "link/deviceoperation.h"
-#include "link/programflash.h"
-#include "link/readflash.h"
-#include "link/seriallink.h"
-#include "link/silentfeedback.h"
-#include "link/verifyflash.h"
-#include "platform/namedport.h"
+#include "operations/blankcheck.h"
+#include "operations/partinfo.h"
+#include "operations/deviceoperation.h"
+#include "operations/programflash.h"
+#include "operations/readflash.h"
+#include "protocol/seriallink.h"
+#include "base/silentfeedback.h"
+#include "operations/verifyflash.h"
+#include "runtime/systemclock.h"
+#include "transport/namedport.h"
 #include "sim/ser2netprocess.h"
 #include "sim/simprocess.h"
 #include "sim/simulator.h"
@@ -39,7 +40,7 @@ struct PartLink
         port.applyLineSettings(ispLineSettingsAt(baud));
     }
 
-    NamedPort port;
+    NamedPort port{systemClock()};
     SerialLink link;
     SilentFeedback feedback;
     DeviceContext context;

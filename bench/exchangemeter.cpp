@@ -1,6 +1,6 @@
 #include "bench/exchangemeter.h"
 
-#include "link/seriallink.h"
+#include "protocol/seriallink.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
-#include "link/seriallink.h"
-#include "platform/optionwords.h"
-#include "platform/qteventloop.h"
-#include "platform/usagetext.h"
-#include "platform/versiontext.h"
+#include "protocol/seriallink.h"
+#include "base/optionwords.h"
+#include "runtime/qteventloop.h"
+#include "base/usagetext.h"
+#include "base/versiontext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "catalogue/partstable.h"
 
-#include "platform/filename.h"
-#include "platform/settingsstore.h"
+#include "base/filename.h"
+#include "files/settingsstore.h"
 
 #include <optional>
 #include <utility>

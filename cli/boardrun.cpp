@@ -7,11 +7,11 @@
 #include "cli/command.h"
 #include "cli/joblog.h"
 #include "cli/jsonresults.h"
-#include "platform/interruption.h"
+#include "runtime/interruption.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "production/shareddevice.h"
-#include "platform/filename.h"
+#include "base/filename.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

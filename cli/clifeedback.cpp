@@ -1,8 +1,8 @@
 #include "cli/clifeedback.h"
 
 #include "cli/terminalanswer.h"
-#include "image/hexfiletexts.h"
-#include "link/progresstexts.h"
+#include "formats/hexfiletexts.h"
+#include "base/progresstexts.h"
 
 #include <QStringList>
 #include <QTextStream>

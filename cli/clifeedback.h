@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/progressfold.h"
-#include "link/feedback.h"
+#include "base/feedback.h"
 
 #include <QElapsedTimer>
 #include <QString>

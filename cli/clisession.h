@@ -5,8 +5,8 @@
 #include "production/boardname.h"
 #include "production/joberror.h"
 #include "cli/clifeedback.h"
-#include "image/databuffer.h"
-#include "link/deviceoperation.h"
+#include "base/databuffer.h"
+#include "operations/deviceoperation.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
-#include "device/blankcheck.h"
+#include "operations/blankcheck.h"
 
 namespace {
 

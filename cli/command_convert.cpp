@@ -3,9 +3,9 @@
 #include "cli/imageformat.h"
 #include "cli/jsonresults.h"
 #include "cli/loadedimage.h"
-#include "image/hexfiletexts.h"
-#include "link/hexformat.h"
-#include "platform/filename.h"
+#include "formats/hexfiletexts.h"
+#include "base/hexformat.h"
+#include "base/filename.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/productionfront.h"
-#include "erase/eraseblocks.h"
-#include "erase/markedblocks.h"
+#include "operations/eraseblocks.h"
+#include "operations/markedblocks.h"
 
 // "all" or block numbers, each a block the part has.
 QList<int> requestedBlocks(const CliSession &session, const ChipRecord &part)

@@ -1,7 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
-#include "device/partinfo.h"
+#include "operations/partinfo.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
-#include "platform/filename.h"
-#include "link/seriallink.h"
-#include "platform/filename.h"
-#include "platform/kelvraerror.h"
-#include "platform/linesettings.h"
-#include "platform/namedport.h"
-#include "platform/networkaddress.h"
-#include "platform/serialportlist.h"
+#include "base/filename.h"
+#include "protocol/seriallink.h"
+#include "base/filename.h"
+#include "base/kelvraerror.h"
+#include "transport/linesettings.h"
+#include "runtime/systemclock.h"
+#include "transport/namedport.h"
+#include "transport/networkaddress.h"
+#include "transport/serialportlist.h"
 
 #include <QStringList>
 
@@ -96,7 +97,7 @@ void printEntries(CliSession &session, const QList<SerialPortEntry> &entries)
 int checkNetworkPort(CliSession &session, const QString &url)
 {
     const NetworkAddress address = NetworkAddress::parse(url);
-    NamedPort port;
+    NamedPort port(systemClock());
     port.setPortName(url);
     NetworkPortCheck check{url};
     const auto finish = [&](int status) {

@@ -2,7 +2,7 @@
 #include "cli/command.h"
 #include "cli/loadedimage.h"
 #include "cli/productionfront.h"
-#include "link/transferrange.h"
+#include "operations/transferrange.h"
 #include "production/programsteps.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
-#include "device/partinfo.h"
-#include "device/protectionwrite.h"
-#include "link/hexformat.h"
+#include "operations/partinfo.h"
+#include "operations/protectionwrite.h"
+#include "base/hexformat.h"
 
 #include <QRegularExpression>
 

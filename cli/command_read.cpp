@@ -3,10 +3,10 @@
 #include "cli/imageformat.h"
 #include "cli/jsonresults.h"
 #include "cli/loadedimage.h"
-#include "image/hexwriter.h"
-#include "link/readflash.h"
-#include "platform/filename.h"
-#include "platform/outputfile.h"
+#include "formats/hexwriter.h"
+#include "operations/readflash.h"
+#include "base/filename.h"
+#include "files/outputfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/loadedimage.h"
-#include "link/verifyflash.h"
+#include "operations/verifyflash.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "cli/commandline.h"
 
 #include "cli/jobcommandline.h"
-#include "platform/optionwords.h"
+#include "base/optionwords.h"
 #include "production/baudoption.h"
-#include "platform/filename.h"
-#include "platform/versiontext.h"
+#include "base/filename.h"
+#include "base/versiontext.h"
 
 #include <algorithm>
 

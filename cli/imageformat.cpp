@@ -2,11 +2,11 @@
 
 #include "cli/clisession.h"
 #include "cli/command.h"
-#include "image/binaryfile.h"
-#include "image/hexwriter.h"
-#include "platform/filename.h"
-#include "platform/inputfile.h"
-#include "platform/interruption.h"
+#include "formats/binaryfile.h"
+#include "formats/hexwriter.h"
+#include "base/filename.h"
+#include "files/inputfile.h"
+#include "runtime/interruption.h"
 
 namespace {
 

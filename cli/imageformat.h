@@ -1,8 +1,8 @@
 #pragma once
 
-#include "image/databuffer.h"
-#include "image/imagefile.h"
-#include "link/eventloopfilewait.h"
+#include "base/databuffer.h"
+#include "formats/imagefile.h"
+#include "runtime/eventloopfilewait.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/orderedjson.h"
+#include "base/orderedjson.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/imageformat.h"
-#include "image/hexfiletexts.h"
+#include "formats/hexfiletexts.h"
 
 QString fileArgument(const CliSession &session, const QString &command)
 {

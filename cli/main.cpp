@@ -8,16 +8,16 @@
 #include "cli/commandline.h"
 #include "cli/joblog.h"
 #include "cli/jsonresults.h"
-#include "platform/interruption.h"
+#include "runtime/interruption.h"
 #include "catalogue/partstable.h"
 #include "cli/productionfront.h"
 #include "cli/standardstreams.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
-#include "link/portmap.h"
-#include "platform/filename.h"
-#include "platform/qteventloop.h"
-#include "platform/settingsstore.h"
+#include "protocol/portmap.h"
+#include "base/filename.h"
+#include "runtime/qteventloop.h"
+#include "files/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

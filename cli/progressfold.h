@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/progresstexts.h"
+#include "base/progresstexts.h"
 
 #include <QString>
 #include <QtGlobal>

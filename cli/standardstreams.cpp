@@ -1,6 +1,6 @@
 #include "cli/standardstreams.h"
 
-#include "platform/writeall.h"
+#include "runtime/writeall.h"
 
 #include <cerrno>
 #include <csignal>

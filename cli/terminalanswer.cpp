@@ -1,6 +1,6 @@
 #include "cli/terminalanswer.h"
 
-#include "platform/interruption.h"
+#include "runtime/interruption.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image/bufferview.h"
-#include "image/databuffer.h"
+#include "formats/bufferview.h"
+#include "base/databuffer.h"
 
 #include <QObject>
 

@@ -1,17 +1,17 @@
 #include "mainwindow/frmprog.h"
 
 #include "about/aboutbox.h"
-#include "image/bufferview.h"
-#include "link/hexformat.h"
-#include "link/oscillator.h"
-#include "link/portmap.h"
-#include "link/seriallink.h"
+#include "formats/bufferview.h"
+#include "base/hexformat.h"
+#include "base/oscillator.h"
+#include "protocol/portmap.h"
+#include "protocol/seriallink.h"
 #include "mainwindow/bufferviewer.h"
 #include "mainwindow/inputcolour.h"
-#include "platform/kelvraerror.h"
-#include "platform/networkaddress.h"
-#include "platform/settingsstore.h"
-#include "platform/windowgeometry.h"
+#include "base/kelvraerror.h"
+#include "transport/networkaddress.h"
+#include "files/settingsstore.h"
+#include "widgets/windowgeometry.h"
 
 #include <QApplication>
 #include <QCheckBox>

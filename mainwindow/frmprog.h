@@ -1,16 +1,17 @@
 #pragma once
 
 #include "catalogue/partstable.h"
-#include "device/partinfo.h"
-#include "image/databuffer.h"
-#include "link/seriallink.h"
+#include "operations/partinfo.h"
+#include "base/databuffer.h"
+#include "protocol/seriallink.h"
 #include "mainwindow/ctrltracker.h"
 #include "mainwindow/frmprogcontrols.h"
 #include "mainwindow/operationfocus.h"
 #include "mainwindow/selectonentry.h"
 #include "mainwindow/windowfeedback.h"
-#include "link/eventloopfilewait.h"
-#include "platform/namedport.h"
+#include "runtime/eventloopfilewait.h"
+#include "runtime/systemclock.h"
+#include "transport/namedport.h"
 
 #include <QMap>
 #include <QWidget>
@@ -103,7 +104,7 @@ private:
     CtrlTracker m_ctrl;
     SelectOnEntry m_selectOnEntry;
     OperationFocus m_operationFocus;
-    NamedPort m_port;
+    NamedPort m_port{systemClock()};
     SerialLink m_link;
     DataBuffer m_buffer;
     AboutBox *m_about = nullptr;

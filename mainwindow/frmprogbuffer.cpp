@@ -1,14 +1,14 @@
 #include "mainwindow/frmprog.h"
 
-#include "image/fillanswer.h"
-#include "image/hexfiletexts.h"
-#include "image/hexreader.h"
-#include "image/hexwriter.h"
-#include "image/rangecheck.h"
-#include "link/hexformat.h"
+#include "base/fillanswer.h"
+#include "formats/hexfiletexts.h"
+#include "formats/hexreader.h"
+#include "formats/hexwriter.h"
+#include "base/rangecheck.h"
+#include "base/hexformat.h"
 #include "mainwindow/bufferviewer.h"
-#include "link/eventloopfilewait.h"
-#include "platform/filename.h"
+#include "runtime/eventloopfilewait.h"
+#include "base/filename.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "mainwindow/frmprogcontrols.h"
 
 #include "mainwindow/inputcolour.h"
-#include "platform/shape.h"
-#include "platform/windowgeometry.h"
+#include "widgets/shape.h"
+#include "widgets/windowgeometry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "mainwindow/frmprog.h"
 
-#include "device/blankcheck.h"
-#include "device/protectionwrite.h"
-#include "erase/erasewindow.h"
-#include "link/programflash.h"
-#include "link/readflash.h"
-#include "link/verifyflash.h"
+#include "operations/blankcheck.h"
+#include "operations/protectionwrite.h"
+#include "mainwindow/erasewindow.h"
+#include "operations/programflash.h"
+#include "operations/readflash.h"
+#include "operations/verifyflash.h"
 #include "mainwindow/bufferviewer.h"
 
 #include <QCheckBox>

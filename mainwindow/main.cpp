@@ -3,9 +3,9 @@
 #include "catalogue/partstable.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmprog.h"
-#include "platform/settingsstore.h"
-#include "platform/versiontext.h"
-#include "platform/windowapplication.h"
+#include "files/settingsstore.h"
+#include "base/versiontext.h"
+#include "widgets/windowapplication.h"
 #include "sim/simulator.h"
 
 #include <QStyleFactory>

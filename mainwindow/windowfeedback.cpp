@@ -1,6 +1,6 @@
 #include "mainwindow/windowfeedback.h"
 
-#include "link/devicetext.h"
+#include "base/devicetext.h"
 
 #include <QApplication>
 #include <QLineEdit>

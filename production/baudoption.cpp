@@ -2,10 +2,10 @@
 
 #include "production/jobexit.h"
 #include "production/joberror.h"
-#include "link/answeringrate.h"
-#include "link/feedback.h"
-#include "link/seriallink.h"
-#include "platform/linesettings.h"
+#include "protocol/answeringrate.h"
+#include "base/feedback.h"
+#include "protocol/seriallink.h"
+#include "transport/linesettings.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "production/boardconnection.h"
 
-#include "platform/filename.h"
-#include "platform/kelvraerror.h"
-#include "platform/networkaddress.h"
+#include "base/filename.h"
+#include "base/kelvraerror.h"
+#include "transport/networkaddress.h"
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "device/partinfo.h"
-#include "link/deviceoperation.h"
-#include "link/seriallink.h"
-#include "platform/namedport.h"
+#include "operations/partinfo.h"
+#include "operations/deviceoperation.h"
+#include "protocol/seriallink.h"
+#include "runtime/systemclock.h"
+#include "transport/namedport.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +25,7 @@ struct BoardConnection
     BoardConnection(const QString &device, int rate, Feedback &feedback, const Oscillator &oscillator,
                     const std::function<bool()> &stopRequested = {});
 
-    NamedPort port;
+    NamedPort port{systemClock()};
     SerialLink link;
     DeviceContext context;
 };

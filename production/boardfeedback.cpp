@@ -1,6 +1,6 @@
 #include "production/boardfeedback.h"
 
-#include "link/progresstexts.h"
+#include "base/progresstexts.h"
 
 namespace {
 

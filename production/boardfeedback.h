@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/feedback.h"
+#include "base/feedback.h"
 
 #include <QString>
 

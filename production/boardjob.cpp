@@ -1,9 +1,9 @@
 #include "production/boardjob.h"
 
-#include "device/blankcheck.h"
-#include "erase/markedblocks.h"
-#include "link/verifyflash.h"
-#include "platform/kelvraerror.h"
+#include "operations/blankcheck.h"
+#include "operations/markedblocks.h"
+#include "operations/verifyflash.h"
+#include "base/kelvraerror.h"
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/boardimage.h"

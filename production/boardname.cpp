@@ -1,7 +1,7 @@
 #include "production/boardname.h"
 
-#include "platform/kelvraerror.h"
-#include "platform/networkaddress.h"
+#include "base/kelvraerror.h"
+#include "transport/networkaddress.h"
 
 #include <QDir>
 #include <QFileInfo>

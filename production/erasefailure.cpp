@@ -1,6 +1,6 @@
 #include "production/erasefailure.h"
 
-#include "platform/kelvraerror.h"
+#include "base/kelvraerror.h"
 #include "production/partpresence.h"
 
 #include <QRegularExpression>

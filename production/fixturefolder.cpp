@@ -1,6 +1,6 @@
 #include "production/fixturefolder.h"
 
-#include "platform/filename.h"
+#include "base/filename.h"
 #include "production/productionjob.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "production/fixtureloop.h"
 
-#include "platform/clock.h"
-#include "platform/filename.h"
-#include "platform/kelvraerror.h"
-#include "platform/networkaddress.h"
+#include "runtime/systemclock.h"
+#include "base/filename.h"
+#include "base/kelvraerror.h"
+#include "transport/networkaddress.h"
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/jobexit.h"

@@ -1,6 +1,6 @@
 #include "production/jobimage.h"
 
-#include "image/imagefile.h"
+#include "formats/imagefile.h"
 
 bool loadJobImage(ProductionJob &job, const QString &file, Feedback &feedback)
 {

@@ -1,9 +1,9 @@
 #include "production/jobprogress.h"
 
-#include "erase/eraseblocks.h"
-#include "erase/erasetime.h"
-#include "erase/markedblocks.h"
-#include "link/progresstexts.h"
+#include "operations/eraseblocks.h"
+#include "operations/erasetime.h"
+#include "operations/markedblocks.h"
+#include "base/progresstexts.h"
 #include "production/boardimage.h"
 
 #include <QList>

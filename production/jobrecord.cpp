@@ -1,8 +1,8 @@
 #include "production/jobrecord.h"
 
-#include "link/hexformat.h"
-#include "platform/filename.h"
-#include "platform/orderedjson.h"
+#include "base/hexformat.h"
+#include "base/filename.h"
+#include "base/orderedjson.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/partinfo.h"
-#include "image/databuffer.h"
+#include "operations/partinfo.h"
+#include "base/databuffer.h"
 
 #include <QByteArray>
 #include <QDateTime>

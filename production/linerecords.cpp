@@ -1,6 +1,6 @@
 #include "production/linerecords.h"
 
-#include "platform/filename.h"
+#include "base/filename.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
 #include "production/lineconnection.h"

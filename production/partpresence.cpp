@@ -1,7 +1,7 @@
 #include "production/partpresence.h"
 
-#include "link/seriallink.h"
-#include "platform/clock.h"
+#include "protocol/seriallink.h"
+#include "runtime/systemclock.h"
 
 bool partAnswers(SerialLink &link, double seconds, const std::function<bool()> &stopped)
 {

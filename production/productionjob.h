@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/chiprecord.h"
-#include "image/databuffer.h"
-#include "link/oscillator.h"
+#include "base/databuffer.h"
+#include "base/oscillator.h"
 #include "production/serialformat.h"
 
 #include <QByteArray>

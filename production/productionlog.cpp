@@ -2,8 +2,8 @@
 
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
-#include "platform/filename.h"
-#include "platform/writeall.h"
+#include "base/filename.h"
+#include "runtime/writeall.h"
 
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "production/productionrunner.h"
 
-#include "platform/clock.h"
-#include "platform/kelvraerror.h"
+#include "runtime/systemclock.h"
+#include "base/kelvraerror.h"
 #include "production/boardconnection.h"
 #include "production/fixtureloop.h"
 #include "production/boardfeedback.h"

@@ -1,8 +1,8 @@
 #include "production/programsteps.h"
 
-#include "erase/markedblocks.h"
-#include "link/programflash.h"
-#include "link/verifyflash.h"
+#include "operations/markedblocks.h"
+#include "operations/programflash.h"
+#include "operations/verifyflash.h"
 
 bool runProgramSteps(const std::function<DeviceContext &()> &device, const DataBuffer &buffer,
                      const AddressRange &range, const ProgramSteps &steps,

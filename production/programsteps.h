@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/databuffer.h"
+#include "base/databuffer.h"
 
 #include <functional>
 

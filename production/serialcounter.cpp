@@ -1,6 +1,6 @@
 #include "production/serialcounter.h"
 
-#include "platform/filename.h"
+#include "base/filename.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 

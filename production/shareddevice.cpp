@@ -1,6 +1,6 @@
 #include "production/shareddevice.h"
 
-#include "platform/portdiagnosis.h"
+#include "transport/portdiagnosis.h"
 
 std::optional<SharedDevice> firstSharedDevice(const QStringList &ports)
 {

@@ -1,6 +1,6 @@
 #include "sim/bootloader.h"
 
-#include "link/hexformat.h"
+#include "base/hexformat.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "sim/faults.h"
 
-#include "platform/kelvraerror.h"
+#include "base/kelvraerror.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "sim/fixturecontrol.h"
 
-#include "platform/kelvraerror.h"
+#include "base/kelvraerror.h"
 #include "sim/simulator.h"
 
 #include <QElapsedTimer>

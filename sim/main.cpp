@@ -2,11 +2,11 @@
 // without hardware.
 
 #include "catalogue/chiprecord.h"
-#include "platform/filename.h"
-#include "platform/kelvraerror.h"
-#include "platform/optionwords.h"
-#include "platform/usagetext.h"
-#include "platform/versiontext.h"
+#include "base/filename.h"
+#include "base/kelvraerror.h"
+#include "base/optionwords.h"
+#include "base/usagetext.h"
+#include "base/versiontext.h"
 #include "sim/faults.h"
 #include "sim/fixturecontrol.h"
 #include "sim/simstatefile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linesettings.h"
+#include "transport/linesettings.h"
 
 // The line settings a terminal's termios holds, as the host's side of a pty
 // set them. Baud is 0 for a speed that has no name (a custom divisor).

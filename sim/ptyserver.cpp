@@ -1,8 +1,8 @@
 #include "sim/ptyserver.h"
 
-#include "link/seriallink.h"
-#include "platform/kelvraerror.h"
-#include "platform/linesettings.h"
+#include "protocol/seriallink.h"
+#include "base/kelvraerror.h"
+#include "transport/linesettings.h"
 #include "sim/bootloader.h"
 #include "sim/ptyline.h"
 

@@ -1,10 +1,10 @@
 #include "sim/simstatefile.h"
 
-#include "link/hexformat.h"
-#include "platform/filename.h"
-#include "platform/inputfile.h"
-#include "platform/kelvraerror.h"
-#include "platform/outputfile.h"
+#include "base/hexformat.h"
+#include "base/filename.h"
+#include "files/inputfile.h"
+#include "base/kelvraerror.h"
+#include "files/outputfile.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "sim/simulator.h"
 
-#include "platform/kelvraerror.h"
+#include "base/kelvraerror.h"
 #include "sim/bootloader.h"
 #include "sim/ptyserver.h"
 

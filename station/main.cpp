@@ -1,12 +1,12 @@
 // kelvra-station: the station window of a production line, on a job file.
 
 #include "catalogue/partstable.h"
-#include "link/portmap.h"
-#include "platform/filename.h"
-#include "platform/interruption.h"
-#include "platform/settingsstore.h"
-#include "platform/versiontext.h"
-#include "platform/windowapplication.h"
+#include "protocol/portmap.h"
+#include "base/filename.h"
+#include "runtime/interruption.h"
+#include "files/settingsstore.h"
+#include "base/versiontext.h"
+#include "widgets/windowapplication.h"
 #include "production/stationjob.h"
 #include "station/stationcommandline.h"
 #include "station/stationwindow.h"

@@ -1,6 +1,6 @@
 #include "station/printabletext.h"
 
-#include "link/devicetext.h"
+#include "base/devicetext.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "station/stationhead.h"
 
-#include "platform/filename.h"
-#include "platform/inputfile.h"
+#include "base/filename.h"
+#include "files/inputfile.h"
 #include "production/productionjob.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // kelvra-cli parts, run as a new user runs it: the table, what it says on
 // stderr, and the settings file afterwards.
 
-#include "platform/settingsstore.h"
+#include "files/settingsstore.h"
 #include "tests/support/cliprocess.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "catalogue/partstable.h"
-#include "platform/settingsstore.h"
+#include "files/settingsstore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "image/hexwriter.h"
+#include "formats/hexwriter.h"
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/cliundersignal.h"

@@ -1,6 +1,6 @@
 // kelvra-cli ports: the listing of a fixed set of ports, the stable names
 // found for a device, and the command on a real pty.
-#include "platform/serialportlist.h"
+#include "transport/serialportlist.h"
 #include "tests/support/cliprocess.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "image/hexwriter.h"
+#include "formats/hexwriter.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/fullfilesystem.h"
 #include "tests/support/recordingfeedback.h"

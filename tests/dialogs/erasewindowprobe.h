@@ -1,7 +1,7 @@
 #pragma once
 
-#include "erase/erasewindow.h"
-#include "platform/shape.h"
+#include "mainwindow/erasewindow.h"
+#include "widgets/shape.h"
 
 #include <QColor>
 #include <QLabel>

@@ -3,10 +3,10 @@
 // Run it on a real display (xvfb-run) so that the fonts are the desktop's.
 #include "about/aboutbox.h"
 #include "catalogue/chiprecord.h"
-#include "erase/erasewindow.h"
-#include "link/seriallink.h"
-#include "link/silentfeedback.h"
-#include "platform/serialport.h"
+#include "mainwindow/erasewindow.h"
+#include "protocol/seriallink.h"
+#include "base/silentfeedback.h"
+#include "transport/serialport.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,9 +1,9 @@
 #include "erasewindowprobe.h"
 
-#include "erase/erasewindow.h"
-#include "link/seriallink.h"
-#include "platform/serialport.h"
-#include "platform/shape.h"
+#include "mainwindow/erasewindow.h"
+#include "protocol/seriallink.h"
+#include "transport/serialport.h"
+#include "widgets/shape.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QGroupBox>

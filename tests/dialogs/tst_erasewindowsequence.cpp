@@ -1,7 +1,7 @@
 #include "erasewindowprobe.h"
 
-#include "erase/erasewindow.h"
-#include "platform/shape.h"
+#include "mainwindow/erasewindow.h"
+#include "widgets/shape.h"
 #include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 

@@ -5,8 +5,8 @@
 // from a save with the same bytes everywhere and the same end address, and
 // a second save of what came back must write the very same text.
 
-#include "image/hexreader.h"
-#include "image/hexwriter.h"
+#include "formats/hexreader.h"
+#include "formats/hexwriter.h"
 #include "tests/fuzz/fuzzcheck.h"
 #include "tests/support/recordingfeedback.h"
 

@@ -6,7 +6,7 @@
 // the built-in parts, must give the same table without a fault to report.
 
 #include "catalogue/partstable.h"
-#include "platform/settingsstore.h"
+#include "files/settingsstore.h"
 #include "tests/fuzz/fuzzcheck.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image/hexfiletexts.h"
-#include "link/progresstexts.h"
+#include "formats/hexfiletexts.h"
+#include "base/progresstexts.h"
 
 #include <QFile>
 #include <QString>

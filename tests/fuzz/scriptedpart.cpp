@@ -1,6 +1,6 @@
 #include "tests/fuzz/scriptedpart.h"
 
-#include "platform/kelvraerror.h"
+#include "base/kelvraerror.h"
 
 #include <algorithm>
 

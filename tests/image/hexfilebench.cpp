@@ -3,8 +3,8 @@
 // per dot and the event loop let run after every line read.
 // Usage: hexfilebench [rounds]
 
-#include "image/hexreader.h"
-#include "image/hexwriter.h"
+#include "formats/hexreader.h"
+#include "formats/hexwriter.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QCoreApplication>

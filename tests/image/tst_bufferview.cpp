@@ -1,4 +1,4 @@
-#include "image/bufferview.h"
+#include "formats/bufferview.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "image/databuffer.h"
-#include "image/fillanswer.h"
-#include "image/rangecheck.h"
+#include "base/databuffer.h"
+#include "base/fillanswer.h"
+#include "base/rangecheck.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Files from Intel HEX writers that no one here wrote load to the same bytes,
 // and every file Kelvra writes is read back by srec_cat without complaint.
 
-#include "image/hexreader.h"
-#include "image/hexwriter.h"
+#include "formats/hexreader.h"
+#include "formats/hexwriter.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QFile>

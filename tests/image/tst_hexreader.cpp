@@ -1,6 +1,6 @@
-#include "image/hexreader.h"
-#include "link/hexformat.h"
-#include "platform/filename.h"
+#include "formats/hexreader.h"
+#include "base/hexformat.h"
+#include "base/filename.h"
 #include "tests/image/fixturefile.h"
 #include "tests/support/recordingfeedback.h"
 

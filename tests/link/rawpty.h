@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/seriallink.h"
-#include "platform/serialport.h"
+#include "protocol/seriallink.h"
+#include "transport/serialport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "link/deviceoperation.h"
-#include "link/hexio.h"
-#include "platform/kelvraerror.h"
+#include "operations/deviceoperation.h"
+#include "protocol/hexio.h"
+#include "base/kelvraerror.h"
 #include "tests/support/simulatedpart.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "link/devicetext.h"
+#include "base/devicetext.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "link/hexio.h"
-#include "link/seriallink.h"
-#include "platform/serialport.h"
+#include "protocol/hexio.h"
+#include "protocol/seriallink.h"
+#include "transport/serialport.h"
 #include "tests/link/rawpty.h"
 
 #include <QTest>

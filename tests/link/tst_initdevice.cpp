@@ -1,5 +1,5 @@
-#include "link/displayblocks.h"
-#include "link/initdevice.h"
+#include "operations/displayblocks.h"
+#include "protocol/initdevice.h"
 #include "tests/support/simulatedpart.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "link/oscillator.h"
+#include "base/oscillator.h"
 
 #include <QTest>
 

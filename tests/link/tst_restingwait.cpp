@@ -1,5 +1,5 @@
-#include "link/seriallink.h"
-#include "platform/linesettings.h"
+#include "protocol/seriallink.h"
+#include "transport/linesettings.h"
 #include "tests/link/virtualline.h"
 
 #include <QTest>

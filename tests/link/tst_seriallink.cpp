@@ -1,6 +1,6 @@
-#include "link/seriallink.h"
-#include "platform/kelvraerror.h"
-#include "platform/serialport.h"
+#include "protocol/seriallink.h"
+#include "base/kelvraerror.h"
+#include "transport/serialport.h"
 #include "tests/link/rawpty.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "link/hexio.h"
-#include "link/seriallink.h"
-#include "platform/linesettings.h"
+#include "protocol/hexio.h"
+#include "protocol/seriallink.h"
+#include "transport/linesettings.h"
 #include "tests/link/virtualline.h"
 
 #include <QTest>

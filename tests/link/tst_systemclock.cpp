@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "runtime/systemclock.h"
 
 #include <QElapsedTimer>
 #include <QTest>

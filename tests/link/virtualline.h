@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/port.h"
+#include "runtime/systemclock.h"
+#include "transport/port.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/frmprog.h"
-#include "platform/settingsstore.h"
+#include "files/settingsstore.h"
 
 #include <QComboBox>
 #include <QGroupBox>

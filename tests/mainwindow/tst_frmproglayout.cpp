@@ -2,7 +2,7 @@
 // fonts, tab order and state.
 #include "mainwindow/frmprogcontrols.h"
 #include "mainwindow/inputcolour.h"
-#include "platform/windowgeometry.h"
+#include "widgets/windowgeometry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

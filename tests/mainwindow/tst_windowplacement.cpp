@@ -3,7 +3,7 @@
 // setting makes the fixed-size main window larger than the screen.
 #include "frmprogfixture.h"
 
-#include "platform/windowgeometry.h"
+#include "widgets/windowgeometry.h"
 
 #include <QScreen>
 

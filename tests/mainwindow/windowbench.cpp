@@ -5,7 +5,7 @@
 // Usage: windowbench [seconds]   (default: the whole read)
 
 #include "mainwindow/frmprog.h"
-#include "platform/settingsstore.h"
+#include "files/settingsstore.h"
 #include "sim/simulator.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The network port names: the forms taken, the names refused with what is
 // wrong in them (a control character in a name shown as a path shows it), and
 // a link-local address reached through the interface its zone names.
-#include "platform/kelvraerror.h"
-#include "platform/networkaddress.h"
+#include "base/kelvraerror.h"
+#include "transport/networkaddress.h"
 #include "tests/support/cliprocess.h"
 
 #include <QNetworkInterface>

@@ -1,4 +1,4 @@
-#include "platform/telnet.h"
+#include "transport/telnet.h"
 
 #include <QTest>
 

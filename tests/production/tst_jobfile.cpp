@@ -2,7 +2,7 @@
 // file's folder, and a file with any fault refused whole, by key and reason.
 
 #include "catalogue/partstable.h"
-#include "platform/settingsstore.h"
+#include "files/settingsstore.h"
 #include "production/stationjob.h"
 #include "tests/image/fixturefile.h"
 #include "tests/support/fifounblocker.h"

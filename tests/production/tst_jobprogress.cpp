@@ -1,4 +1,4 @@
-#include "erase/erasetime.h"
+#include "operations/erasetime.h"
 #include "production/boardrate.h"
 #include "production/jobprogress.h"
 #include "production/productionrunner.h"

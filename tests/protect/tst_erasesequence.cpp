@@ -1,4 +1,4 @@
-#include "erase/erasesequence.h"
+#include "operations/erasesequence.h"
 #include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 

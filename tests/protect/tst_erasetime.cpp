@@ -1,5 +1,5 @@
-#include "erase/erasetime.h"
-#include "erase/markedblocks.h"
+#include "operations/erasetime.h"
+#include "operations/markedblocks.h"
 
 #include <QTest>
 

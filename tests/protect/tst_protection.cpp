@@ -1,6 +1,6 @@
-#include "device/partinfo.h"
-#include "device/protectionwrite.h"
-#include "link/hexformat.h"
+#include "operations/partinfo.h"
+#include "operations/protectionwrite.h"
+#include "base/hexformat.h"
 #include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 

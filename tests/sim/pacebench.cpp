@@ -1,8 +1,8 @@
 // Measures how close the paced simulator comes to the line time of 19200 baud.
 // Run by hand: build/tests/pacebench
 
-#include "link/hexformat.h"
-#include "platform/linesettings.h"
+#include "base/hexformat.h"
+#include "transport/linesettings.h"
 #include "tests/support/simulatedpart.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "link/seriallink.h"
-#include "platform/serialport.h"
+#include "protocol/seriallink.h"
+#include "transport/serialport.h"
 #include "production/partpresence.h"
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"

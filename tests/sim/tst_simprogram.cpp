@@ -1,6 +1,6 @@
-#include "link/hexformat.h"
-#include "link/seriallink.h"
-#include "platform/serialport.h"
+#include "base/hexformat.h"
+#include "protocol/seriallink.h"
+#include "transport/serialport.h"
 #include "tests/support/cliprocess.h"
 
 #include <QFile>

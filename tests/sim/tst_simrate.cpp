@@ -1,6 +1,6 @@
-#include "image/databuffer.h"
-#include "link/programflash.h"
-#include "link/verifyflash.h"
+#include "base/databuffer.h"
+#include "operations/programflash.h"
+#include "operations/verifyflash.h"
 #include "tests/sim/simline.h"
 
 #include <QTest>

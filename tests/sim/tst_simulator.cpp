@@ -1,5 +1,5 @@
-#include "link/hexformat.h"
-#include "platform/kelvraerror.h"
+#include "base/hexformat.h"
+#include "base/kelvraerror.h"
 #include "tests/sim/simline.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogue/partstable.h"
-#include "image/hexwriter.h"
-#include "link/silentfeedback.h"
-#include "platform/settingsstore.h"
+#include "formats/hexwriter.h"
+#include "base/silentfeedback.h"
+#include "files/settingsstore.h"
 #include "production/stationjob.h"
 #include "sim/simulator.h"
 #include "station/stationtile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "runtime/systemclock.h"
 
 #include <QElapsedTimer>
 

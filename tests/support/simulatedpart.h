@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/deviceoperation.h"
-#include "link/seriallink.h"
-#include "platform/serialport.h"
+#include "operations/deviceoperation.h"
+#include "protocol/seriallink.h"
+#include "transport/serialport.h"
 #include "sim/simulator.h"
 #include "tests/support/recordingfeedback.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/seriallink.h"
-#include "platform/clock.h"
+#include "protocol/seriallink.h"
+#include "runtime/systemclock.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "device/blankcheck.h"
+#include "operations/blankcheck.h"
 #include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 

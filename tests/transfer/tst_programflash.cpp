@@ -1,5 +1,5 @@
-#include "link/programflash.h"
-#include "link/verifyflash.h"
+#include "operations/programflash.h"
+#include "operations/verifyflash.h"
 #include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 

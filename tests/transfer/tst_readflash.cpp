@@ -1,4 +1,4 @@
-#include "link/readflash.h"
+#include "operations/readflash.h"
 #include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
 

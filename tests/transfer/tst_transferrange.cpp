@@ -1,6 +1,6 @@
-#include "link/programflash.h"
-#include "link/readflash.h"
-#include "link/verifyflash.h"
+#include "operations/programflash.h"
+#include "operations/readflash.h"
+#include "operations/verifyflash.h"
 #include "tests/support/simulatedpart.h"
 
 #include <QTest>

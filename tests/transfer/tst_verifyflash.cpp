@@ -1,4 +1,4 @@
-#include "link/verifyflash.h"
+#include "operations/verifyflash.h"
 #include "tests/support/simulatedpart.h"
 
 #include <QTest>

@@ -1,9 +1,0 @@
-#include "link/progresstexts.h"
-
-#include <QRegularExpression>
-
-QString withoutProgressDots(const QString &text)
-{
-    static const QRegularExpression trailingDots(QStringLiteral("\\.+$"));
-    return QString(text).remove(trailingDots);
-}

@@ -1,8 +1,0 @@
-#include "platform/qteventloop.h"
-
-#include <QByteArray>
-
-void useQtEventLoop()
-{
-    qputenv("QT_NO_GLIB", QByteArrayLiteral("1"));
-}

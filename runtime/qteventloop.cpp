@@ -1,0 +1,8 @@
+#include "runtime/qteventloop.h"
+
+#include <QByteArray>
+
+void useQtEventLoop()
+{
+    qputenv("QT_NO_GLIB", QByteArrayLiteral("1"));
+}
