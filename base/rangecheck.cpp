@@ -41,13 +41,36 @@ std::optional<AddressRange> readRange(const QString &startText, const QString &e
     return AddressRange{*start, *end};
 }
 
+RangeFault checkRange(const AddressRange &range, int ChipEnd)
+{
+    if (range.start > ChipEnd)
+        return RangeFault::StartOutOfChip;
+    if (range.end < range.start || range.end > ChipEnd)
+        return RangeFault::EndOutOfRange;
+    return RangeFault::None;
+}
+
+QString rangeFaultText(RangeFault fault, const QString &startText, int ChipEnd)
+{
+    switch (fault) {
+    case RangeFault::StartOutOfChip:
+        return QStringLiteral("Start Address is Out of Range of Chip. Must be between 0000 and ")
+            + Dec4Hex(ChipEnd) + QLatin1Char('.');
+    case RangeFault::EndOutOfRange:
+        return QStringLiteral("End Address is Out of Range of Chip. It must be between ") + startText
+            + QStringLiteral(" and ") + Dec4Hex(ChipEnd) + QLatin1Char('.');
+    case RangeFault::None:
+        break;
+    }
+    return {};
+}
+
 RangeCheck checkStart(const RangeBoxes &boxes, int ChipEnd)
 {
     const std::optional<int> start = boxAddress(boxes.start);
     if (!start || *start > ChipEnd) {
         return {{QStringLiteral("0000"), boxes.end},
-                QStringLiteral("Start Address is Out of Range of Chip. Must be between 0000 and ")
-                    + Dec4Hex(ChipEnd) + QLatin1Char('.'),
+                RangeFault::StartOutOfChip,
                 refusedText(boxes.start, start),
                 RangeCheck::Focus::Start};
     }
@@ -64,8 +87,7 @@ RangeCheck checkEnd(const RangeBoxes &boxes, int ChipEnd)
     const int start = boxAddress(boxes.start).value_or(0);
     if (!end || *end < start || *end > ChipEnd) {
         return {{boxes.start, Dec4Hex(ChipEnd)},
-                QStringLiteral("End Address is Out of Range of Chip. It must be between ")
-                    + boxes.start + QStringLiteral(" and ") + Dec4Hex(ChipEnd) + QLatin1Char('.'),
+                RangeFault::EndOutOfRange,
                 refusedText(boxes.end, end),
                 RangeCheck::Focus::End};
     }

@@ -25,20 +25,29 @@ struct RangeBoxes
     bool operator==(const RangeBoxes &) const = default;
 };
 
+// Why a range was refused: the start beyond the part, or the end below the
+// start or beyond the part.
+enum class RangeFault { None, StartOutOfChip, EndOutOfRange };
+
+// The refusal of a range given as numbers, as leaving Start and then End would
+// refuse it.
+RangeFault checkRange(const AddressRange &range, int ChipEnd);
+
+// What the user is told of a refusal; startText is the Start as it stands.
+QString rangeFaultText(RangeFault fault, const QString &startText, int ChipEnd);
+
 // What leaving a box does: the new text of both boxes, and, when the value was
-// refused, the message box to show and the box that takes the focus back.
+// refused, why, and the box that takes the focus back.
 struct RangeCheck
 {
     enum class Focus { Stay, Start, End };
 
     RangeBoxes boxes;
-    QString message; // empty when the value was accepted
+    RangeFault fault = RangeFault::None; // None when the value was accepted
     // The checked box while the message is open: the typed address in four
     // digits, or the text as typed when it holds no address.
     QString refusedText;
     Focus focusBack = Focus::Stay;
-
-    static inline const QString title = QStringLiteral("Out Range Error");
 };
 
 // Leaving the Start box: its value in four digits; beyond ChipEnd (or no

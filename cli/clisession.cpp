@@ -102,19 +102,20 @@ int CliSession::chipEnd() const
 
 AddressRange CliSession::range(const AddressRange &fallback) const
 {
-    RangeBoxes boxes{Dec4Hex(fallback.start), Dec4Hex(fallback.end)};
-    if (m_parser.isSet(QStringLiteral("start")))
-        boxes.start = addressOption(QStringLiteral("start"));
-    if (m_parser.isSet(QStringLiteral("end")))
-        boxes.end = addressOption(QStringLiteral("end"));
-    // The boxes' own checks, except that a refused value ends the command
-    // instead of being replaced: a script must not program another range.
-    const int end = chipEnd();
-    for (const RangeCheck &check : {checkStart(boxes, end), checkEnd(boxes, end)}) {
-        if (!check.message.isEmpty())
-            throw CliError(CliExit::usage, check.message);
+    QString startText = Dec4Hex(fallback.start);
+    AddressRange range = fallback;
+    if (m_parser.isSet(QStringLiteral("start"))) {
+        startText = addressOption(QStringLiteral("start"));
+        range.start = startText.toInt(nullptr, 16);
     }
-    return *readRange(boxes.start, boxes.end);
+    if (m_parser.isSet(QStringLiteral("end")))
+        range.end = addressOption(QStringLiteral("end")).toInt(nullptr, 16);
+    // The range boxes' own rules, except that a refused value ends the
+    // command instead of being replaced: a script must not program another range.
+    const int end = chipEnd();
+    if (const RangeFault fault = checkRange(range, end); fault != RangeFault::None)
+        throw CliError(CliExit::usage, rangeFaultText(fault, startText, end));
+    return range;
 }
 
 std::optional<QString> CliSession::defaultedOption(const QString &option) const

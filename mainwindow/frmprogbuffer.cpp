@@ -1,6 +1,7 @@
 #include "mainwindow/frmprog.h"
 
 #include "base/fillanswer.h"
+#include "mainwindow/fillquestion.h"
 #include "formats/hexfiletexts.h"
 #include "formats/hexreader.h"
 #include "formats/hexwriter.h"
@@ -137,9 +138,10 @@ void FrmProg::checkRangeBox(QLineEdit *box)
 {
     const RangeBoxes boxes{ui.txtStart->text(), ui.txtEnd->text()};
     const RangeCheck check = box == ui.txtStart ? checkStart(boxes, ChipEnd) : checkEnd(boxes, ChipEnd);
-    if (!check.message.isEmpty()) {
+    if (check.fault != RangeFault::None) {
         box->setText(check.refusedText);
-        m_feedback.notice(RangeCheck::title, check.message, Feedback::Icon::Exclamation);
+        m_feedback.notice(QStringLiteral("Out Range Error"), rangeFaultText(check.fault, boxes.start, ChipEnd),
+                          Feedback::Icon::Exclamation);
     }
     ui.txtStart->setText(check.boxes.start);
     ui.txtEnd->setText(check.boxes.end);

@@ -138,9 +138,8 @@ void TestFillAndRange::startCheck()
 
     const RangeCheck check = checkStart({start, end}, chipEnd);
     QCOMPARE(check.boxes, (RangeBoxes{newStart, newEnd}));
-    QCOMPARE(check.message, message);
+    QCOMPARE(rangeFaultText(check.fault, start, chipEnd), message);
     QCOMPARE(check.focusBack, message.isEmpty() ? RangeCheck::Focus::Stay : RangeCheck::Focus::Start);
-    QCOMPARE(RangeCheck::title, QStringLiteral("Out Range Error"));
 }
 
 void TestFillAndRange::endCheck_data()
@@ -172,7 +171,7 @@ void TestFillAndRange::endCheck()
 
     const RangeCheck check = checkEnd({start, end}, chipEnd);
     QCOMPARE(check.boxes, (RangeBoxes{start, newEnd}));
-    QCOMPARE(check.message, message);
+    QCOMPARE(rangeFaultText(check.fault, start, chipEnd), message);
     QCOMPARE(check.focusBack, message.isEmpty() ? RangeCheck::Focus::Stay : RangeCheck::Focus::End);
 }
 
