@@ -108,7 +108,7 @@ void LineConnection::ensureOpen()
                                             : QStringLiteral("out of memory");
         PQfinish(m_connection);
         m_connection = nullptr;
-        throw JobError(JobExit::failed, QStringLiteral("Cannot reach the line's server %1: %2").arg(m_server, reason));
+        throw LineUnreachable(QStringLiteral("Cannot reach the line's server %1: %2").arg(m_server, reason));
     }
     // The server's notices ("already exists, skipping") are no concern of the station's operator.
     PQsetNoticeProcessor(m_connection, [](void *, const char *) {}, nullptr);
@@ -198,5 +198,5 @@ void LineConnection::drop(const QString &reason)
 {
     PQfinish(m_connection);
     m_connection = nullptr;
-    throw JobError(JobExit::failed, QStringLiteral("The line's server %1 failed: %2").arg(m_server, reason));
+    throw LineUnreachable(QStringLiteral("The line's server %1 failed: %2").arg(m_server, reason));
 }

@@ -64,10 +64,15 @@ class TestLine : public QObject
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    CliRun cli(const QStringList &arguments) const
+    // The stations' spools and fixtures are kept in the test's folder.
+    QProcessEnvironment environment() const
     {
-        return runCli(arguments, isolatedEnvironment(path(QStringLiteral("config"))));
+        QProcessEnvironment environment = isolatedEnvironment(path(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+        return environment;
     }
+
+    CliRun cli(const QStringList &arguments) const { return runCli(arguments, environment()); }
 
     CliRun line(const QStringList &arguments) const
     {
@@ -156,7 +161,7 @@ private Q_SLOTS:
             QList<std::shared_ptr<QProcess>> processes;
             for (int station = 0; station < stations; ++station) {
                 auto process = std::make_shared<QProcess>();
-                process->setProcessEnvironment(isolatedEnvironment(path(QStringLiteral("config"))));
+                process->setProcessEnvironment(environment());
                 process->start(builtProgram(QStringLiteral("kelvra-cli")),
                                program(m_server->conninfo(QStringLiteral("station1")), QStringLiteral("shared"),
                                        boards, prefix + QString::number(station)));
