@@ -9,6 +9,7 @@
 #include "sim/simprocess.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -446,6 +448,99 @@ private Q_SLOTS:
             QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM kelvra.records WHERE line = '%1'")
                                 .arg(QString::fromUtf8(line))),
                      QStringLiteral("1"));
+    }
+
+    // Three stations loop on one counter while they are killed (kill -9) at
+    // random instants and started again, and the server restarts: no number
+    // is in two boards' flash, every board that passed has its record once,
+    // and the counter never goes back.
+    void threeStationsKilledAndAServerRestart()
+    {
+        QVERIFY(makeCounter(QStringLiteral("three"), 1));
+        struct Station
+        {
+            QString name;
+            std::unique_ptr<QProcess> process;
+            QString out; // every run's results
+        };
+        QList<std::shared_ptr<Station>> stations;
+        for (int each = 0; each < 3; ++each)
+            stations.append(std::make_shared<Station>(Station{QStringLiteral("three%1").arg(each), nullptr, {}}));
+        const auto gather = [](Station &station) {
+            if (station.process)
+                station.out += QString::fromLocal8Bit(station.process->readAllStandardOutput());
+        };
+        const auto start = [&](Station &station) {
+            gather(station);
+            station.process = std::make_unique<QProcess>();
+            station.process->setProcessEnvironment(environment());
+            station.process->setStandardErrorFile(QProcess::nullDevice());
+            station.process->start(builtProgram(QStringLiteral("kelvra-cli")),
+                                   program(m_server->conninfo(QStringLiteral("station1")), QStringLiteral("three"), 2,
+                                           station.name)
+                                       + QStringList{QStringLiteral("--repeat")});
+            return station.process->waitForStarted();
+        };
+        for (const auto &station : stations)
+            QVERIFY(start(*station));
+
+        QList<qint64> counted; // the counter's next number, as it was seen
+        QElapsedTimer clock;
+        clock.start();
+        bool restarted = false;
+        int kills = 0;
+        QRandomGenerator &random = *QRandomGenerator::global();
+        while (clock.elapsed() < 24'000) {
+            QThread::msleep(200 + random.bounded(600));
+            if (!restarted && clock.elapsed() > 9'000) {
+                m_server->stop();
+                QThread::msleep(3'000);
+                QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+                restarted = true;
+            }
+            const auto [status, next] = m_server->psql(QStringLiteral("SELECT next FROM kelvra.counters WHERE name = 'three'"));
+            if (status == 0)
+                counted.append(next.toLongLong());
+            Station &victim = *stations.at(int(random.bounded(3)));
+            if (random.bounded(3) == 0 && victim.process->state() == QProcess::Running) {
+                ::kill(pid_t(victim.process->processId()), SIGKILL);
+                victim.process->waitForFinished(10'000);
+                ++kills;
+            }
+            // A station that was killed, or that found the server away as it started, starts again.
+            for (const auto &station : stations) {
+                if (station->process->state() == QProcess::NotRunning)
+                    QVERIFY(start(*station));
+            }
+        }
+        for (const auto &station : stations) {
+            ::kill(pid_t(station->process->processId()), SIGINT);
+            QVERIFY(station->process->waitForFinished(60'000));
+            gather(*station);
+        }
+
+        QList<QString> passed;
+        for (const auto &station : stations) {
+            for (const QRegularExpressionMatch &match :
+                 QRegularExpression(QStringLiteral("PASS #\\d+ sim\\d+ serial (\\d+) ")).globalMatch(station->out))
+                passed.append(match.captured(1));
+        }
+        QVERIFY(kills >= 2);
+        QVERIFY2(passed.size() >= 20, qPrintable(QString::number(passed.size())));
+        QCOMPARE(QSet<QString>(passed.begin(), passed.end()).size(), passed.size());
+        for (const QString &serial : passed)
+            QVERIFY2(scalar(QStringLiteral("SELECT count(*) FROM kelvra.records WHERE counter = 'three' "
+                                           "AND exit_status = 0 AND serial = '%1'").arg(serial)) == QStringLiteral("1"),
+                     qPrintable(serial));
+        // No number went to two boards on the line, whatever the stations printed before they died.
+        QCOMPARE(scalar(QStringLiteral("SELECT count(serial) = count(DISTINCT serial) FROM kelvra.records "
+                                       "WHERE counter = 'three' AND exit_status = 0")),
+                 QStringLiteral("t"));
+        for (qsizetype each = 1; each < counted.size(); ++each)
+            QVERIFY2(counted.at(each) >= counted.at(each - 1), "the counter never goes back");
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) = max(number) AND max(number) < (SELECT next FROM "
+                                       "kelvra.counters WHERE name = 'three') FROM kelvra.taken WHERE counter = 'three'")),
+                 QStringLiteral("t"));
     }
 
     // A spool sent again, as after a crash between the send and the spool's
