@@ -42,9 +42,12 @@ public:
     explicit LineUnreachable(const QString &message) : JobError(JobExit::failed, message) {}
 };
 
-// The libpq connection string or URI of a line, refused when it holds a
-// password: a password belongs in ~/.pgpass, PGPASSFILE or a service file,
-// not on a command line that `ps` shows. Empty when it is fine, else why not.
+// What is wrong with the libpq connection string or URI of a line, said of
+// it without its name ("holds a password, ..."): a password belongs in
+// ~/.pgpass, PGPASSFILE or a service file, not on a command line that `ps`
+// shows or in a job file others read. Empty when it is fine.
+QString lineConninfoProblem(const QString &conninfo);
+// The same of --line, as a sentence: "--line holds a password, ...".
 QString lineConninfoRefusal(const QString &conninfo);
 
 // One connection to the line's server, shared by every board's thread: a

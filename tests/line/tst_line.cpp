@@ -543,6 +543,35 @@ private Q_SLOTS:
                  QStringLiteral("t"));
     }
 
+    // A job file's [line] and its [serial] counter run the job on the line;
+    // a password in the job file is refused before any board.
+    void jobFileOnTheLine()
+    {
+        QVERIFY(makeCounter(QStringLiteral("jobs"), 40));
+        const auto jobFile = [&](const QString &database) {
+            QFile job(path(QStringLiteral("line.ini")));
+            job.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            job.write(QStringLiteral("[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=/dev/null\n"
+                                     "[serial]\ncounter=jobs\nat=1FFC\n[line]\ndatabase=%1\nstation=jobbed\n")
+                          .arg(database)
+                          .toUtf8());
+            return job.fileName();
+        };
+        const CliRun run = cli({QStringLiteral("--job"), jobFile(m_server->conninfo(QStringLiteral("station1"))),
+                                QStringLiteral("--sim-boards"), QStringLiteral("2"), QStringLiteral("-q")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*), string_agg(serial, ',' ORDER BY serial) FROM kelvra.records "
+                                       "WHERE station = 'jobbed' AND counter = 'jobs'")),
+                 QStringLiteral("2|40,41"));
+
+        const CliRun refused = cli({QStringLiteral("--job"),
+                                    jobFile(m_server->conninfo(QStringLiteral("station1")) + QStringLiteral(" password=x")),
+                                    QStringLiteral("--sim-boards"), QStringLiteral("2")});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains(QStringLiteral("[line] database: holds a password")), qPrintable(refused.err));
+        QCOMPARE(scalar(QStringLiteral("SELECT next FROM kelvra.counters WHERE name = 'jobs'")), QStringLiteral("42"));
+    }
+
     // A spool sent again, as after a crash between the send and the spool's
     // emptying, adds no record twice, and half a line that a crash left at
     // its end is dropped; the record's lot goes to its column, an empty
