@@ -145,7 +145,7 @@ JobCheck ProductionRunner::prepare()
     if (m_job.serial.enabled()) {
         d->ledger = serialLedgerOf(m_job, d->line);
         try {
-            d->ledger->check();
+            check.nextSerial = d->ledger->check();
         } catch (const JobError &error) {
             return check.refuse(error.exitCode, error.message);
         }
