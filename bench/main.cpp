@@ -3,6 +3,7 @@
 
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
+#include "bench/linebench.h"
 #include "link/seriallink.h"
 #include "platform/optionwords.h"
 #include "platform/qteventloop.h"
@@ -41,7 +42,12 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Only the runs on several boards at once."));
     const QCommandLineOption waitingOnly(QStringLiteral("waiting-only"),
                                          QStringLiteral("Only the station's loop waiting on 8 ports."));
-    const QList<QCommandLineOption> options = {quick, boardsOnly, waitingOnly, json};
+    const QCommandLineOption line(QStringLiteral("line"),
+                                  QStringLiteral("Only the line's benchmark, against the line's server CONNINFO (a "
+                                                 "role that may set up the schema and make counters): a take and a "
+                                                 "record per board, and 20 stations at once."),
+                                  QStringLiteral("CONNINFO"));
+    const QList<QCommandLineOption> options = {quick, boardsOnly, waitingOnly, line, json};
     parser.addOptions(options);
     // A usage error is exit 2, as in the other programs (Qt's process() would end with 1).
     const QStringList arguments = QCoreApplication::arguments();
@@ -64,6 +70,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    if (parser.isSet(line)) {
+        const QList<LineBenchRow> lineRows = runLineBenchmark(parser.value(line), 20);
+        QTextStream(stdout) << lineTable(lineRows);
+        return std::all_of(lineRows.begin(), lineRows.end(), [](const LineBenchRow &row) { return row.succeeded; }) ? 0 : 1;
+    }
     QList<BenchRow> rows;
     if (!parser.isSet(boardsOnly) && !parser.isSet(waitingOnly)) {
         rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});
