@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
         "115200 baud, program and read of 8 KB through ser2net (raw, RFC 2217, and raw with its "
         "character delay), then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
         "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once, then the station's loop "
-        "waiting on 8 ports."));
+        "waiting on 8 ports. With --line, only the line's benchmark against its server."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays version information."));
     parser.addOption(version);
