@@ -36,10 +36,20 @@ bool LineSpool::open(QString &error)
         error = QStringLiteral("Cannot make the folder of the line's spool %1").arg(shownName());
         return false;
     }
+    const bool existed = QFileInfo::exists(m_path);
     m_fd = ::open(FileName::toBytes(m_path).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         error = QStringLiteral("Cannot open the line's spool %1: %2").arg(shownName(), systemError());
         return false;
+    }
+    // A new file's name is on disk once its folder is synced: a record synced
+    // into a file that a power cut then loses the name of would be lost too.
+    if (!existed) {
+        const int folder = ::open(FileName::toBytes(QFileInfo(m_path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     }
     // Half a line that a crash left at the end would spoil the next line.
     const Hold hold(*this);
