@@ -429,6 +429,7 @@ private Q_SLOTS:
         // The next board waits: no number, no byte, no result while the server is away.
         QVERIFY(nextBoard(2));
         QVERIFY(!station.waitFor(QStringLiteral("#3"), 1, 6));
+        QCOMPARE(station.count(QStringLiteral("Programming Flash")), 2);
         QCOMPARE(fileLines(log, true).size(), 2);
 
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
