@@ -539,6 +539,9 @@ private Q_SLOTS:
                  QStringLiteral("t"));
         for (qsizetype each = 1; each < counted.size(); ++each)
             QVERIFY2(counted.at(each) >= counted.at(each - 1), "the counter never goes back");
+        // What the killed runs kept went with the next run: no spool holds a record.
+        for (const auto &station : stations)
+            QCOMPARE(fileLines(path(QStringLiteral("state/kelvra/line/%1.spool").arg(station->name))).size(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) = max(number) AND max(number) < (SELECT next FROM "
                                        "kelvra.counters WHERE name = 'three') FROM kelvra.taken WHERE counter = 'three'")),
                  QStringLiteral("t"));
