@@ -3,6 +3,7 @@
 
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
+#include "bench/linebench.h"
 #include "protocol/seriallink.h"
 #include "base/optionwords.h"
 #include "runtime/qteventloop.h"
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
         "115200 baud, program and read of 8 KB through ser2net (raw, RFC 2217, and raw with its "
         "character delay), then the 8 KB transfers in bursts and the 8 KB cases unpaced, then "
         "program + verify of 8 KB on 1, 2, 4 and 8 paced parts at once, then the station's loop "
-        "waiting on 8 ports."));
+        "waiting on 8 ports. With --line, only the line's benchmark against its server."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays version information."));
     parser.addOption(version);
@@ -41,7 +42,12 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Only the runs on several boards at once."));
     const QCommandLineOption waitingOnly(QStringLiteral("waiting-only"),
                                          QStringLiteral("Only the station's loop waiting on 8 ports."));
-    const QList<QCommandLineOption> options = {quick, boardsOnly, waitingOnly, json};
+    const QCommandLineOption line(QStringLiteral("line"),
+                                  QStringLiteral("Only the line's benchmark, against the line's server CONNINFO (a "
+                                                 "role that may set up the schema and make counters): a take and a "
+                                                 "record per board, and 20 stations at once."),
+                                  QStringLiteral("CONNINFO"));
+    const QList<QCommandLineOption> options = {quick, boardsOnly, waitingOnly, line, json};
     parser.addOptions(options);
     // A usage error is exit 2, as in the other programs (Qt's process() would end with 1).
     const QStringList arguments = QCoreApplication::arguments();
@@ -64,6 +70,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    if (parser.isSet(line)) {
+        const QList<LineBenchRow> lineRows = runLineBenchmark(parser.value(line), 20);
+        QTextStream(stdout) << lineTable(lineRows);
+        return std::all_of(lineRows.begin(), lineRows.end(), [](const LineBenchRow &row) { return row.succeeded; }) ? 0 : 1;
+    }
     QList<BenchRow> rows;
     if (!parser.isSet(boardsOnly) && !parser.isSet(waitingOnly)) {
         rows = runBenchmark(parser.isSet(quick) ? QList<int>{8} : QList<int>{8, 64});

@@ -56,6 +56,11 @@ QStringList jobOptions(const JobFile &job, const QString &command, const QComman
     }
     if (!job.log.isEmpty())
         add(QStringLiteral("log"), job.log);
+    if (const auto &onLine = job.line) {
+        add(QStringLiteral("line"), onLine->database);
+        if (!onLine->station.isEmpty())
+            add(QStringLiteral("station"), onLine->station);
+    }
     // What only program does, a verify of the same job leaves out.
     if (command != programCommand)
         return options;
@@ -64,7 +69,10 @@ QStringList jobOptions(const JobFile &job, const QString &command, const QComman
     if (job.skipBlank)
         add(QStringLiteral("skip-blank"));
     if (const auto &serial = job.serial) {
-        add(QStringLiteral("serial-file"), serial->file);
+        if (serial->counter.isEmpty())
+            add(QStringLiteral("serial-file"), serial->file);
+        else
+            add(QStringLiteral("serial-counter"), serial->counter);
         add(QStringLiteral("serial-at"), serial->at);
         if (!serial->bytes.isEmpty())
             add(QStringLiteral("serial-bytes"), serial->bytes);

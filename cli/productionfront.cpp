@@ -295,6 +295,9 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
                      [&](int board, const QString &direction, const QString &text) {
                          say(board, direction + QLatin1Char(' ') + escapedDeviceText(text));
                      });
+    // The line's server away and back is the station's, said once even with -q.
+    QObject::connect(&runner, &ProductionRunner::lineNotice, &runner,
+                     [&](const QString &text) { feedback.note(text); });
     QObject::connect(&session.interruption(), &Interruption::caught, &runner, [&] { runner.requestStop(); });
 
     QEventLoop loop;

@@ -1,13 +1,13 @@
 #include "production/fixturefolder.h"
 
 #include "base/filename.h"
+#include "production/linestatefolder.h"
 #include "production/productionjob.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QUrl>
 
 namespace {
 
@@ -65,9 +65,5 @@ QString fixtureFolderOf(const SerialSettings &serial)
         return serial.file + QStringLiteral(".fixtures");
     // A line's counter has no file on this machine: its fixtures are kept in
     // the user's state folder, by the counter's name.
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty())
-        state = QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(state).filePath(QStringLiteral("kelvra/line/%1.fixtures")
-                                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(serial.counter))));
+    return QDir(lineStateFolder()).filePath(QStringLiteral("%1.fixtures").arg(lineStateName(serial.counter)));
 }

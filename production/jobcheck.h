@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the check of a job before its start found: ok (0) or the exit status
 // and reason to refuse the job with, and notices to show once before the
 // first board.
@@ -13,6 +15,7 @@ struct JobCheck
     int status = 0;
     QString error;
     QStringList notices;
+    std::optional<quint64> nextSerial; // with serial numbers: the number the next board takes, as it was
 
     // Refuses the job: sets the status and reason, and returns itself.
     JobCheck &refuse(int exitStatus, const QString &reason);

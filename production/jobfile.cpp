@@ -10,6 +10,7 @@
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
+#include "production/lineconnection.h"
 #include "production/serialformat.h"
 #include "production/shareddevice.h"
 
@@ -24,13 +25,15 @@ namespace {
 
 const QString jobGroup = QStringLiteral("job");
 const QString serialGroup = QStringLiteral("serial");
+const QString lineGroup = QStringLiteral("line");
 const QStringList jobKeys = {
     QStringLiteral("name"), QStringLiteral("image"), QStringLiteral("part"),
     QStringLiteral("osc"), QStringLiteral("baud"), QStringLiteral("ports"),
     QStringLiteral("operation"), QStringLiteral("erase"), QStringLiteral("skip-blank"),
     QStringLiteral("log")};
-const QStringList serialKeys = {QStringLiteral("file"), QStringLiteral("at"), QStringLiteral("bytes"),
-                                QStringLiteral("format"), QStringLiteral("reuse-failed")};
+const QStringList serialKeys = {QStringLiteral("file"), QStringLiteral("counter"), QStringLiteral("at"),
+                                QStringLiteral("bytes"), QStringLiteral("format"), QStringLiteral("reuse-failed")};
+const QStringList lineKeys = {QStringLiteral("database"), QStringLiteral("station")};
 const QStringList operations = {QStringLiteral("program"), QStringLiteral("verify")};
 const QStringList serialFormats = {QStringLiteral("be"), QStringLiteral("le"), QStringLiteral("ascii"),
                                    QStringLiteral("bcd")};
@@ -137,13 +140,17 @@ void refuseUnknownKeys(const QSettings &settings)
             continue;
         if (group == serialGroup && serialKeys.contains(name))
             continue;
-        if (group == jobGroup || group == serialGroup)
+        if (group == lineGroup && lineKeys.contains(name))
+            continue;
+        if (group == jobGroup || group == serialGroup || group == lineGroup)
             throw Refusal{JobExit::usage, QStringLiteral("[%1] %2").arg(group, name),
                           QStringLiteral("not a key of a job file; [%1] takes %2")
-                              .arg(group, (group == jobGroup ? jobKeys : serialKeys)
+                              .arg(group, (group == jobGroup      ? jobKeys
+                                           : group == serialGroup ? serialKeys
+                                                                  : lineKeys)
                                               .join(QStringLiteral(", ")))};
         throw Refusal{JobExit::usage, group.isEmpty() ? name : QStringLiteral("[%1]").arg(group),
-                      QStringLiteral("outside the groups of a job file, [job] and [serial]")};
+                      QStringLiteral("outside the groups of a job file, [job], [serial] and [line]")};
     }
 }
 
@@ -243,7 +250,18 @@ JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, cons
     if (job.operation != operations.first())
         keys.refuse(QStringLiteral("file"), QStringLiteral("only a program job writes serial numbers"));
     JobFile::Serial serial;
-    serial.file = keys.path(keys.required(QStringLiteral("file")));
+    const QString fileKey = QStringLiteral("file");
+    const QString counterKey = QStringLiteral("counter");
+    if (keys.has(fileKey) && keys.has(counterKey))
+        keys.refuse(counterKey, QStringLiteral("a job takes its numbers from a file or from the line's counter, "
+                                               "not both"));
+    if (keys.has(counterKey)) {
+        serial.counter = keys.required(counterKey);
+        if (!job.line)
+            keys.refuse(counterKey, QStringLiteral("a line's counter needs the [line] group"));
+    } else {
+        serial.file = keys.path(keys.required(fileKey));
+    }
 
     static const QRegularExpression hexAddress(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
     serial.at = keys.required(QStringLiteral("at"));
@@ -270,6 +288,19 @@ JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, cons
     return serial;
 }
 
+JobFile::Line readLineGroup(const GroupReader &keys)
+{
+    JobFile::Line line;
+    const QString databaseKey = QStringLiteral("database");
+    line.database = keys.required(databaseKey);
+    if (const QString problem = lineConninfoProblem(line.database); !problem.isEmpty())
+        keys.refuse(databaseKey, problem);
+    const QString stationKey = QStringLiteral("station");
+    if (keys.has(stationKey))
+        line.station = keys.required(stationKey);
+    return line;
+}
+
 JobFile readKeys(const IniTexts &texts, const QByteArray &content, const QString &fileName,
                  const PartsTable &parts)
 {
@@ -288,6 +319,8 @@ JobFile readKeys(const IniTexts &texts, const QByteArray &content, const QString
     readImage(keys, job);
     const ChipRecord part = readPart(keys, parts, job);
     readLine(keys, part, job);
+    if (settings.childGroups().contains(lineGroup))
+        job.line = readLineGroup(GroupReader(texts, lineGroup, info.absoluteDir()));
     if (settings.childGroups().contains(serialGroup))
         job.serial = readSerial(GroupReader(texts, serialGroup, info.absoluteDir()), part, job);
     return job;

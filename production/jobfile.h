@@ -17,8 +17,11 @@ class PartsTable;
 //   ports=/dev/ttyUSB0, /dev/ttyUSB1
 //   ...
 //   [serial]
-//   file=serial.txt
+//   file=serial.txt          (or, on a line: counter=main)
 //   at=3FF0
+//   [line]
+//   database=host=line4.example dbname=kelvra user=station7
+//   station=station7
 //
 // Each key carries the value of kelvra-cli's option of the same name, as that
 // option takes it; the file names (image, log, serial file) are taken from
@@ -30,10 +33,18 @@ struct JobFile
     // The most boards a job runs: the station's grid holds 16 tiles.
     static constexpr int maxPorts = 16;
 
+    // The optional [line] group: the line of stations the job belongs to.
+    struct Line
+    {
+        QString database;    // --line's connection string; never with a password
+        QString station;     // empty: the host name
+    };
+
     // The optional [serial] group: one serial number per board, for program.
     struct Serial
     {
         QString file;        // the counter file, its folder resolved
+        QString counter;     // or the line's counter; one of the two
         QString at;          // the hex address of the number's first byte
         QString bytes;       // empty: the default
         QString format;      // empty: the default
@@ -52,6 +63,7 @@ struct JobFile
     bool skipBlank = false;  // program: leave out the records that are all FFh
     QString log;             // the production log, its folder resolved; empty for none
     std::optional<Serial> serial;
+    std::optional<Line> line;
 };
 
 // A job file read whole, or refused whole: the status to end with (2 for a

@@ -40,6 +40,8 @@ struct JobRecord
     qint64 durationMs = 0;
     bool boardReached = false;       // the job got as far as opening the port
     QString stepAtStop;              // the status when a stop was asked; not logged
+    QString lot;                     // the job's lot; empty for none
+    QString operatorName;            // who ran the station; empty when not known
 
 private:
     QElapsedTimer m_clock;           // the duration, whatever the wall clock does meanwhile

@@ -45,14 +45,14 @@ QString errorField(const PGresult *result, int field)
 
 } // namespace
 
-QString lineConninfoRefusal(const QString &conninfo)
+QString lineConninfoProblem(const QString &conninfo)
 {
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!options) {
         const QString reason = error ? oneLine(error) : QStringLiteral("out of memory");
         PQfreemem(error);
-        return QStringLiteral("--line is not a connection string or URI: %1").arg(reason);
+        return QStringLiteral("is not a connection string or URI: %1").arg(reason);
     }
     bool password = false;
     for (const PQconninfoOption *option = options; option->keyword; ++option) {
@@ -62,9 +62,15 @@ QString lineConninfoRefusal(const QString &conninfo)
     PQconninfoFree(options);
     if (!password)
         return {};
-    return QStringLiteral("--line holds a password, which any user of this machine could read; give it in "
+    return QStringLiteral("holds a password, which any user of this machine could read; give it in "
                           "~/.pgpass (or the file PGPASSFILE names), or in a service file (service=NAME), "
-                          "instead.");
+                          "instead");
+}
+
+QString lineConninfoRefusal(const QString &conninfo)
+{
+    const QString problem = lineConninfoProblem(conninfo);
+    return problem.isEmpty() ? problem : QStringLiteral("--line %1.").arg(problem);
 }
 
 LineConnection::LineConnection(QString conninfo) : m_conninfo(std::move(conninfo)) {}
@@ -108,7 +114,7 @@ void LineConnection::ensureOpen()
                                             : QStringLiteral("out of memory");
         PQfinish(m_connection);
         m_connection = nullptr;
-        throw JobError(JobExit::failed, QStringLiteral("Cannot reach the line's server %1: %2").arg(m_server, reason));
+        throw LineUnreachable(QStringLiteral("Cannot reach the line's server %1: %2").arg(m_server, reason));
     }
     // The server's notices ("already exists, skipping") are no concern of the station's operator.
     PQsetNoticeProcessor(m_connection, [](void *, const char *) {}, nullptr);
@@ -198,5 +204,5 @@ void LineConnection::drop(const QString &reason)
 {
     PQfinish(m_connection);
     m_connection = nullptr;
-    throw JobError(JobExit::failed, QStringLiteral("The line's server %1 failed: %2").arg(m_server, reason));
+    throw LineUnreachable(QStringLiteral("The line's server %1 failed: %2").arg(m_server, reason));
 }

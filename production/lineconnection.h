@@ -32,9 +32,22 @@ public:
     QString detail;
 };
 
-// The libpq connection string or URI of a line, refused when it holds a
-// password: a password belongs in ~/.pgpass, PGPASSFILE or a service file,
-// not on a command line that `ps` shows. Empty when it is fine, else why not.
+// A server that cannot be reached, or that went away or stopped answering
+// during a statement: "Cannot reach the line's server HOST: REASON", "The
+// line's server HOST failed: REASON". What it did with the statement is not
+// known.
+class LineUnreachable : public JobError
+{
+public:
+    explicit LineUnreachable(const QString &message) : JobError(JobExit::failed, message) {}
+};
+
+// What is wrong with the libpq connection string or URI of a line, said of
+// it without its name ("holds a password, ..."): a password belongs in
+// ~/.pgpass, PGPASSFILE or a service file, not on a command line that `ps`
+// shows or in a job file others read. Empty when it is fine.
+QString lineConninfoProblem(const QString &conninfo);
+// The same of --line, as a sentence: "--line holds a password, ...".
 QString lineConninfoRefusal(const QString &conninfo);
 
 // One connection to the line's server, shared by every board's thread: a
@@ -52,11 +65,10 @@ public:
     LineConnection(const LineConnection &) = delete;
     LineConnection &operator=(const LineConnection &) = delete;
 
-    // Connects now; throws JobError (1): "Cannot reach the line's server
-    // HOST: REASON".
+    // Connects now; throws LineUnreachable.
     void open();
     // Runs one statement with $1.. parameters and returns its rows; throws
-    // LineRefusal for what the server refused, JobError (1) for a server
+    // LineRefusal for what the server refused, LineUnreachable for a server
     // that cannot be reached or does not answer.
     QList<LineRow> query(const QString &sql, const QList<LineValue> &parameters = {});
     // Runs several statements without parameters, such as a transaction.

@@ -2,6 +2,7 @@
 
 #include "production/jobexit.h"
 #include "production/lineconnection.h"
+#include "production/lineoutage.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,9 +14,10 @@ constexpr quint64 largestOnServer = quint64(std::numeric_limits<qint64>::max());
 
 } // namespace
 
-LineLedger::LineLedger(const SerialSettings &settings, std::shared_ptr<LineConnection> connection, QString station)
+LineLedger::LineLedger(const SerialSettings &settings, std::shared_ptr<LineConnection> connection, QString station,
+                       LineOutage *outage)
     : SerialLedger(settings.reuseFailed), m_settings(settings), m_connection(std::move(connection)),
-      m_station(std::move(station))
+      m_station(std::move(station)), m_outage(outage)
 {
 }
 
@@ -26,7 +28,8 @@ quint64 LineLedger::check()
 
 quint64 LineLedger::take()
 {
-    return call(QStringLiteral("SELECT kelvra.take_serial($1, $2, $3)"), {m_station});
+    const auto attempt = [this] { return call(QStringLiteral("SELECT kelvra.take_serial($1, $2, $3)"), {m_station}); };
+    return m_outage ? m_outage->retried(attempt) : attempt();
 }
 
 void LineLedger::giveBack(quint64 number)

@@ -47,6 +47,8 @@ struct LineSettings
 struct ProductionJob
 {
     QString name;                      // what the job is called, as a station shows it; may be empty
+    QString lot;                       // the lot its boards belong to; may be empty
+    QString operatorName;              // who runs the station; may be empty
     JobOperation operation = JobOperation::Program;
 
     // The image of program and verify, loaded once before the start (see

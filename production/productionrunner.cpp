@@ -72,6 +72,9 @@ struct ProductionRunner::Private
     // Writes a line of the loop's start or end to the log; false with the
     // reason said in endReason when it cannot.
     bool logLoopEvent(const QString &event, const QString &reason = {});
+    // Records the line's server did not get by the end wait in the spool for
+    // the next run: said, and the run does not end as a success.
+    void noteRecordsKept();
 
     ProductionRunner &q;
     const ProductionJob &job;
@@ -130,10 +133,19 @@ JobCheck ProductionRunner::prepare()
     } catch (const JobError &error) {
         return check.refuse(error.exitCode, error.message);
     }
+    if (d->line.records) {
+        if (d->line.sentAtOpen > 0)
+            check.notices.append(QStringLiteral("%1 records kept in %2 went to the line's server.")
+                                     .arg(d->line.sentAtOpen)
+                                     .arg(d->line.records->spoolName()));
+        if (m_job.repeat)
+            d->line.waitWhileAway([this](const QString &text) { Q_EMIT lineNotice(text); },
+                                  [this] { return d->ending(); });
+    }
     if (m_job.serial.enabled()) {
         d->ledger = serialLedgerOf(m_job, d->line);
         try {
-            d->ledger->check();
+            check.nextSerial = d->ledger->check();
         } catch (const JobError &error) {
             return check.refuse(error.exitCode, error.message);
         }
@@ -168,6 +180,7 @@ void ProductionRunner::start()
     d->clock.start();
     // Delivered in this object's thread, the front end's.
     connect(&d->threads, &BoardThreads::finished, this, [this] {
+        d->noteRecordsKept();
         if (m_job.repeat)
             d->logLoopEvent(QStringLiteral("stop"), endReason());
         Q_EMIT finished();
@@ -233,6 +246,21 @@ bool ProductionRunner::Private::logLoopEvent(const QString &event, const QString
     if (endReason.isEmpty())
         endReason = QStringLiteral("Cannot write to the production log %1: %2").arg(log->shownName(), failure);
     return false;
+}
+
+void ProductionRunner::Private::noteRecordsKept()
+{
+    const int kept = line.records ? line.records->waiting() : 0;
+    if (kept == 0)
+        return;
+    {
+        const std::lock_guard lock(mutex);
+        worstStatus = std::max(worstStatus, int(JobExit::fileError));
+    }
+    Q_EMIT q.lineNotice(QStringLiteral("%1 board records wait in %2 for the line's server: they go to it when "
+                                       "this station next runs on the line.")
+                            .arg(kept)
+                            .arg(line.records->spoolName()));
 }
 
 void ProductionRunner::Private::runBoard(int board)

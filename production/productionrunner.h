@@ -111,6 +111,9 @@ Q_SIGNALS:
     void boardTraffic(int board, const QString &direction, const QString &text);
     // After every result.
     void talliesChanged(const StationTallies &tallies);
+    // The station's line: its server went away or came back in the loop, or
+    // records wait in the spool at the end. Said once for the station.
+    void lineNotice(const QString &text);
     // The last board's thread has ended.
     void finished();
 

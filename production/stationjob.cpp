@@ -10,6 +10,8 @@
 #include "production/jobimage.h"
 #include "production/serialformat.h"
 
+#include <QSysInfo>
+
 namespace {
 
 // The load's last status (its failure text) and its notices.
@@ -49,8 +51,13 @@ StationJob stationJob(const JobFile &file, const PartsTable &parts)
     job.erase = file.erase;
     job.skipBlank = file.skipBlank;
     job.logFile = file.log;
+    if (const auto &line = file.line) {
+        job.line.conninfo = line->database;
+        job.line.station = line->station.isEmpty() ? QSysInfo::machineHostName() : line->station;
+    }
     if (const auto &serial = file.serial) {
         job.serial.file = serial->file;
+        job.serial.counter = serial->counter;
         job.serial.at = serial->at.toInt(nullptr, 16);
         // Without the keys, the job's own defaults.
         if (!serial->bytes.isEmpty())

@@ -62,6 +62,7 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     : QFrame(parent), m_name(headLabel(QStringLiteral("lblJobName"), 32, true, this)),
       m_image(headLabel(QStringLiteral("lblImage"), 20, false, this)),
       m_line(headLabel(QStringLiteral("lblLine"), 20, false, this)),
+      m_counter(headLabel(QStringLiteral("lblCounter"), 20, false, this)),
       m_changed(headLabel(QStringLiteral("lblImageChanged"), 20, true, this)),
       m_reload(new QPushButton(QStringLiteral("&Reload image"), this))
 {
@@ -83,7 +84,8 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_name, 0, 0);
     layout->addWidget(m_line, 0, 1, Qt::AlignRight);
-    layout->addWidget(m_image, 1, 0, 1, 2);
+    layout->addWidget(m_image, 1, 0);
+    layout->addWidget(m_counter, 1, 1, Qt::AlignRight);
     layout->addWidget(m_changed, 2, 0);
     layout->addWidget(m_reload, 2, 1, Qt::AlignRight);
     layout->setColumnStretch(0, 1);
@@ -94,6 +96,13 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &StationHead::checkImageFile);
     connect(m_reload, &QPushButton::clicked, this, &StationHead::reloadRequested);
     showImage(job);
+    showCounter({});
+}
+
+void StationHead::showCounter(const QString &text)
+{
+    m_counter->setText(text);
+    m_counter->setVisible(!text.isEmpty());
 }
 
 void StationHead::showImage(const ProductionJob &job)

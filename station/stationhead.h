@@ -22,6 +22,8 @@ public:
 
     // The image the station uses now, after a load or a reload.
     void showImage(const ProductionJob &job);
+    // The line's serial counter as the station last saw it; empty: none is shown.
+    void showCounter(const QString &text);
     // Reloading is for a station that is not running.
     void setReloadEnabled(bool enabled);
     bool imageChanged() const;
@@ -38,6 +40,7 @@ private:
     QLabel *m_name;
     QLabel *m_image;
     QLabel *m_line;
+    QLabel *m_counter;
     QLabel *m_changed;
     QPushButton *m_reload;
 };

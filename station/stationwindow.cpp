@@ -263,6 +263,8 @@ void StationWindow::start()
     }
     for (const QString &notice : check.notices)
         addLogLine(QString(), notice);
+    if (onLineCounter() && check.nextSerial)
+        m_head->showCounter(QStringLiteral("Counter '%1' of the line: next %2").arg(m_job.serial.counter).arg(*check.nextSerial));
     m_runner = runner.release();
     connectRunner();
     showNotice({});
@@ -297,11 +299,28 @@ void StationWindow::connectRunner()
         addLogLine(m_tiles.at(board)->portName(), QStringLiteral("Stopping: ") + what);
     });
     connect(m_runner, &ProductionRunner::talliesChanged, this, &StationWindow::showTallies);
+    connect(m_runner, &ProductionRunner::lineNotice, this, [this](const QString &text) {
+        showNotice(text);
+        addLogLine(QString(), text);
+    });
     connect(m_runner, &ProductionRunner::finished, this, &StationWindow::runnerFinished);
+}
+
+void StationWindow::showCounterTaken(const BoardReport &report)
+{
+    // Other stations take numbers of the counter too: what this one knows is the last it took.
+    if (onLineCounter() && !report.serial.isEmpty())
+        m_head->showCounter(QStringLiteral("Counter '%1' of the line: %2 taken last here").arg(m_job.serial.counter, report.serial));
+}
+
+bool StationWindow::onLineCounter() const
+{
+    return !m_job.serial.counter.isEmpty();
 }
 
 void StationWindow::boardPassed(int board, const BoardReport &report)
 {
+    showCounterTaken(report);
     StationTile *tile = m_tiles.at(board);
     tile->showPassed(report);
     m_rate.passed(runningSeconds());
@@ -314,6 +333,7 @@ void StationWindow::boardPassed(int board, const BoardReport &report)
 
 void StationWindow::boardFailed(int board, const BoardReport &report)
 {
+    showCounterTaken(report);
     StationTile *tile = m_tiles.at(board);
     tile->showFailed(report);
     addLogLine(tile->portName(), QStringLiteral("FAIL  board %1  %2").arg(report.number).arg(report.reason));

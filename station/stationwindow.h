@@ -69,6 +69,10 @@ private:
     // The board on the fixture is to be run again, whatever it has done.
     void runAgain(int board);
     void connectRunner();
+    // The job's serial numbers come from its line's counter.
+    bool onLineCounter() const;
+    // The head's counter after a board that took a number.
+    void showCounterTaken(const BoardReport &report);
     void boardPassed(int board, const BoardReport &report);
     void boardFailed(int board, const BoardReport &report);
     void showTallies(const StationTallies &now);

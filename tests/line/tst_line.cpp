@@ -1,10 +1,15 @@
 #include "production/joberror.h"
 #include "production/lineconnection.h"
+#include "production/jobrecord.h"
 #include "production/lineledger.h"
+#include "production/linerecords.h"
+#include "production/linespool.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/postgresserver.h"
+#include "sim/simprocess.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -51,6 +57,72 @@ private:
     int m_port = 0;
 };
 
+// A running program's output, gathered as it comes.
+class RunningCli
+{
+public:
+    RunningCli(const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(builtProgram(QStringLiteral("kelvra-cli")), arguments);
+    }
+    ~RunningCli()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10'000);
+        }
+    }
+
+    // Waits until stdout or stderr holds `text` `times` times; false after `seconds`.
+    bool waitFor(const QString &text, int times = 1, int seconds = 30)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (count(text) < times) {
+            if (waited.elapsed() > seconds * 1000 || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(100);
+            gather();
+        }
+        return true;
+    }
+    // Ends the program as Ctrl-C does; its exit status.
+    int interrupt()
+    {
+        ::kill(pid_t(m_process.processId()), SIGINT);
+        m_process.waitForFinished(60'000);
+        gather();
+        return m_process.exitCode();
+    }
+    int count(const QString &text) const { return int(m_out.count(text) + m_err.count(text)); }
+    QString said() const { return m_out + m_err; }
+
+private:
+    void gather()
+    {
+        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+    }
+
+    QProcess m_process;
+    QString m_out;
+    QString m_err;
+};
+
+// The lines of a file; with `boardsOnly`, those of boards, not of the loop's start and stop.
+QList<QByteArray> fileLines(const QString &name, bool boardsOnly = false)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeLast(); // what follows the last line end
+    if (boardsOnly)
+        lines.removeIf([](const QByteArray &line) { return line.contains("\"event\":"); });
+    return lines;
+}
+
 } // namespace
 
 // The line of stations against a real PostgreSQL server of the test's own:
@@ -64,10 +136,15 @@ class TestLine : public QObject
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    CliRun cli(const QStringList &arguments) const
+    // The stations' spools and fixtures are kept in the test's folder.
+    QProcessEnvironment environment() const
     {
-        return runCli(arguments, isolatedEnvironment(path(QStringLiteral("config"))));
+        QProcessEnvironment environment = isolatedEnvironment(path(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+        return environment;
     }
+
+    CliRun cli(const QStringList &arguments) const { return runCli(arguments, environment()); }
 
     CliRun line(const QStringList &arguments) const
     {
@@ -156,7 +233,7 @@ private Q_SLOTS:
             QList<std::shared_ptr<QProcess>> processes;
             for (int station = 0; station < stations; ++station) {
                 auto process = std::make_shared<QProcess>();
-                process->setProcessEnvironment(isolatedEnvironment(path(QStringLiteral("config"))));
+                process->setProcessEnvironment(environment());
                 process->start(builtProgram(QStringLiteral("kelvra-cli")),
                                program(m_server->conninfo(QStringLiteral("station1")), QStringLiteral("shared"),
                                        boards, prefix + QString::number(station)));
@@ -300,6 +377,250 @@ private Q_SLOTS:
         QVERIFY2(failure.contains(QStringLiteral("did not answer within 8 s")), qPrintable(failure));
         // Whatever the stopped server did with that take, the next number is a new one.
         QVERIFY(ledger->take() >= 2);
+    }
+
+    // The server goes away during the loop: the board under way finishes and
+    // its record waits in the station's spool, no new board starts while the
+    // server is away, and once it is back the spool goes first and the loop
+    // goes on by itself; each is said once, and every board has its record
+    // on the line once.
+    void serverAwayDuringTheLoop()
+    {
+        QVERIFY(makeCounter(QStringLiteral("away"), 100));
+        // A paced part takes seconds for a kilobyte: the server goes while a board is under way.
+        QFile image(path(QStringLiteral("fw1k.hex")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        for (int address = 0; address < 0x400; address += 16) {
+            QByteArray record = QByteArray::number(0x10, 16) + QByteArray::number(address, 16).rightJustified(4, '0') + "00";
+            int sum = 0x10 + (address >> 8) + (address & 0xFF);
+            for (int each = 0; each < 16; ++each) {
+                const int byte = (address + each * 7) & 0xFF;
+                record += QByteArray::number(byte, 16).rightJustified(2, '0');
+                sum += byte;
+            }
+            image.write(':' + record.toUpper() + QByteArray::number((-sum) & 0xFF, 16).rightJustified(2, '0').toUpper() + '\n');
+        }
+        image.write(":00000001FF\n");
+        image.close();
+        BuiltSim part({QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--pace")});
+        const QString log = path(QStringLiteral("away.jsonl"));
+        const QString spool = path(QStringLiteral("state/kelvra/line/away.spool"));
+        RunningCli station({QStringLiteral("program"), image.fileName(), QStringLiteral("--part"), QStringLiteral("KX8-A"),
+                            QStringLiteral("--osc"), QStringLiteral("11.0592"), QStringLiteral("--port"), part.port(),
+                            QStringLiteral("--repeat"), QStringLiteral("--line"),
+                            m_server->conninfo(QStringLiteral("station1")), QStringLiteral("--station"),
+                            QStringLiteral("away"), QStringLiteral("--serial-counter"), QStringLiteral("away"),
+                            QStringLiteral("--serial-at"), QStringLiteral("03FC"), QStringLiteral("--log"), log},
+                           environment());
+        const QString away = QStringLiteral("no new board starts until the line's server is back");
+        const QString back = QStringLiteral("The line's server is back: 1 kept records sent to it");
+        // The board is taken off, the station sees the fixture empty, and the next one goes on.
+        const auto nextBoard = [&](int boardsBefore) {
+            return part.command("off") && station.waitFor(QStringLiteral("Waiting for a board."), boardsBefore + 1)
+                && part.command("on");
+        };
+        QVERIFY2(station.waitFor(QStringLiteral("PASS #1")), qPrintable(station.said()));
+        QVERIFY(nextBoard(1));
+        QVERIFY2(station.waitFor(QStringLiteral("Programming Flash"), 2), qPrintable(station.said()));
+        m_server->stop();
+
+        QVERIFY2(station.waitFor(QStringLiteral("PASS #2")) && station.waitFor(away), qPrintable(station.said()));
+        QVERIFY2(fileLines(spool).size() == 1, fileLines(spool).join('\n').constData());
+        // The next board waits: no number, no byte, no result while the server is away.
+        QVERIFY(nextBoard(2));
+        QVERIFY(!station.waitFor(QStringLiteral("#3"), 1, 6));
+        QCOMPARE(station.count(QStringLiteral("Programming Flash")), 2);
+        QCOMPARE(fileLines(log, true).size(), 2);
+
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        QVERIFY2(station.waitFor(QStringLiteral("PASS #3")), qPrintable(station.said()));
+        QVERIFY2(station.said().contains(back), qPrintable(station.said()));
+        station.interrupt();
+        QCOMPARE(station.count(away), 1);
+        QCOMPARE(station.count(QStringLiteral("The line's server is back")), 1);
+        QCOMPARE(fileLines(spool).size(), 0);
+
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*), count(DISTINCT record_key), string_agg(serial, ',' ORDER BY serial) "
+                                       "FROM kelvra.records WHERE station = 'away'")),
+                 QStringLiteral("3|3|100,101,102"));
+        const QList<QByteArray> logged = fileLines(log, true);
+        QCOMPARE(logged.size(), 3);
+        for (const QByteArray &line : logged)
+            QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM kelvra.records WHERE line = '%1'")
+                                .arg(QString::fromUtf8(line))),
+                     QStringLiteral("1"));
+    }
+
+    // Three stations loop on one counter while they are killed (kill -9) at
+    // random instants and started again, and the server restarts: no number
+    // is in two boards' flash, every board that passed has its record once,
+    // and the counter never goes back.
+    void threeStationsKilledAndAServerRestart()
+    {
+        QVERIFY(makeCounter(QStringLiteral("three"), 1));
+        struct Station
+        {
+            QString name;
+            std::unique_ptr<QProcess> process;
+            QString out; // every run's results
+        };
+        QList<std::shared_ptr<Station>> stations;
+        for (int each = 0; each < 3; ++each)
+            stations.append(std::make_shared<Station>(Station{QStringLiteral("three%1").arg(each), nullptr, {}}));
+        const auto gather = [](Station &station) {
+            if (station.process)
+                station.out += QString::fromLocal8Bit(station.process->readAllStandardOutput());
+        };
+        const auto start = [&](Station &station) {
+            gather(station);
+            station.process = std::make_unique<QProcess>();
+            station.process->setProcessEnvironment(environment());
+            station.process->setStandardErrorFile(QProcess::nullDevice());
+            station.process->start(builtProgram(QStringLiteral("kelvra-cli")),
+                                   program(m_server->conninfo(QStringLiteral("station1")), QStringLiteral("three"), 2,
+                                           station.name)
+                                       + QStringList{QStringLiteral("--repeat")});
+            return station.process->waitForStarted();
+        };
+        for (const auto &station : stations)
+            QVERIFY(start(*station));
+
+        QList<qint64> counted; // the counter's next number, as it was seen
+        QElapsedTimer clock;
+        clock.start();
+        bool restarted = false;
+        int kills = 0;
+        QRandomGenerator &random = *QRandomGenerator::global();
+        while (clock.elapsed() < 24'000) {
+            QThread::msleep(200 + random.bounded(600));
+            if (!restarted && clock.elapsed() > 9'000) {
+                m_server->stop();
+                QThread::msleep(3'000);
+                QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+                restarted = true;
+            }
+            const auto [status, next] = m_server->psql(QStringLiteral("SELECT next FROM kelvra.counters WHERE name = 'three'"));
+            if (status == 0)
+                counted.append(next.toLongLong());
+            Station &victim = *stations.at(int(random.bounded(3)));
+            if (random.bounded(3) == 0 && victim.process->state() == QProcess::Running) {
+                ::kill(pid_t(victim.process->processId()), SIGKILL);
+                victim.process->waitForFinished(10'000);
+                ++kills;
+            }
+            // A station that was killed, or that found the server away as it started, starts again.
+            for (const auto &station : stations) {
+                if (station->process->state() == QProcess::NotRunning)
+                    QVERIFY(start(*station));
+            }
+        }
+        for (const auto &station : stations) {
+            ::kill(pid_t(station->process->processId()), SIGINT);
+            QVERIFY(station->process->waitForFinished(60'000));
+            gather(*station);
+        }
+
+        QList<QString> passed;
+        for (const auto &station : stations) {
+            for (const QRegularExpressionMatch &match :
+                 QRegularExpression(QStringLiteral("PASS #\\d+ sim\\d+ serial (\\d+) ")).globalMatch(station->out))
+                passed.append(match.captured(1));
+        }
+        QVERIFY(kills >= 2);
+        QVERIFY2(passed.size() >= 20, qPrintable(QString::number(passed.size())));
+        QCOMPARE(QSet<QString>(passed.begin(), passed.end()).size(), passed.size());
+        for (const QString &serial : passed)
+            QVERIFY2(scalar(QStringLiteral("SELECT count(*) FROM kelvra.records WHERE counter = 'three' "
+                                           "AND exit_status = 0 AND serial = '%1'").arg(serial)) == QStringLiteral("1"),
+                     qPrintable(serial));
+        // No number went to two boards on the line, whatever the stations printed before they died.
+        QCOMPARE(scalar(QStringLiteral("SELECT count(serial) = count(DISTINCT serial) FROM kelvra.records "
+                                       "WHERE counter = 'three' AND exit_status = 0")),
+                 QStringLiteral("t"));
+        for (qsizetype each = 1; each < counted.size(); ++each)
+            QVERIFY2(counted.at(each) >= counted.at(each - 1), "the counter never goes back");
+        // What the killed runs kept went with the next run: no spool holds a record.
+        for (const auto &station : stations)
+            QCOMPARE(fileLines(path(QStringLiteral("state/kelvra/line/%1.spool").arg(station->name))).size(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) = max(number) AND max(number) < (SELECT next FROM "
+                                       "kelvra.counters WHERE name = 'three') FROM kelvra.taken WHERE counter = 'three'")),
+                 QStringLiteral("t"));
+    }
+
+    // A job file's [line] and its [serial] counter run the job on the line;
+    // a password in the job file is refused before any board.
+    void jobFileOnTheLine()
+    {
+        QVERIFY(makeCounter(QStringLiteral("jobs"), 40));
+        const auto jobFile = [&](const QString &database) {
+            QFile job(path(QStringLiteral("line.ini")));
+            job.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            job.write(QStringLiteral("[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=/dev/null\n"
+                                     "[serial]\ncounter=jobs\nat=1FFC\n[line]\ndatabase=%1\nstation=jobbed\n")
+                          .arg(database)
+                          .toUtf8());
+            return job.fileName();
+        };
+        const CliRun run = cli({QStringLiteral("--job"), jobFile(m_server->conninfo(QStringLiteral("station1"))),
+                                QStringLiteral("--sim-boards"), QStringLiteral("2"), QStringLiteral("-q")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*), string_agg(serial, ',' ORDER BY serial) FROM kelvra.records "
+                                       "WHERE station = 'jobbed' AND counter = 'jobs'")),
+                 QStringLiteral("2|40,41"));
+
+        const CliRun refused = cli({QStringLiteral("--job"),
+                                    jobFile(m_server->conninfo(QStringLiteral("station1")) + QStringLiteral(" password=x")),
+                                    QStringLiteral("--sim-boards"), QStringLiteral("2")});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains(QStringLiteral("[line] database: holds a password")), qPrintable(refused.err));
+        QCOMPARE(scalar(QStringLiteral("SELECT next FROM kelvra.counters WHERE name = 'jobs'")), QStringLiteral("42"));
+    }
+
+    // A spool sent again, as after a crash between the send and the spool's
+    // emptying, adds no record twice, and half a line that a crash left at
+    // its end is dropped; the record's lot goes to its column, an empty
+    // operator is null.
+    void spoolSentAgainAddsNoRecordTwice()
+    {
+        const QString spoolPath = path(QStringLiteral("again.spool"));
+        const auto connection = std::make_shared<LineConnection>(m_server->conninfo(QStringLiteral("station1")));
+        std::unique_ptr<LineRecords> records;
+        const auto reopen = [&] {
+            auto spool = std::make_unique<LineSpool>(spoolPath);
+            QString error;
+            const bool opened = spool->open(error);
+            records = std::make_unique<LineRecords>(connection, QStringLiteral("again"), QString(), std::move(spool));
+            return opened;
+        };
+        JobRecord record(QStringLiteral("program"));
+        record.port = QStringLiteral("sim");
+        record.lot = QStringLiteral("L2027-014");
+        record.result = QStringLiteral("Flash Verified OK.");
+        record.finish(0);
+
+        QVERIFY(reopen());
+        m_server->stop();
+        QString reason;
+        QVERIFY(!records->add(record, reason)); // no loop waits for the server: the job says so
+        QVERIFY2(reason.contains(QStringLiteral("(the record waits in %1)").arg(spoolPath)), qPrintable(reason));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        const QList<QByteArray> kept = fileLines(spoolPath);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(records->sendSpooled(), 1);
+        QCOMPARE(records->waiting(), 0);
+
+        QFile spool(spoolPath);
+        QVERIFY(spool.open(QIODevice::WriteOnly | QIODevice::Append));
+        spool.write(kept.first() + "\n{\"key\":\"0f3c");
+        spool.close();
+        QVERIFY(reopen());
+        QCOMPARE(records->waiting(), 1);
+        // The next board's record after the one sent again, whole.
+        QVERIFY2(records->add(record, reason), qPrintable(reason));
+        QCOMPARE(records->waiting(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*), min(lot), bool_and(operator IS NULL) FROM kelvra.records "
+                                       "WHERE station = 'again'")),
+                 QStringLiteral("2|L2027-014|t"));
     }
 
     // What a station refuses before its first board: no board is touched, no number taken.

@@ -8,6 +8,7 @@
 #include "tests/support/fifounblocker.h"
 
 #include <QDir>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -213,6 +214,19 @@ private Q_SLOTS:
                                       << "[serial] bytes: '0' is not a number of bytes";
         QTest::newRow("serial format") << jobWith("format", "format=hex") << 2
                                        << "[serial] format: 'hex' is none of be, le, ascii, bcd";
+        const QByteArray line = "[line]\ndatabase=host=line4.example dbname=kelvra user=station7\n";
+        QTest::newRow("line with a password")
+            << goodJob + "[line]\ndatabase=host=line4.example user=station7 password=x9\n" << 2
+            << "[line] database: holds a password, which any user of this machine could read; give it in ~/.pgpass";
+        QTest::newRow("line without a database") << goodJob + "[line]\nstation=station7\n" << 2
+                                                 << "[line] database: missing; a job needs it";
+        QTest::newRow("misspelt line key") << goodJob + line + "staton=station7\n" << 2
+                                           << "[line] staton: not a key of a job file; [line] takes database, station";
+        QTest::newRow("counter without a line") << jobWith("file", "counter=main") << 2
+                                                << "[serial] counter: a line's counter needs the [line] group";
+        QTest::newRow("counter and file") << goodJob + "counter=main\n" + line << 2
+                                          << "[serial] counter: a job takes its numbers from a file or from the "
+                                             "line's counter, not both";
         QTest::newRow("misspelt serial key") << jobWith("format", "formats=be") << 2
                                              << "[serial] formats: not a key of a job file; [serial] takes file,";
     }
@@ -270,6 +284,31 @@ private Q_SLOTS:
         QCOMPARE(job.serial.bytes, 2);
         QCOMPARE(job.serial.format, SerialFormat::Bcd);
         QCOMPARE(job.logFile, m_folder.filePath(QStringLiteral("logs/production.jsonl")));
+    }
+
+    // On a line, the job's numbers come from the line's counter, and its
+    // station is named as written, or by the host's name.
+    void fillsTheStationsJobOnALine_data()
+    {
+        QTest::addColumn<QByteArray>("station");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("station named") << QByteArray("station=station7\n") << QStringLiteral("station7");
+        QTest::newRow("the host's name") << QByteArray() << QSysInfo::machineHostName();
+    }
+    void fillsTheStationsJobOnALine()
+    {
+        QFETCH(QByteArray, station);
+        QFETCH(QString, named);
+        const QByteArray content = QByteArray(goodJob).replace("file=/var/lib/line/serial.txt", "counter=main")
+            + "[line]\ndatabase=service=line4\n" + station;
+        const JobFileReading reading = readJobFile(writeJob(content, QStringLiteral("line.ini")), m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        const StationJob loaded = stationJob(*reading.job, m_parts);
+        QVERIFY2(loaded.job, qPrintable(loaded.error));
+        QCOMPARE(loaded.job->line.conninfo, QStringLiteral("service=line4"));
+        QCOMPARE(loaded.job->line.station, named);
+        QCOMPARE(loaded.job->serial.counter, QStringLiteral("main"));
+        QVERIFY(loaded.job->serial.file.isEmpty());
     }
 
     void refusesAnImageThatDoesNotLoad()

@@ -90,6 +90,14 @@ public:
         return m_running;
     }
 
+    // Starts the server again after stop(), on its port.
+    bool start()
+    {
+        if (!m_running)
+            startServer();
+        return m_running;
+    }
+
     // Stops the server by its process id; a fast shutdown unless told otherwise.
     void stop(int signal = SIGINT)
     {
