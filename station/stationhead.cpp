@@ -13,14 +13,21 @@
 
 namespace {
 
+void setPixelSize(QWidget *widget, int pixels)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
 QLabel *headLabel(const QString &name, int pixels, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     QFont font = label->font();
-    font.setPixelSize(pixels);
     font.setBold(bold);
     label->setFont(font);
+    setPixelSize(label, pixels);
     return label;
 }
 
@@ -81,12 +88,9 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     m_reload->setFont(buttonFont);
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(m_name, 0, 0);
-    layout->addWidget(m_line, 0, 1, Qt::AlignRight);
-    layout->addWidget(m_image, 1, 0, 1, 2);
-    layout->addWidget(m_changed, 2, 0);
-    layout->addWidget(m_reload, 2, 1, Qt::AlignRight);
-    layout->setColumnStretch(0, 1);
+    layout->addWidget(m_changed, 2, 0, 1, 2);
+    layout->addWidget(m_reload, 2, 2, Qt::AlignRight);
+    setCompact(false);
 
     // Editors save by writing a new file in the image's place: the folder is
     // watched as well, so the new file is seen too.
@@ -112,6 +116,26 @@ void StationHead::showImage(const ProductionJob &job)
     m_watcher.addPath(job.imageFile);
     m_watcher.addPath(QFileInfo(job.imageFile).absolutePath());
     checkImageFile();
+}
+
+void StationHead::setCompact(bool compact)
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    for (QWidget *widget : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_image),
+                            static_cast<QWidget *>(m_line)})
+        grid->removeWidget(widget);
+    setPixelSize(m_name, compact ? 24 : 32);
+    for (QWidget *widget : {static_cast<QWidget *>(m_image), static_cast<QWidget *>(m_line),
+                            static_cast<QWidget *>(m_changed), static_cast<QWidget *>(m_reload)})
+        setPixelSize(widget, compact ? 16 : 20);
+    // Name, image and part on one row; or the name and the part, the image below.
+    grid->addWidget(m_name, 0, 0);
+    grid->addWidget(m_image, compact ? 0 : 1, compact ? 1 : 0, 1, compact ? 1 : 3);
+    grid->addWidget(m_line, 0, 2, Qt::AlignRight);
+    grid->setColumnStretch(0, compact ? 0 : 1);
+    grid->setColumnStretch(1, compact ? 1 : 0);
+    grid->setHorizontalSpacing(compact ? 24 : 6);
+    grid->setContentsMargins(compact ? QMargins(4, 0, 4, 0) : QMargins(9, 9, 9, 9));
 }
 
 void StationHead::setReloadEnabled(bool enabled)

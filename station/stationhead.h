@@ -22,6 +22,9 @@ public:
 
     // The image the station uses now, after a load or a reload.
     void showImage(const ProductionJob &job);
+    // A low screen's head: the job's name in smaller type, with the image and
+    // the part on its row, so that the tiles keep their height.
+    void setCompact(bool compact);
     // Reloading is for a station that is not running.
     void setReloadEnabled(bool enabled);
     bool imageChanged() const;

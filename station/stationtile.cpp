@@ -135,6 +135,11 @@ void StationTile::setTypeSize(int pixels)
     setHint(m_hint->text(), m_hint->font().bold());
 }
 
+void StationTile::setCompact(bool compact)
+{
+    layout()->setContentsMargins(compact ? QMargins(6, 1, 6, 1) : QMargins(8, 4, 8, 4));
+}
+
 int StationTile::widestLine() const
 {
     const QFontMetrics word(m_word->font());

@@ -32,6 +32,8 @@ public:
 
     // The height of the state's word in logical pixels; the rest follows it.
     void setTypeSize(int pixels);
+    // A low screen's tile: narrower margins.
+    void setCompact(bool compact);
     // The width the tile needs for its widest line in full at this type size:
     // the icon and the longest state word, or the counts beside the port's ellipsis.
     int widestLine() const;

@@ -30,6 +30,7 @@ namespace {
 constexpr int largestTypeSize = 96;
 constexpr int minimumTypeSize = 28;
 constexpr int tileSpacing = 8;
+constexpr int compactTileSpacing = 4;
 // A screen lower than this gets the compact foot: smaller counters, fewer log lines.
 constexpr int compactHeight = 1000;
 // What a maximized window's title bar takes of the screen's available height.
@@ -107,9 +108,17 @@ void StationWindow::fitToScreen()
     const QRect available = screen()->availableGeometry();
     const bool compact = available.height() < compactHeight;
     setFootSize(compact);
+    m_head->setCompact(compact);
+    const int margin = compact ? 4 : 11;
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    layout()->setSpacing(compact ? 4 : 6);
+    m_tileGrid->setSpacing(compact ? compactTileSpacing : tileSpacing);
+    for (StationTile *tile : std::as_const(m_tiles))
+        tile->setCompact(compact);
     const int columns = tileColumns(int(m_tiles.size()));
     const QMargins margins = layout()->contentsMargins();
-    const int tileWidth = (available.width() - margins.left() - margins.right() - tileSpacing * (columns - 1)) / columns;
+    const int spacing = m_tileGrid->spacing();
+    const int tileWidth = (available.width() - margins.left() - margins.right() - spacing * (columns - 1)) / columns;
     for (int type = largestTypeSize;; type -= 2) {
         for (StationTile *tile : std::as_const(m_tiles))
             tile->setTypeSize(type);
@@ -139,14 +148,15 @@ QSize StationWindow::neededSize() const
     const QSize head = m_head->minimumSizeHint();
     const QMargins margins = layout()->contentsMargins();
     const int spacing = layout()->spacing();
-    const int width = std::max({head.width(), foot.width(), columns * tile.width() + (columns - 1) * tileSpacing});
-    const int height = head.height() + rows * tile.height() + (rows - 1) * tileSpacing + foot.height() + 2 * spacing;
+    const int between = m_tileGrid->spacing();
+    const int width = std::max({head.width(), foot.width(), columns * tile.width() + (columns - 1) * between});
+    const int height = head.height() + rows * tile.height() + (rows - 1) * between + foot.height() + 2 * spacing;
     return {margins.left() + width + margins.right(), margins.top() + height + margins.bottom()};
 }
 
 void StationWindow::setFootSize(bool compact)
 {
-    const int counterPixels = compact ? 18 : 24;
+    const int counterPixels = compact ? 16 : 24;
     const QList<std::pair<QLabel *, QString>> widest{
         {m_passed, QStringLiteral("Passed: 0000000")},
         {m_failed, QStringLiteral("Failed: 0000000")},
@@ -165,7 +175,8 @@ void StationWindow::setFootSize(bool compact)
     buttonFont.setBold(true);
     m_startStop->setFont(buttonFont);
     m_startStop->setMinimumSize(compact ? 180 : 220, compact ? 56 : 72);
-    m_log->setFixedHeight((compact ? 4 : 7) * QFontMetrics(m_log->font()).lineSpacing()
+    m_counters->setVerticalSpacing(compact ? 0 : 6);
+    m_log->setFixedHeight((compact ? 3 : 7) * QFontMetrics(m_log->font()).lineSpacing()
                           + 2 * m_log->frameWidth());
 }
 
@@ -184,6 +195,7 @@ QLayout *StationWindow::layOutTiles()
 {
     auto *tiles = new QGridLayout;
     tiles->setSpacing(tileSpacing);
+    m_tileGrid = tiles;
     const int columns = tileColumns(int(m_job.ports.size()));
     // The names the runner gives the boards, in the order it numbers them.
     const QStringList names = boardNames(m_job.ports);
@@ -221,6 +233,7 @@ QLayout *StationWindow::layOutFoot()
     m_log->setFont(logFont);
 
     auto *counters = new QGridLayout;
+    m_counters = counters;
     counters->setHorizontalSpacing(32);
     counters->addWidget(m_passed, 0, 0);
     counters->addWidget(m_failed, 0, 1);

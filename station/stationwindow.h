@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QLayout;
 class QPlainTextEdit;
@@ -93,6 +94,8 @@ private:
     QTimer m_rateTick;
     StationHead *m_head;
     QLayout *m_foot = nullptr;
+    QGridLayout *m_tileGrid = nullptr;
+    QGridLayout *m_counters = nullptr;
     QList<StationTile *> m_tiles;
     QLabel *m_passed;
     QLabel *m_failed;

@@ -126,10 +126,8 @@ private Q_SLOTS:
         QCOMPARE(window.grab().devicePixelRatio(), screen->devicePixelRatio());
         // Still on the screen once the tiles show a result with a reason of
         // two lines, its Run again and what to do next, or a working board's
-        // step and bar: the type is chosen
-        // while the tiles are stopped. (At 1280 x 720 the smallest type still
-        // takes some 30 pixels more than the screen has.)
-        if (available.height() >= 768) {
+        // step and bar: the type is chosen while the tiles are stopped.
+        {
             BoardReport failed;
             failed.number = 7;
             failed.reason = QStringLiteral("Failed at: 0001h   Buffer=01h   FLASH=00h");
