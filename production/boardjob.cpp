@@ -156,6 +156,9 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         if (!lost.isEmpty())
             result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
     };
+    // A board the job never reached has no result: nothing happened to it.
+    if (!record.boardReached)
+        return result;
     if (setup.log) {
         QString lost;
         keep(appendJobRecord(*setup.log, record, lost), lost);

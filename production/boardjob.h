@@ -50,6 +50,7 @@ struct BoardJobSetup
 // The job on one board, from its serial number to its log line: take the
 // number, open the port (unless the loop's is open), settle the rate,
 // identify the part (for the log), run the operation, settle the number, log.
-// Every job that reports a result has its line in the log and its record
-// on the line.
+// Every job that reached its board has its line in the log and its record on
+// the line; one that did not (boardTouched false: no serial number left, a
+// stop before it) has no result, and neither.
 BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup);

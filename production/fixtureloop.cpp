@@ -115,7 +115,12 @@ void runFixtureLoop(const ProductionJob &job, int fixture, const QString &port, 
         feedback = BoardFeedback([&run, number](const QString &step, int percent) { run.working(number, step, percent); });
         BoardReport result = run.runJob(*connection, feedback);
         result.number = number;
-        state([&](FixtureState &fixtureState) { fixtureState.jobEnded(result.status == JobExit::ok); });
+        state([&](FixtureState &fixtureState) {
+            if (result.boardTouched)
+                fixtureState.jobEnded(result.status == JobExit::ok);
+            else
+                fixtureState.jobNotRun();
+        });
         run.report(result);
         if (!connection->port.isOpen())
             linkGone();

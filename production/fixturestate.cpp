@@ -52,6 +52,12 @@ void FixtureState::jobEnded(bool passed)
     m_lastPassed = passed;
 }
 
+void FixtureState::jobNotRun()
+{
+    if (m_phase == Phase::Working)
+        m_phase = Phase::Arrived;
+}
+
 void FixtureState::runAgain()
 {
     if (done())

@@ -48,6 +48,9 @@ public:
     void jobStarted();
     // The job on the board ended, whatever happened to the port meanwhile.
     void jobEnded(bool passed);
+    // The job never reached the board (no serial number was left for it, a
+    // stop came first): the board is as it arrived, with no result.
+    void jobNotRun();
     // The operator asks for the board on the fixture to be run again: it is
     // taken as newly put on once it answers.
     void runAgain();

@@ -407,7 +407,8 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
             ++tallies.passed;
             if (!result.serial.isEmpty())
                 ++tallies.serialsUsed;
-        } else {
+        } else if (result.boardTouched) {
+            // A job that never reached its board is no board's result.
             ++tallies.failed;
             if (!result.serial.isEmpty() && result.serialSpent)
                 ++tallies.serialsSpent;

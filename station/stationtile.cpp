@@ -251,6 +251,12 @@ void StationTile::showFailed(const BoardReport &report)
     setState(BoardState::Failed, printableText(report.reason));
 }
 
+void StationTile::showNotRun(const QString &reason)
+{
+    setHint(m_last);
+    setState(BoardState::Waiting, QStringLiteral("Not started: %1").arg(printableText(reason)));
+}
+
 void StationTile::showFinishing(const QString &what)
 {
     setHint(QStringLiteral("Stopping: %1").arg(printableText(what)), true);

@@ -49,6 +49,9 @@ public:
     void showWorking(int number, const QString &step, int percent);
     void showPassed(const BoardReport &report);
     void showFailed(const BoardReport &report);
+    // The job never reached the board (no serial number was left for it, a
+    // stop came first): no result, the board waits as it did.
+    void showNotRun(const QString &reason);
     // A stop was asked during a step that must not be cut short.
     void showFinishing(const QString &what);
     // The operator asked for the board to be run again: it is, once it answers.

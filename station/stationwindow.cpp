@@ -328,6 +328,11 @@ void StationWindow::boardPassed(int board, const BoardReport &report)
 void StationWindow::boardFailed(int board, const BoardReport &report)
 {
     StationTile *tile = m_tiles.at(board);
+    if (!report.boardTouched) {
+        tile->showNotRun(report.reason);
+        addLogLine(tile->portName(), QStringLiteral("Not started: %1").arg(report.reason));
+        return;
+    }
     tile->showFailed(report);
     addLogLine(tile->portName(), QStringLiteral("FAIL  board %1  %2").arg(report.number).arg(report.reason));
 }

@@ -6,6 +6,7 @@
 #include "station/stateicon.h"
 #include "tests/station/stationfixture.h"
 #include "tests/support/fifounblocker.h"
+#include "tests/support/jsonlines.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -277,7 +278,9 @@ private Q_SLOTS:
                  qPrintable(logText(*window)));
     }
 
-    // A station that stops by itself says why, in the station-wide line.
+    // A station that stops by itself says why, in the station-wide line; the
+    // board its counter had no number for was never touched: it is no
+    // failed board, on its tile, in the counts or in the log.
     void aStationThatStopsByItselfSaysWhy()
     {
         StationFixture line(1);
@@ -292,6 +295,11 @@ private Q_SLOTS:
         const QString notice = textOf(window.get(), "lblNotice");
         QVERIFY2(notice.startsWith(QStringLiteral("The station stopped: ")) && notice.contains(QStringLiteral("2000")),
                  qPrintable(notice));
+        QVERIFY(tile(*window, 0)->state() != BoardState::Failed);
+        QVERIFY(tile(*window, 0)->palette().color(QPalette::Window) != boardStateBackground(BoardState::Failed));
+        QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 0 failed"));
+        QCOMPARE(textOf(window.get(), "lblFailed"), QStringLiteral("Failed: 0"));
+        QCOMPARE(boardRecords(line.path(QStringLiteral("line.jsonl"))).size(), 1);
     }
 
     void stopWhileProgramming()
