@@ -35,6 +35,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     bool programStarted = false;
     bool programDone = false;
     bool erasing = false;
+    bool settled = false; // the boot loader answered: its rate set, the part identified
     AddressRange range = job.range;
     int status = JobExit::failed;
     QString reason;
@@ -69,6 +70,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         if (connection) {
             record.boardReached = true;
             record.identification = settleBoard(*connection, job.baudRates, identify, watch);
+            settled = true;
         } else {
             BoardOpening opening{setup.device, job.baudRates, job.osc, identify, watch,
                                  [&](BoardConnection &connected) {
@@ -79,6 +81,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
             opened = std::move(board.connection);
             connection = opened.get();
             record.identification = board.identification;
+            settled = true;
         }
         const std::function<DeviceContext &()> context = [&setup, connection]() -> DeviceContext & {
             if (*setup.stopping)
@@ -146,6 +149,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     }
     result.status = status;
     result.boardTouched = record.boardReached;
+    result.noAnswer = record.boardReached && !settled && status != JobExit::ok && !*setup.stopping;
     result.reason = status == JobExit::ok ? QString() : reason;
     result.lastStatus = status == JobExit::ok ? feedback.lastStatus() : reason;
     record.result = result.lastStatus;

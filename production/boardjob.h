@@ -25,7 +25,13 @@ struct BoardReport
     int status = 0;            // the exit status this job alone would end with
     bool boardTouched = false; // the job got as far as opening the board's port: a failure
                                // before it (no serial number left) is the run's, not the board's
+    bool noAnswer = false;     // failed: the port opened, but the board's boot loader never
+                               // settled on a rate or told what part it is (a board badly
+                               // seated, its boot loader jumper off)
 };
+
+// What the operator does about a board whose boot loader does not answer.
+inline const QString noAnswerAdvice = QStringLiteral("check the board's seating and its boot loader jumper");
 
 // Everything one board's job works with besides the job itself.
 struct BoardJobSetup

@@ -1,5 +1,10 @@
 #include "station/boardstate.h"
 
+bool isResult(BoardState state)
+{
+    return state == BoardState::Passed || state == BoardState::Failed || state == BoardState::NoAnswer;
+}
+
 QString boardStateWord(BoardState state)
 {
     switch (state) {
@@ -15,6 +20,8 @@ QString boardStateWord(BoardState state)
         return QStringLiteral("PASS");
     case BoardState::Failed:
         return QStringLiteral("FAIL");
+    case BoardState::NoAnswer:
+        return QStringLiteral("NO ANSWER");
     }
     return {};
 }
@@ -35,6 +42,9 @@ QColor boardStateBackground(BoardState state)
         return QColor(0x1B, 0x5E, 0x20);
     case BoardState::Failed:
         return QColor(0xB7, 0x1C, 0x1C);
+    case BoardState::NoAnswer:
+        // Amber, with dark text: neither a pass nor a fault of the board's flash.
+        return QColor(0xFF, 0xB3, 0x00);
     }
     return {};
 }

@@ -144,8 +144,7 @@ int StationTile::widestLine() const
 {
     const QFontMetrics word(m_word->font());
     int widest = 0;
-    for (const BoardState state : {BoardState::Stopped, BoardState::Waiting, BoardState::Empty, BoardState::Working,
-                                   BoardState::Passed, BoardState::Failed})
+    for (const BoardState state : allBoardStates)
         widest = std::max(widest, word.horizontalAdvance(boardStateWord(state)));
     const auto *grid = static_cast<const QGridLayout *>(layout());
     const QMargins margins = grid->contentsMargins() + contentsMargins();
@@ -180,7 +179,7 @@ void StationTile::showStopped()
 
 void StationTile::showWaiting(const QString &what)
 {
-    const bool result = m_state == BoardState::Passed || m_state == BoardState::Failed;
+    const bool result = isResult(m_state);
     // The result stays on show while its board is on the fixture.
     if (result && what == takeOff) {
         setHint(what, true);
@@ -247,8 +246,11 @@ void StationTile::showFailed(const BoardReport &report)
     showCounts();
     setHint({});
     // A failed board's serial number may never have reached it: none is shown.
-    m_last = QStringLiteral("Last: FAIL, board %1").arg(report.number);
-    setState(BoardState::Failed, printableText(report.reason));
+    const BoardState state = report.noAnswer ? BoardState::NoAnswer : BoardState::Failed;
+    m_last = QStringLiteral("Last: %1, board %2").arg(boardStateWord(state)).arg(report.number);
+    // For a board that does not answer, what to do about it; the log pane has the reason.
+    setState(state, report.noAnswer ? noAnswerAdvice.left(1).toUpper() + noAnswerAdvice.mid(1) + QLatin1Char('.')
+                                    : printableText(report.reason));
 }
 
 void StationTile::showNotRun(const QString &reason)
@@ -278,7 +280,7 @@ void StationTile::setState(BoardState state, const QString &detail)
         m_word->setText(boardStateWord(state));
         m_icon->setState(state);
         const bool working = state == BoardState::Working;
-        m_runAgain->setVisible(state == BoardState::Passed || state == BoardState::Failed);
+        m_runAgain->setVisible(isResult(state));
         m_progress->setVisible(working);
         m_step->setVisible(working);
         placeDetail(working);

@@ -334,7 +334,8 @@ void StationWindow::boardFailed(int board, const BoardReport &report)
         return;
     }
     tile->showFailed(report);
-    addLogLine(tile->portName(), QStringLiteral("FAIL  board %1  %2").arg(report.number).arg(report.reason));
+    const QString word = report.noAnswer ? QStringLiteral("NO ANSWER: ") + noAnswerAdvice : QStringLiteral("FAIL");
+    addLogLine(tile->portName(), QStringLiteral("%1  board %2  %3").arg(word).arg(report.number).arg(report.reason));
 }
 
 void StationWindow::showTallies(const StationTallies &now)

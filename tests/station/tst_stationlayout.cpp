@@ -29,9 +29,6 @@ ProductionJob jobOn(int boards)
     return job;
 }
 
-const QList<BoardState> allStates{BoardState::Stopped, BoardState::Waiting, BoardState::Empty,
-                                  BoardState::Working, BoardState::Passed,  BoardState::Failed};
-
 // Whether `widget` lies wholly inside the window.
 bool onWindow(const QWidget &window, const QWidget *widget)
 {
@@ -95,7 +92,7 @@ private Q_SLOTS:
             // Every word a tile shows, and its icon, fit the tile in full height.
             auto *word = tile->findChild<QLabel *>(QStringLiteral("lblState"));
             const QFontMetrics metrics(word->font());
-            for (const BoardState state : allStates)
+            for (const BoardState state : allBoardStates)
                 QVERIFY2(metrics.horizontalAdvance(boardStateWord(state)) <= word->width(),
                          qPrintable(QStringLiteral("%1 pixels for %2").arg(word->width()).arg(boardStateWord(state))));
             QVERIFY(word->height() >= metrics.height());

@@ -167,6 +167,41 @@ private Q_SLOTS:
 
     // Erase, program and verify on one bar that only rises, the step named
     // beside it, and the erase's time left counting down.
+    // A board on the fixture whose boot loader answers the presence probe
+    // but not the job gets a state of its own, not FAIL: the operator reseats
+    // it, and the next board passes.
+    void aBoardThatDoesNotAnswerSaysSo()
+    {
+        StationFixture line(1);
+        line.sims[0]->setFaults({QStringLiteral("mute-at=1")});
+        const auto window = line.openWindow();
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::NoAnswer, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("NO ANSWER"));
+        QCOMPARE(textOf(tile(*window, 0), "lblDetail"),
+                 QStringLiteral("Check the board's seating and its boot loader jumper."));
+        QCOMPARE(tile(*window, 0)->findChild<StateIcon *>(QStringLiteral("icon"))->state(), BoardState::NoAnswer);
+        const QColor shown = tile(*window, 0)->palette().color(QPalette::Window);
+        for (const BoardState other : allBoardStates) {
+            if (other != BoardState::NoAnswer)
+                QVERIFY2(shown != boardStateBackground(other), qPrintable(boardStateWord(other)));
+        }
+        QVERIFY2(logText(*window).contains(
+                     QStringLiteral("NO ANSWER: check the board's seating and its boot loader jumper  board 1  ")),
+                 qPrintable(logText(*window)));
+        // A result like any other: counted once, and in the log.
+        QTRY_COMPARE(textOf(window.get(), "lblFailed"), QStringLiteral("Failed: 1"));
+        QCOMPARE(boardRecords(line.path(QStringLiteral("line.jsonl"))).size(), 1);
+
+        line.sims[0]->takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Empty, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Last: NO ANSWER, board 1"));
+        line.sims[0]->putOn();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
+    }
+
     void oneBarForTheWholeJob()
     {
         StationFixture line(0);
