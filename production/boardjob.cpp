@@ -26,6 +26,8 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     record.serialNumbers = job.serial.enabled();
     record.port = setup.loggedPort;
     record.part = job.part.Number;
+    record.lot = job.lot;
+    record.operatorName = job.operatorName;
     if (job.image)
         record.file = job.imageFile;
 

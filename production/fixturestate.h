@@ -34,6 +34,11 @@ public:
     static FixtureState done(bool passed);
 
     Phase phase() const { return m_phase; }
+    // Switched off from the station: the fixture is neither probed nor run.
+    // A part that had only arrived is forgotten, as one put on later would be
+    // missed; a board with its result keeps it.
+    bool isOff() const { return m_off; }
+    void switchOff(bool off);
     // Whether a job ended on the board now on the fixture.
     bool done() const { return m_phase == Phase::Passed || m_phase == Phase::Failed; }
     // The result of the last job on this fixture, kept after its board went:
@@ -57,6 +62,7 @@ public:
 
 private:
     Phase m_phase = Phase::Empty;
+    bool m_off = false;
     double m_arrivedAt = 0;
     std::optional<bool> m_lastPassed;
 };

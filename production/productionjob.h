@@ -68,6 +68,11 @@ struct ProductionJob
     bool noVerify = false;             // program: leave out the verify
     QList<int> eraseBlocks;            // erase: the blocks, 0 to 4
 
+    QStringList labels;                // the boards' names as the operator knows them, one per
+                                       // port; empty: the ports' names
+    QString lot;                       // written into every board's record; empty for none
+    QString operatorName;              // likewise
+
     QString logFile;                   // the production log; empty for none
     SerialSettings serial;
     LineSettings line;

@@ -65,6 +65,7 @@ class ProductionRunner : public QObject
 public:
     // The loop's fixtures start as `memory` remembers them, and it keeps what
     // this run does to them for the next run; without one the run has its own.
+    // The job's count is of the boards passed in every run that shares it.
     explicit ProductionRunner(ProductionJob job, std::shared_ptr<StationMemory> memory = {},
                               QObject *parent = nullptr);
     ~ProductionRunner() override; // requests a stop and waits for every board's thread

@@ -22,6 +22,8 @@ QString boardStateWord(BoardState state)
         return QStringLiteral("FAIL");
     case BoardState::NoAnswer:
         return QStringLiteral("NO ANSWER");
+    case BoardState::Off:
+        return QStringLiteral("OFF");
     }
     return {};
 }
@@ -45,6 +47,8 @@ QColor boardStateBackground(BoardState state)
     case BoardState::NoAnswer:
         // Amber, with dark text: neither a pass nor a fault of the board's flash.
         return QColor(0xFF, 0xB3, 0x00);
+    case BoardState::Off:
+        return QColor(0x61, 0x61, 0x61);
     }
     return {};
 }
@@ -52,6 +56,6 @@ QColor boardStateBackground(BoardState state)
 QColor boardStateForeground(BoardState state)
 {
     const bool dark = state == BoardState::Working || state == BoardState::Passed
-        || state == BoardState::Failed;
+        || state == BoardState::Failed || state == BoardState::Off;
     return dark ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
 }

@@ -8,12 +8,13 @@
 // Empty: the board that had a result has been taken off, and the next is
 // awaited; the fixture must not look as though its last board were still on it.
 // NoAnswer: a board is on the fixture, but its boot loader did not answer the job.
-enum class BoardState { Stopped, Waiting, Empty, Working, Passed, Failed, NoAnswer };
+// Off: the fixture is switched off, neither probed nor run.
+enum class BoardState { Stopped, Waiting, Empty, Working, Passed, Failed, NoAnswer, Off };
 
 // Every state, for what must hold for each (the widest word, say).
 inline constexpr BoardState allBoardStates[] = {BoardState::Stopped, BoardState::Waiting, BoardState::Empty,
                                                 BoardState::Working, BoardState::Passed,  BoardState::Failed,
-                                                BoardState::NoAnswer};
+                                                BoardState::NoAnswer, BoardState::Off};
 // Whether the state is a job's result on the board now on the fixture.
 bool isResult(BoardState state);
 

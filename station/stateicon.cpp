@@ -76,6 +76,10 @@ void StateIcon::paintEvent(QPaintEvent *)
         painter.drawPoint(at(0.5, 0.78));
         break;
     }
+    case BoardState::Off:
+        painter.drawArc(QRectF(at(0.15, 0.2), at(0.85, 0.9)), 60 * 16, -300 * 16);
+        painter.drawLine(at(0.5, 0.1), at(0.5, 0.5));
+        break;
     case BoardState::Failed:
         painter.drawEllipse(box);
         painter.drawLine(at(0.32, 0.32), at(0.68, 0.68));

@@ -3,6 +3,7 @@
 #include "platform/filename.h"
 #include "platform/inputfile.h"
 #include "production/productionjob.h"
+#include "station/printabletext.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -69,6 +70,8 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     : QFrame(parent), m_name(headLabel(QStringLiteral("lblJobName"), 32, true, this)),
       m_image(headLabel(QStringLiteral("lblImage"), 20, false, this)),
       m_line(headLabel(QStringLiteral("lblLine"), 20, false, this)),
+      m_batch(headLabel(QStringLiteral("lblBatch"), 32, true, this)),
+      m_who(headLabel(QStringLiteral("lblWho"), 20, false, this)),
       m_changed(headLabel(QStringLiteral("lblImageChanged"), 20, true, this)),
       m_reload(new QPushButton(QStringLiteral("&Reload image"), this))
 {
@@ -87,9 +90,13 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     buttonFont.setPixelSize(20);
     m_reload->setFont(buttonFont);
 
+    m_batch->setToolTip(QStringLiteral("The boards passed of the batch"));
+    m_batch->hide();
+    m_who->hide();
+
     auto *layout = new QGridLayout(this);
-    layout->addWidget(m_changed, 2, 0, 1, 2);
-    layout->addWidget(m_reload, 2, 2, Qt::AlignRight);
+    layout->addWidget(m_changed, 2, 0, 1, 4);
+    layout->addWidget(m_reload, 2, 4, Qt::AlignRight);
     setCompact(false);
 
     // Editors save by writing a new file in the image's place: the folder is
@@ -121,21 +128,41 @@ void StationHead::showImage(const ProductionJob &job)
 void StationHead::setCompact(bool compact)
 {
     auto *grid = static_cast<QGridLayout *>(layout());
-    for (QWidget *widget : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_image),
-                            static_cast<QWidget *>(m_line)})
+    const QList<QWidget *> placed{m_name, m_batch, m_who, m_image, m_line};
+    for (QWidget *widget : placed)
         grid->removeWidget(widget);
-    setPixelSize(m_name, compact ? 24 : 32);
-    for (QWidget *widget : {static_cast<QWidget *>(m_image), static_cast<QWidget *>(m_line),
-                            static_cast<QWidget *>(m_changed), static_cast<QWidget *>(m_reload)})
+    for (QWidget *widget : {m_name, m_batch})
+        setPixelSize(widget, compact ? 24 : 32);
+    for (QWidget *widget : QList<QWidget *>{m_who, m_image, m_line, m_changed, m_reload})
         setPixelSize(widget, compact ? 16 : 20);
-    // Name, image and part on one row; or the name and the part, the image below.
+    // All on one row; or the name, the batch and the part, with the image and
+    // who runs the lot below.
     grid->addWidget(m_name, 0, 0);
-    grid->addWidget(m_image, compact ? 0 : 1, compact ? 1 : 0, 1, compact ? 1 : 3);
-    grid->addWidget(m_line, 0, 2, Qt::AlignRight);
-    grid->setColumnStretch(0, compact ? 0 : 1);
-    grid->setColumnStretch(1, compact ? 1 : 0);
-    grid->setHorizontalSpacing(compact ? 24 : 6);
+    grid->addWidget(m_batch, 0, 1);
+    grid->addWidget(m_who, compact ? 0 : 1, compact ? 2 : 4, Qt::AlignRight);
+    grid->addWidget(m_image, compact ? 0 : 1, compact ? 3 : 0, 1, compact ? 1 : 3);
+    grid->addWidget(m_line, 0, 4, Qt::AlignRight);
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(3, 1);
+    grid->setHorizontalSpacing(compact ? 16 : 24);
     grid->setContentsMargins(compact ? QMargins(4, 0, 4, 0) : QMargins(9, 9, 9, 9));
+}
+
+void StationHead::showBatch(int passed, int count)
+{
+    m_batch->setVisible(count > 0);
+    m_batch->setText(QStringLiteral("%1 of %2").arg(passed).arg(count));
+}
+
+void StationHead::showWho(const QString &lot, const QString &operatorName)
+{
+    QStringList who;
+    if (!lot.isEmpty())
+        who << QStringLiteral("Lot %1").arg(lot);
+    if (!operatorName.isEmpty())
+        who << QStringLiteral("Operator %1").arg(operatorName);
+    m_who->setText(printableText(who.join(QStringLiteral("   "))));
+    m_who->setVisible(!who.isEmpty());
 }
 
 void StationHead::setReloadEnabled(bool enabled)

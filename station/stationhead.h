@@ -25,6 +25,10 @@ public:
     // A low screen's head: the job's name in smaller type, with the image and
     // the part on its row, so that the tiles keep their height.
     void setCompact(bool compact);
+    // How many boards of the batch have passed: "12 of 50"; none without a count.
+    void showBatch(int passed, int count);
+    // The lot and who runs it, as far as they are given.
+    void showWho(const QString &lot, const QString &operatorName);
     // Reloading is for a station that is not running.
     void setReloadEnabled(bool enabled);
     bool imageChanged() const;
@@ -41,6 +45,8 @@ private:
     QLabel *m_name;
     QLabel *m_image;
     QLabel *m_line;
+    QLabel *m_batch;
+    QLabel *m_who;
     QLabel *m_changed;
     QPushButton *m_reload;
 };

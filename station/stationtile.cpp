@@ -55,7 +55,8 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
       m_counts(new QLabel(this)), m_icon(new StateIcon(this)), m_word(tileLabel(QStringLiteral("lblState"), this)),
       m_detail(tileLabel(QStringLiteral("lblDetail"), this)), m_step(new QLabel(this)),
       m_progress(new QProgressBar(this)), m_hint(tileLabel(QStringLiteral("lblHint"), this)),
-      m_runAgain(new QPushButton(QStringLiteral("Run again"), this))
+      m_runAgain(new QPushButton(QStringLiteral("Run again"), this)),
+      m_switch(new QPushButton(QStringLiteral("Switch off"), this))
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -100,7 +101,13 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     bar->addWidget(m_step);
     bar->addWidget(m_progress, 1);
     layout->addLayout(bar, 3, 0, 1, 3);
-    layout->addWidget(m_hint, 4, 0, 1, 3);
+    layout->addWidget(m_hint, 4, 0, 1, 2);
+    layout->addWidget(m_switch, 4, 2, Qt::AlignRight | Qt::AlignBottom);
+    m_switch->setObjectName(QStringLiteral("cmdFixtureOff"));
+    m_switch->setCheckable(true);
+    m_switch->setFocusPolicy(Qt::NoFocus);
+    m_switch->setToolTip(QStringLiteral("Switched off, the fixture is neither asked for a board nor run"));
+    connect(m_switch, &QPushButton::clicked, this, &StationTile::switchRequested);
     m_runAgain->setObjectName(QStringLiteral("cmdRunAgain"));
     m_runAgain->setFocusPolicy(Qt::NoFocus); // Space and Enter stay Start and Stop
     m_runAgain->setToolTip(QStringLiteral("Run the job again on the board on this fixture"));
@@ -125,6 +132,7 @@ void StationTile::setTypeSize(int pixels)
     setPixelSize(m_step, text, true);
     setPixelSize(m_progress, text, false);
     setPixelSize(m_runAgain, text, false);
+    setPixelSize(m_switch, text, false);
     m_progress->setMinimumHeight(text * 5 / 4);
     m_icon->setSide(pixels);
     // The line keeps the height of its larger type, so that the tile keeps its size.
@@ -148,8 +156,14 @@ int StationTile::widestLine() const
         widest = std::max(widest, word.horizontalAdvance(boardStateWord(state)));
     const auto *grid = static_cast<const QGridLayout *>(layout());
     const QMargins margins = grid->contentsMargins() + contentsMargins();
-    const int line = std::max(m_typeSize + grid->horizontalSpacing() + widest,
-                              m_name->minimumSizeHint().width() * 4 + m_counts->sizeHint().width());
+    // What to do next, in full beside the fixture's switch.
+    QFont emphasised = m_hint->font();
+    emphasised.setPixelSize(textSize(m_typeSize) * 5 / 4);
+    emphasised.setBold(true);
+    const int hint = QFontMetrics(emphasised).horizontalAdvance(takeOff) + grid->horizontalSpacing()
+        + m_switch->sizeHint().width();
+    const int line = std::max({m_typeSize + grid->horizontalSpacing() + widest,
+                               m_name->minimumSizeHint().width() * 4 + m_counts->sizeHint().width(), hint});
     return margins.left() + line + margins.right();
 }
 
@@ -162,7 +176,7 @@ int StationTile::tallestHeight() const
     const int state = std::max({m_typeSize, m_word->sizeHint().height(), m_runAgain->sizeHint().height()});
     const int bar = std::max({m_progress->minimumHeight(), m_progress->sizeHint().height(), m_step->sizeHint().height()});
     const int middle = std::max(2 * line, line + grid->verticalSpacing() + bar);
-    const int rows = top + state + middle + m_hint->minimumHeight();
+    const int rows = top + state + middle + std::max(m_hint->minimumHeight(), m_switch->sizeHint().height());
     return margins.top() + rows + 4 * grid->verticalSpacing() + margins.bottom();
 }
 
@@ -171,14 +185,29 @@ void StationTile::setPlan(std::shared_ptr<const JobPlan> plan)
     m_plan = std::move(plan);
 }
 
+void StationTile::setSwitchedOff(bool off)
+{
+    m_switchedOff = off;
+    m_switch->setChecked(off);
+    m_switch->setText(off ? QStringLiteral("Switch on") : QStringLiteral("Switch off"));
+    if (off) {
+        setHint(m_last);
+        setState(BoardState::Off, QStringLiteral("Switched off: not asked for a board, not run."));
+    }
+}
+
 void StationTile::showStopped()
 {
+    if (m_switchedOff)
+        return;
     setHint({});
     setState(BoardState::Stopped, QStringLiteral("Press Start."));
 }
 
 void StationTile::showWaiting(const QString &what)
 {
+    if (m_switchedOff)
+        return;
     const bool result = isResult(m_state);
     // The result stays on show while its board is on the fixture.
     if (result && what == takeOff) {

@@ -57,9 +57,16 @@ public:
     // The operator asked for the board to be run again: it is, once it answers.
     void showRunAgain();
 
+    // The fixture is switched off (or on again): while off the tile says OFF
+    // whatever the loop says, but for the result of a job that was under way.
+    void setSwitchedOff(bool off);
+    bool isSwitchedOff() const { return m_switchedOff; }
+
     BoardState state() const { return m_state; }
 
 Q_SIGNALS:
+    // The operator switches the fixture off, or on again (cmdFixtureOff).
+    void switchRequested(bool off);
     // The operator asks for the board on the fixture, which has its result,
     // to be run again (Run again, shown with a result).
     void runAgainRequested();
@@ -98,4 +105,6 @@ private:
     QProgressBar *m_progress;
     QLabel *m_hint;
     QPushButton *m_runAgain;
+    QPushButton *m_switch;
+    bool m_switchedOff = false;
 };

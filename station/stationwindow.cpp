@@ -1,13 +1,18 @@
 #include "station/stationwindow.h"
 
+#include "platform/filename.h"
 #include "production/boardname.h"
 #include "production/jobexit.h"
+#include "production/jobrecord.h"
+#include "production/productionlog.h"
 #include "production/stationjob.h"
 #include "production/stationmemory.h"
+#include "station/lotdialog.h"
 #include "station/printabletext.h"
 #include "station/stationhead.h"
 #include "station/stationtile.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -66,8 +71,8 @@ int tileColumns(int boards)
 }
 
 StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QStringList &notices,
-                             QWidget *parent)
-    : QWidget(parent), m_job(std::move(job)),
+                             const StationChoices &choices, QWidget *parent)
+    : QWidget(parent), m_job(std::move(job)), m_choices(choices),
       m_memory(std::make_shared<StationMemory>(int(boardNamesOf(m_job).size()))), m_head(new StationHead(jobName, m_job, this)),
       m_passed(counterLabel(QStringLiteral("lblPassed"), this)),
       m_failed(counterLabel(QStringLiteral("lblFailed"), this)),
@@ -94,6 +99,7 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QS
     connect(m_head, &StationHead::reloadRequested, this, &StationWindow::reloadImage);
     m_rateTick.setInterval(1000);
     connect(&m_rateTick, &QTimer::timeout, this, &StationWindow::showRate);
+    m_head->showWho(m_job.lot, m_job.operatorName);
     showTallies({});
     showRate();
     showRunning();
@@ -201,11 +207,15 @@ QLayout *StationWindow::layOutTiles()
     const QStringList names = boardNames(m_job.ports);
     for (const QString &port : std::as_const(m_job.ports)) {
         const int index = int(m_tiles.size());
-        auto *tile = new StationTile(names.at(index), this);
+        // The operator's name for the fixture, with its port where it is needed.
+        const QString label = m_job.labels.value(index);
+        auto *tile = new StationTile(label.isEmpty() ? names.at(index) : label, this);
+        m_logNames.append(label.isEmpty() ? names.at(index) : QStringLiteral("%1 (%2)").arg(label, names.at(index)));
         tile->setObjectName(QStringLiteral("tile%1").arg(index));
-        tile->setToolTip(port);
+        tile->setToolTip(FileName::shown(port));
         tiles->addWidget(tile, index / columns, index % columns);
         connect(tile, &StationTile::runAgainRequested, this, [this, index] { runAgain(index); });
+        connect(tile, &StationTile::switchRequested, this, [this, index](bool off) { switchFixture(index, off); });
         m_tiles.append(tile);
     }
     for (int column = 0; column < columns; ++column)
@@ -265,7 +275,7 @@ void StationWindow::startOrStop()
 
 void StationWindow::start()
 {
-    if (m_runner)
+    if (m_runner || !askWho())
         return;
     auto runner = std::make_unique<ProductionRunner>(m_job, m_memory);
     const JobCheck check = runner->prepare();
@@ -307,7 +317,7 @@ void StationWindow::connectRunner()
     connect(m_runner, &ProductionRunner::boardFailed, this, &StationWindow::boardFailed);
     connect(m_runner, &ProductionRunner::boardFinishing, this, [this](int board, const QString &what) {
         m_tiles.at(board)->showFinishing(what);
-        addLogLine(m_tiles.at(board)->portName(), QStringLiteral("Stopping: ") + what);
+        addLogLine(m_logNames.at(board), QStringLiteral("Stopping: ") + what);
     });
     connect(m_runner, &ProductionRunner::talliesChanged, this, &StationWindow::showTallies);
     connect(m_runner, &ProductionRunner::finished, this, &StationWindow::runnerFinished);
@@ -322,7 +332,7 @@ void StationWindow::boardPassed(int board, const BoardReport &report)
     QString line = QStringLiteral("PASS  board %1").arg(report.number);
     if (!report.serial.isEmpty())
         line += QStringLiteral("  serial %1").arg(report.serial);
-    addLogLine(tile->portName(), line + QStringLiteral("  %1 s").arg(report.seconds, 0, 'f', 1));
+    addLogLine(m_logNames.at(board), line + QStringLiteral("  %1 s").arg(report.seconds, 0, 'f', 1));
 }
 
 void StationWindow::boardFailed(int board, const BoardReport &report)
@@ -330,12 +340,16 @@ void StationWindow::boardFailed(int board, const BoardReport &report)
     StationTile *tile = m_tiles.at(board);
     if (!report.boardTouched) {
         tile->showNotRun(report.reason);
-        addLogLine(tile->portName(), QStringLiteral("Not started: %1").arg(report.reason));
+        addLogLine(m_logNames.at(board), QStringLiteral("Not started: %1").arg(report.reason));
         return;
     }
     tile->showFailed(report);
+    if (m_choices.beep.value_or(true)) {
+        QApplication::beep();
+        Q_EMIT failCueSounded();
+    }
     const QString word = report.noAnswer ? QStringLiteral("NO ANSWER: ") + noAnswerAdvice : QStringLiteral("FAIL");
-    addLogLine(tile->portName(), QStringLiteral("%1  board %2  %3").arg(word).arg(report.number).arg(report.reason));
+    addLogLine(m_logNames.at(board), QStringLiteral("%1  board %2  %3").arg(word).arg(report.number).arg(report.reason));
 }
 
 void StationWindow::showTallies(const StationTallies &now)
@@ -343,6 +357,7 @@ void StationWindow::showTallies(const StationTallies &now)
     const StationTallies all = added(m_before, now);
     m_passed->setText(QStringLiteral("Passed: %1").arg(all.passed));
     m_failed->setText(QStringLiteral("Failed: %1").arg(all.failed));
+    m_head->showBatch(all.passed, m_job.count);
     const bool serials = m_job.serial.enabled();
     m_serialsUsed->setText(serials ? QStringLiteral("Serials used: %1").arg(all.serialsUsed) : QString());
     m_serialsSpent->setText(serials ? QStringLiteral("Serials spent: %1").arg(all.serialsSpent) : QString());
@@ -392,12 +407,17 @@ void StationWindow::runAgain(int board)
     // The fixture's state decides, in the runner's loop as after the next Start.
     m_memory->withFixture(board, [](FixtureState &state) { state.runAgain(); });
     m_tiles.at(board)->showRunAgain();
-    addLogLine(m_tiles.at(board)->portName(), QStringLiteral("Run again, as the operator asked."));
+    addLogLine(m_logNames.at(board), QStringLiteral("Run again, as the operator asked."));
 }
 
 void StationWindow::reloadImage()
 {
     if (m_runner)
+        return;
+    if (m_choices.confirmReload
+        && !confirmed(QStringLiteral("Reload the image from %1? The boards from now on get the image as it is "
+                                     "on disk now.")
+                          .arg(FileName::shown(m_job.imageFile))))
         return;
     ProductionJob reloaded = m_job;
     QString error;
@@ -458,12 +478,12 @@ void StationWindow::closeEvent(QCloseEvent *event)
         return tile->state() == BoardState::Working;
     });
     if (programming
-        && QMessageBox::question(this, QStringLiteral("Kelvra Station"),
-                                 QStringLiteral("Boards are being programmed. Stop the station and close "
-                                                "it? Each board first finishes the step it is in if that "
-                                                "step must not be cut short."),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
+        && !confirmed(QStringLiteral("Boards are being programmed. Stop the station and close "
+                                     "it? Each board first finishes the step it is in if that "
+                                     "step must not be cut short.")))
+        return;
+    if (!programming && m_choices.confirmQuit
+        && !confirmed(QStringLiteral("The station is running. Stop it and close it?")))
         return;
     stopAndClose();
 }
@@ -477,4 +497,53 @@ void StationWindow::stopAndClose()
     }
     stop();
     showNotice(QStringLiteral("Closing once every board has finished its critical steps."));
+}
+
+bool StationWindow::confirmed(const QString &question)
+{
+    return QMessageBox::question(this, QStringLiteral("Kelvra Station"), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool StationWindow::askWho()
+{
+    if (!m_choices.askLot && !m_choices.askOperator)
+        return true;
+    LotDialog dialog(m_choices.askLot, m_job.lot, m_choices.askOperator, m_job.operatorName, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (m_choices.askLot)
+        m_job.lot = dialog.lot();
+    if (m_choices.askOperator)
+        m_job.operatorName = dialog.operatorName();
+    m_head->showWho(m_job.lot, m_job.operatorName);
+    return true;
+}
+
+void StationWindow::switchFixture(int board, bool off)
+{
+    // The loop reads the switch before it asks for a part.
+    m_memory->withFixture(board, [off](FixtureState &state) { state.switchOff(off); });
+    StationTile *tile = m_tiles.at(board);
+    tile->setSwitchedOff(off);
+    if (!off) {
+        if (m_runner)
+            tile->showWaiting(QStringLiteral("Waiting for a board."));
+        else
+            tile->showStopped();
+    }
+    addLogLine(m_logNames.at(board), off ? QStringLiteral("Switched off.") : QStringLiteral("Switched on."));
+    if (m_job.logFile.isEmpty())
+        return;
+    ProductionLog log(m_job.logFile);
+    QString failure;
+    const QByteArray line = loopEventLine(off ? QStringLiteral("fixture-off") : QStringLiteral("fixture-on"),
+                                          m_job.operationName(), {}, m_job.ports.at(board));
+    if (!log.open())
+        failure = log.errorString();
+    else
+        log.appendLine(line, failure);
+    if (!failure.isEmpty())
+        showNotice(QStringLiteral("The switch is not in the production log %1: %2").arg(log.shownName(), failure));
 }

@@ -20,36 +20,6 @@
 
 namespace {
 
-// Generous: a loaded machine may take a while; a board that never gets there fails all the same.
-constexpr int jobTimeout = 60'000;
-
-QPushButton *startStop(const QWidget &window)
-{
-    return window.findChild<QPushButton *>(QStringLiteral("cmdStartStop"));
-}
-
-QString logText(const QWidget &window)
-{
-    return window.findChild<QPlainTextEdit *>(QStringLiteral("txtLog"))->toPlainText();
-}
-
-// Clicks `button` of the next message box with the mouse, once it is open;
-// what it asked is kept in `text`.
-void answerNextBox(QMessageBox::StandardButton button, QString *text)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->deleteLater();
-        *text = box->text();
-        QTest::mouseClick(box->button(button), Qt::LeftButton);
-    });
-    poll->start();
-}
-
 // The number of program records the part has received.
 int programRecords(const Simulator &sim)
 {
