@@ -97,7 +97,7 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_changed, 2, 0, 1, 4);
     layout->addWidget(m_reload, 2, 4, Qt::AlignRight);
-    setCompact(false);
+    placeLabels(false, false);
 
     // Editors save by writing a new file in the image's place: the folder is
     // watched as well, so the new file is seen too.
@@ -125,7 +125,14 @@ void StationHead::showImage(const ProductionJob &job)
     checkImageFile();
 }
 
-void StationHead::setCompact(bool compact)
+void StationHead::setCompact(bool compact, int width)
+{
+    placeLabels(compact, compact);
+    if (compact && minimumSizeHint().width() > width)
+        placeLabels(true, false);
+}
+
+void StationHead::placeLabels(bool compact, bool oneRow)
 {
     auto *grid = static_cast<QGridLayout *>(layout());
     const QList<QWidget *> placed{m_name, m_batch, m_who, m_image, m_line};
@@ -139,9 +146,10 @@ void StationHead::setCompact(bool compact)
     // who runs the lot below.
     grid->addWidget(m_name, 0, 0);
     grid->addWidget(m_batch, 0, 1);
-    grid->addWidget(m_who, compact ? 0 : 1, compact ? 2 : 4, Qt::AlignRight);
-    grid->addWidget(m_image, compact ? 0 : 1, compact ? 3 : 0, 1, compact ? 1 : 3);
+    grid->addWidget(m_who, oneRow ? 0 : 1, oneRow ? 2 : 4, Qt::AlignRight);
+    grid->addWidget(m_image, oneRow ? 0 : 1, oneRow ? 3 : 0, 1, oneRow ? 1 : 3);
     grid->addWidget(m_line, 0, 4, Qt::AlignRight);
+    grid->setVerticalSpacing(compact ? 0 : 6);
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(3, 1);
     grid->setHorizontalSpacing(compact ? 16 : 24);

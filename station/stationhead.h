@@ -22,9 +22,9 @@ public:
 
     // The image the station uses now, after a load or a reload.
     void showImage(const ProductionJob &job);
-    // A low screen's head: the job's name in smaller type, with the image and
-    // the part on its row, so that the tiles keep their height.
-    void setCompact(bool compact);
+    // A low screen's head: smaller type, and all on one row when that is no
+    // wider than `width`, so that the tiles keep their height.
+    void setCompact(bool compact, int width);
     // How many boards of the batch have passed: "12 of 50"; none without a count.
     void showBatch(int passed, int count);
     // The lot and who runs it, as far as they are given.
@@ -37,6 +37,7 @@ Q_SIGNALS:
     void reloadRequested();
 
 private:
+    void placeLabels(bool compact, bool oneRow);
     void checkImageFile();
 
     QString m_imageFile;

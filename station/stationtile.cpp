@@ -18,6 +18,10 @@ namespace {
 // board with a result is still on it.
 const QString boardAwaited = QStringLiteral("Waiting for a board.");
 const QString takeOff = QStringLiteral("Take the board off.");
+// Run again's text, and its sign where the tile has no room for the text
+// beside a long word (NO ANSWER on a tile of sixteen).
+const QString runAgainText = QStringLiteral("Run again");
+const QString runAgainSign = QStringLiteral("\u21BB");
 
 QLabel *tileLabel(const QString &name, QWidget *parent)
 {
@@ -55,7 +59,7 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
       m_counts(new QLabel(this)), m_icon(new StateIcon(this)), m_word(tileLabel(QStringLiteral("lblState"), this)),
       m_detail(tileLabel(QStringLiteral("lblDetail"), this)), m_step(new QLabel(this)),
       m_progress(new QProgressBar(this)), m_hint(tileLabel(QStringLiteral("lblHint"), this)),
-      m_runAgain(new QPushButton(QStringLiteral("Run again"), this)),
+      m_runAgain(new QPushButton(runAgainText, this)),
       m_switch(new QPushButton(QStringLiteral("Switch off"), this))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -101,8 +105,11 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     bar->addWidget(m_step);
     bar->addWidget(m_progress, 1);
     layout->addLayout(bar, 3, 0, 1, 3);
-    layout->addWidget(m_hint, 4, 0, 1, 2);
-    layout->addWidget(m_switch, 4, 2, Qt::AlignRight | Qt::AlignBottom);
+    // The fixture's switch takes from the hint's line only its own width.
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addWidget(m_hint, 1);
+    hintRow->addWidget(m_switch, 0, Qt::AlignRight | Qt::AlignBottom);
+    layout->addLayout(hintRow, 4, 0, 1, 3);
     m_switch->setObjectName(QStringLiteral("cmdFixtureOff"));
     m_switch->setCheckable(true);
     m_switch->setFocusPolicy(Qt::NoFocus);
@@ -111,6 +118,7 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     m_runAgain->setObjectName(QStringLiteral("cmdRunAgain"));
     m_runAgain->setFocusPolicy(Qt::NoFocus); // Space and Enter stay Start and Stop
     m_runAgain->setToolTip(QStringLiteral("Run the job again on the board on this fixture"));
+    m_runAgain->setAccessibleName(runAgainText);
     m_runAgain->hide();
     connect(m_runAgain, &QPushButton::clicked, this, &StationTile::runAgainRequested);
     layout->setColumnStretch(1, 1);
@@ -132,6 +140,7 @@ void StationTile::setTypeSize(int pixels)
     setPixelSize(m_step, text, true);
     setPixelSize(m_progress, text, false);
     setPixelSize(m_runAgain, text, false);
+    fitRunAgain();
     setPixelSize(m_switch, text, false);
     m_progress->setMinimumHeight(text * 5 / 4);
     m_icon->setSide(pixels);
@@ -151,10 +160,12 @@ void StationTile::setCompact(bool compact)
 int StationTile::widestLine() const
 {
     const QFontMetrics word(m_word->font());
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    // A result's word has Run again beside it.
     int widest = 0;
     for (const BoardState state : allBoardStates)
-        widest = std::max(widest, word.horizontalAdvance(boardStateWord(state)));
-    const auto *grid = static_cast<const QGridLayout *>(layout());
+        widest = std::max(widest, word.horizontalAdvance(boardStateWord(state))
+                                      + (isResult(state) ? grid->horizontalSpacing() + runAgainSignWidth() : 0));
     const QMargins margins = grid->contentsMargins() + contentsMargins();
     // What to do next, in full beside the fixture's switch.
     QFont emphasised = m_hint->font();
@@ -178,6 +189,34 @@ int StationTile::tallestHeight() const
     const int middle = std::max(2 * line, line + grid->verticalSpacing() + bar);
     const int rows = top + state + middle + std::max(m_hint->minimumHeight(), m_switch->sizeHint().height());
     return margins.top() + rows + 4 * grid->verticalSpacing() + margins.bottom();
+}
+
+// The sign with half a line of room on either side.
+int StationTile::runAgainSignWidth() const
+{
+    const QFontMetrics metrics(m_runAgain->font());
+    return metrics.horizontalAdvance(runAgainSign) + metrics.height();
+}
+
+void StationTile::fitRunAgain()
+{
+    if (m_runAgain->isHidden())
+        return;
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    const QMargins margins = grid->contentsMargins() + contentsMargins();
+    const int room = width() - margins.left() - margins.right() - m_typeSize - 2 * grid->horizontalSpacing()
+        - QFontMetrics(m_word->font()).horizontalAdvance(m_word->text());
+    QPushButton full(runAgainText);
+    full.setFont(m_runAgain->font());
+    const bool text = room >= full.sizeHint().width();
+    m_runAgain->setText(text ? runAgainText : runAgainSign);
+    m_runAgain->setMaximumWidth(text ? QWIDGETSIZE_MAX : runAgainSignWidth());
+}
+
+void StationTile::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitRunAgain();
 }
 
 void StationTile::setPlan(std::shared_ptr<const JobPlan> plan)
@@ -310,6 +349,7 @@ void StationTile::setState(BoardState state, const QString &detail)
         m_icon->setState(state);
         const bool working = state == BoardState::Working;
         m_runAgain->setVisible(isResult(state));
+        fitRunAgain();
         m_progress->setVisible(working);
         m_step->setVisible(working);
         placeDetail(working);

@@ -76,7 +76,13 @@ public:
     int passed() const { return m_passed; }
     int failed() const { return m_failed; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Run again says so where the tile has room, or shows its sign.
+    void fitRunAgain();
+    int runAgainSignWidth() const;
     void setState(BoardState state, const QString &detail);
     void placeDetail(bool working);
     // Emphasised: what the operator must do next, in larger type.

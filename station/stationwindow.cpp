@@ -114,8 +114,8 @@ void StationWindow::fitToScreen()
     const QRect available = screen()->availableGeometry();
     const bool compact = available.height() < compactHeight;
     setFootSize(compact);
-    m_head->setCompact(compact);
     const int margin = compact ? 4 : 11;
+    m_head->setCompact(compact, available.width() - 2 * margin);
     layout()->setContentsMargins(margin, margin, margin, margin);
     layout()->setSpacing(compact ? 4 : 6);
     m_tileGrid->setSpacing(compact ? compactTileSpacing : tileSpacing);

@@ -143,19 +143,28 @@ inline QString logText(const QWidget &window)
     return window.findChild<QPlainTextEdit *>(QStringLiteral("txtLog"))->toPlainText();
 }
 
+// Does `answer` with the next modal dialog of this type once it is open.
+template <typename Dialog, typename Answer>
+void answerNextModal(Answer answer)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start();
+}
+
 // Clicks `button` of the next message box with the mouse, once it is open;
 // what it asked is kept in `text`.
 inline void answerNextBox(QMessageBox::StandardButton button, QString *text)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->deleteLater();
+    answerNextModal<QMessageBox>([button, text](QMessageBox *box) {
         *text = box->text();
         QTest::mouseClick(box->button(button), Qt::LeftButton);
     });
-    poll->start();
 }

@@ -20,13 +20,7 @@ namespace {
 // clicks Cancel when `lot` is empty.
 void answerLotDialog(const QString &lot, const QString &operatorName)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, lot, operatorName] {
-        auto *dialog = qobject_cast<LotDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->deleteLater();
+    answerNextModal<LotDialog>([lot, operatorName](LotDialog *dialog) {
         if (lot.isEmpty()) {
             QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel),
                               Qt::LeftButton);
@@ -43,7 +37,6 @@ void answerLotDialog(const QString &lot, const QString &operatorName)
         QTest::keyClicks(operatorField, operatorName);
         QTest::keyClick(operatorField, Qt::Key_Return);
     });
-    poll->start();
 }
 
 QPushButton *fixtureSwitch(const QWidget &window, int board)

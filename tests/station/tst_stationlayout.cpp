@@ -17,10 +17,14 @@
 
 namespace {
 
-// A job on boards that are never started: the layout needs no part.
+// A job on boards that are never started: the layout needs no part. Of a
+// batch, in a lot: the head has the most to show.
 ProductionJob jobOn(int boards)
 {
     ProductionJob job;
+    job.count = 500;
+    job.lot = QStringLiteral("L-2417-B");
+    job.operatorName = QStringLiteral("Ana Ruiz");
     job.imageFile = QStringLiteral("/nowhere/fw.hex");
     job.part.Number = QStringLiteral("KX8-A");
     job.osc.text = QStringLiteral("11.0592");
@@ -123,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(window.grab().devicePixelRatio(), screen->devicePixelRatio());
         // Still on the screen once the tiles show a result with a reason of
         // two lines, its Run again and what to do next, or a working board's
-        // step and bar: the type is chosen while the tiles are stopped.
+        // step and bar: the type is chosen while the tiles are stopped. The
+        // widest word stays whole beside Run again.
         {
             BoardReport failed;
             failed.number = 7;
@@ -134,6 +139,7 @@ private Q_SLOTS:
                     tile->showWorking(7, QStringLiteral("Programming Flash"), 50);
                     continue;
                 }
+                failed.noAnswer = shown % 4 == 1;
                 tile->showFailed(failed);
                 tile->showWaiting(QStringLiteral("Take the board off."));
             }
@@ -141,6 +147,11 @@ private Q_SLOTS:
             window.layout()->activate();
             QVERIFY2(window.minimumSizeHint().height() <= available.height(),
                      qPrintable(QStringLiteral("needs %1 with results").arg(window.minimumSizeHint().height())));
+            for (StationTile *tile : window.findChildren<StationTile *>()) {
+                const auto *word = tile->findChild<QLabel *>(QStringLiteral("lblState"));
+                QVERIFY2(QFontMetrics(word->font()).horizontalAdvance(word->text()) <= word->width(),
+                         qPrintable(QStringLiteral("%1 pixels for %2").arg(word->width()).arg(word->text())));
+            }
         }
         // The tiles' type is the largest that fits: a screen twice as high does not get the same.
         if (available.height() >= 1080 && boards <= 8)
