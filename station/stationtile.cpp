@@ -54,8 +54,8 @@ int textSize(int typeSize)
 
 } // namespace
 
-StationTile::StationTile(const QString &portName, QWidget *parent)
-    : QFrame(parent), m_portName(portName), m_plan(std::make_shared<JobPlan>()), m_name(new ElidedLabel(this)),
+StationTile::StationTile(const QString &boardName, QWidget *parent)
+    : QFrame(parent), m_boardName(boardName), m_plan(std::make_shared<JobPlan>()), m_name(new ElidedLabel(this)),
       m_counts(new QLabel(this)), m_icon(new StateIcon(this)), m_word(tileLabel(QStringLiteral("lblState"), this)),
       m_detail(tileLabel(QStringLiteral("lblDetail"), this)), m_step(new QLabel(this)),
       m_progress(new QProgressBar(this)), m_hint(tileLabel(QStringLiteral("lblHint"), this)),
@@ -65,7 +65,7 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     m_name->setObjectName(QStringLiteral("lblPort"));
-    m_name->setText(portName);
+    m_name->setText(boardName);
     // The counts are short, and shown whole: the port's name gives way.
     m_counts->setObjectName(QStringLiteral("lblCounts"));
     m_counts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -397,7 +397,7 @@ void StationTile::showCounts()
 // What a screen reader says of the tile: its port and state, then the rest.
 void StationTile::describe()
 {
-    const QString name = QStringLiteral("%1: %2").arg(m_portName, m_word->text());
+    const QString name = QStringLiteral("%1: %2").arg(m_boardName, m_word->text());
     if (name != accessibleName())
         setAccessibleName(name);
     QStringList description{m_detail->text()};

@@ -17,9 +17,10 @@ class QProgressBar;
 class StateIcon;
 struct BoardReport;
 
-// One board's tile: the port's name, its state in large type with an icon,
-// what it is doing or how it ended, a progress bar for the whole board job
-// while it works, what the operator does next, and its own counts. It shows
+// One board's tile: the fixture's name (its label, or its port's), its state
+// in large type with an icon, what it is doing or how it ended, a progress bar
+// for the whole board job while it works, what the operator does next, its own
+// counts, and the switch that turns the fixture off and on. It shows
 // what the production runner reports, nothing more: a result stays while its
 // board is on the fixture, and once the board is taken off the tile says
 // EMPTY, with the result in its small line.
@@ -28,7 +29,7 @@ class StationTile : public QFrame
     Q_OBJECT
 
 public:
-    StationTile(const QString &portName, QWidget *parent = nullptr);
+    StationTile(const QString &boardName, QWidget *parent = nullptr);
 
     // The height of the state's word in logical pixels; the rest follows it.
     void setTypeSize(int pixels);
@@ -72,7 +73,7 @@ Q_SIGNALS:
     void runAgainRequested();
 
 public:
-    QString portName() const { return m_portName; }
+    QString boardName() const { return m_boardName; }
     int passed() const { return m_passed; }
     int failed() const { return m_failed; }
 
@@ -91,7 +92,7 @@ private:
     void showCounts();
     void describe();
 
-    QString m_portName;
+    QString m_boardName; // the fixture's label, or its port's short name
     BoardState m_state = BoardState::Stopped;
     int m_passed = 0;
     int m_failed = 0;

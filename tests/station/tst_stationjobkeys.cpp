@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(tile(*window, 1)->state(), BoardState::Off);
         QCOMPARE(textOf(tile(*window, 1), "lblState"), QStringLiteral("OFF"));
         QCOMPARE(tile(*window, 1)->findChild<StateIcon *>(QStringLiteral("icon"))->state(), BoardState::Off);
-        QVERIFY(logText(*window).contains(tile(*window, 1)->portName() + QStringLiteral("  Switched off.")));
+        QVERIFY(logText(*window).contains(tile(*window, 1)->boardName() + QStringLiteral("  Switched off.")));
 
         QTest::mouseClick(startStop(*window), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);

@@ -40,7 +40,7 @@ private Q_SLOTS:
     {
         StationFixture line(2);
         const auto window = line.openWindow();
-        const QString name0 = tile(*window, 0)->portName();
+        const QString name0 = tile(*window, 0)->boardName();
         QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("STOPPED"));
         QCOMPARE(tile(*window, 0)->accessibleName(), name0 + QStringLiteral(": STOPPED"));
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(number == 1000 || number == 1001);
         QCOMPARE(line.sims[1]->flash().mid(0x1FF0, 4),
                  QByteArray::fromHex(QByteArray::number(number, 16).rightJustified(8, '0')));
-        QVERIFY(!logText(*window).contains(tile(*window, 0)->portName() + QStringLiteral("  PASS")));
+        QVERIFY(!logText(*window).contains(tile(*window, 0)->boardName() + QStringLiteral("  PASS")));
         QTRY_COMPARE(textOf(window.get(), "lblSerialsUsed"), QStringLiteral("Serials used: 1"));
         QCOMPARE(textOf(window.get(), "lblSerialsSpent"), QStringLiteral("Serials spent: 1"));
         QCOMPARE(textOf(window.get(), "lblFailed"), QStringLiteral("Failed: 1"));
