@@ -23,6 +23,7 @@ LotDialog::LotDialog(bool askLot, const QString &lot, bool askOperator, const QS
 {
     setObjectName(QStringLiteral("dlgLot"));
     setWindowTitle(QStringLiteral("Start the Station"));
+    setMinimumWidth(480);
     QFont large = font();
     large.setPixelSize(22);
     setFont(large);
