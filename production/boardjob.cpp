@@ -37,6 +37,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     bool programStarted = false;
     bool programDone = false;
     bool erasing = false;
+    bool settled = false; // the boot loader answered: its rate set, the part identified
     AddressRange range = job.range;
     int status = JobExit::failed;
     QString reason;
@@ -71,6 +72,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         if (connection) {
             record.boardReached = true;
             record.identification = settleBoard(*connection, job.baudRates, identify, watch);
+            settled = true;
         } else {
             BoardOpening opening{setup.device, job.baudRates, job.osc, identify, watch,
                                  [&](BoardConnection &connected) {
@@ -81,6 +83,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
             opened = std::move(board.connection);
             connection = opened.get();
             record.identification = board.identification;
+            settled = true;
         }
         const std::function<DeviceContext &()> context = [&setup, connection]() -> DeviceContext & {
             if (*setup.stopping)
@@ -148,6 +151,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     }
     result.status = status;
     result.boardTouched = record.boardReached;
+    result.noAnswer = record.boardReached && !settled && status != JobExit::ok && !*setup.stopping;
     result.reason = status == JobExit::ok ? QString() : reason;
     result.lastStatus = status == JobExit::ok ? feedback.lastStatus() : reason;
     record.result = result.lastStatus;
@@ -158,6 +162,9 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         if (!lost.isEmpty())
             result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
     };
+    // A board the job never reached has no result: nothing happened to it.
+    if (!record.boardReached)
+        return result;
     if (setup.log) {
         QString lost;
         keep(appendJobRecord(*setup.log, record, lost), lost);

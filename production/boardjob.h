@@ -25,7 +25,13 @@ struct BoardReport
     int status = 0;            // the exit status this job alone would end with
     bool boardTouched = false; // the job got as far as opening the board's port: a failure
                                // before it (no serial number left) is the run's, not the board's
+    bool noAnswer = false;     // failed: the port opened, but the board's boot loader never
+                               // settled on a rate or told what part it is (a board badly
+                               // seated, its boot loader jumper off)
 };
+
+// What the operator does about a board whose boot loader does not answer.
+inline const QString noAnswerAdvice = QStringLiteral("check the board's seating and its boot loader jumper");
 
 // Everything one board's job works with besides the job itself.
 struct BoardJobSetup
@@ -50,6 +56,7 @@ struct BoardJobSetup
 // The job on one board, from its serial number to its log line: take the
 // number, open the port (unless the loop's is open), settle the rate,
 // identify the part (for the log), run the operation, settle the number, log.
-// Every job that reports a result has its line in the log and its record
-// on the line.
+// Every job that reached its board has its line in the log and its record on
+// the line; one that did not (boardTouched false: no serial number left, a
+// stop before it) has no result, and neither.
 BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup);

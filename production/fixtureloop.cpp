@@ -23,6 +23,7 @@ constexpr double openRetrySeconds = 2;
 
 const QString waitingForABoard = QStringLiteral("Waiting for a board.");
 const QString takeTheBoardOff = QStringLiteral("Take the board off.");
+const QString switchedOff = QStringLiteral("Switched off.");
 
 } // namespace
 
@@ -44,6 +45,13 @@ void runFixtureLoop(const ProductionJob &job, int fixture, const QString &port, 
     const auto state = [&](auto change) { return memory.withFixture(fixture, change); };
 
     while (!run.ending()) {
+        // A fixture switched off lets go of its port, and is not asked for a part.
+        if (state([](const FixtureState &fixtureState) { return fixtureState.isOff(); })) {
+            linkGone();
+            run.waiting(switchedOff);
+            run.restUntil(clock.seconds() + presencePeriodSeconds);
+            continue;
+        }
         if (device.isEmpty()) {
             try {
                 simulated = std::make_unique<SimulatedFixture>(job.part.Size);
@@ -115,7 +123,12 @@ void runFixtureLoop(const ProductionJob &job, int fixture, const QString &port, 
         feedback = BoardFeedback([&run, number](const QString &step, int percent) { run.working(number, step, percent); });
         BoardReport result = run.runJob(*connection, feedback);
         result.number = number;
-        state([&](FixtureState &fixtureState) { fixtureState.jobEnded(result.status == JobExit::ok); });
+        state([&](FixtureState &fixtureState) {
+            if (result.boardTouched)
+                fixtureState.jobEnded(result.status == JobExit::ok);
+            else
+                fixtureState.jobNotRun();
+        });
         run.report(result);
         if (!connection->port.isOpen())
             linkGone();

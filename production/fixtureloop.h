@@ -39,7 +39,8 @@ public:
 
 // The hands-free loop of one fixture, on the fixture's own thread: wait for
 // its port, ask for a part at most twice a second, run the job on a part that
-// arrived, and wait for it to be taken off, with the fixture's state in
+// arrived, and wait for it to be taken off ("Switched off." while the station
+// has switched the fixture off), with the fixture's state in
 // `memory` (see FixtureState) deciding what is done. `device` is the port;
 // empty for a built-in simulated board, which the loop makes itself.
 void runFixtureLoop(const ProductionJob &job, int fixture, const QString &device, StationMemory &memory,

@@ -8,8 +8,17 @@ FixtureState FixtureState::done(bool passed)
     return state;
 }
 
+void FixtureState::switchOff(bool off)
+{
+    m_off = off;
+    if (off && m_phase == Phase::Arrived)
+        m_phase = Phase::Empty;
+}
+
 void FixtureState::probed(bool answered, double now)
 {
+    if (m_off)
+        return;
     switch (m_phase) {
     case Phase::Empty:
         if (answered) {
@@ -35,12 +44,12 @@ bool FixtureState::readyToStart(double now) const
 {
     // Written as the loop computes the end of its rest, so that the rest
     // ends exactly when the part is ready.
-    return m_phase == Phase::Arrived && now >= m_arrivedAt + settleSeconds;
+    return !m_off && m_phase == Phase::Arrived && now >= m_arrivedAt + settleSeconds;
 }
 
 void FixtureState::jobStarted()
 {
-    if (m_phase == Phase::Arrived)
+    if (m_phase == Phase::Arrived && !m_off)
         m_phase = Phase::Working;
 }
 
@@ -50,6 +59,12 @@ void FixtureState::jobEnded(bool passed)
         return;
     m_phase = passed ? Phase::Passed : Phase::Failed;
     m_lastPassed = passed;
+}
+
+void FixtureState::jobNotRun()
+{
+    if (m_phase == Phase::Working)
+        m_phase = Phase::Arrived;
 }
 
 void FixtureState::runAgain()

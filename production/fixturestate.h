@@ -34,6 +34,11 @@ public:
     static FixtureState done(bool passed);
 
     Phase phase() const { return m_phase; }
+    // Switched off from the station: the fixture is neither probed nor run.
+    // A part that had only arrived is forgotten, as one put on later would be
+    // missed; a board with its result keeps it.
+    bool isOff() const { return m_off; }
+    void switchOff(bool off);
     // Whether a job ended on the board now on the fixture.
     bool done() const { return m_phase == Phase::Passed || m_phase == Phase::Failed; }
     // The result of the last job on this fixture, kept after its board went:
@@ -48,12 +53,16 @@ public:
     void jobStarted();
     // The job on the board ended, whatever happened to the port meanwhile.
     void jobEnded(bool passed);
+    // The job never reached the board (no serial number was left for it, a
+    // stop came first): the board is as it arrived, with no result.
+    void jobNotRun();
     // The operator asks for the board on the fixture to be run again: it is
     // taken as newly put on once it answers.
     void runAgain();
 
 private:
     Phase m_phase = Phase::Empty;
+    bool m_off = false;
     double m_arrivedAt = 0;
     std::optional<bool> m_lastPassed;
 };

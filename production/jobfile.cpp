@@ -30,10 +30,15 @@ const QStringList jobKeys = {
     QStringLiteral("name"), QStringLiteral("image"), QStringLiteral("part"),
     QStringLiteral("osc"), QStringLiteral("baud"), QStringLiteral("ports"),
     QStringLiteral("operation"), QStringLiteral("erase"), QStringLiteral("skip-blank"),
-    QStringLiteral("log")};
+    QStringLiteral("log"),
+    // What the station shows, asks and counts.
+    QStringLiteral("labels"), QStringLiteral("count"), QStringLiteral("lot"), QStringLiteral("operator"),
+    QStringLiteral("ask"), QStringLiteral("beep"), QStringLiteral("confirm")};
 const QStringList serialKeys = {QStringLiteral("file"), QStringLiteral("counter"), QStringLiteral("at"),
                                 QStringLiteral("bytes"), QStringLiteral("format"), QStringLiteral("reuse-failed")};
 const QStringList lineKeys = {QStringLiteral("database"), QStringLiteral("station")};
+const QStringList askable = {QStringLiteral("lot"), QStringLiteral("operator")};
+const QStringList confirmable = {QStringLiteral("reload"), QStringLiteral("quit")};
 const QStringList operations = {QStringLiteral("program"), QStringLiteral("verify")};
 const QStringList serialFormats = {QStringLiteral("be"), QStringLiteral("le"), QStringLiteral("ascii"),
                                    QStringLiteral("bcd")};
@@ -245,6 +250,53 @@ void readSteps(const GroupReader &keys, JobFile &job)
         job.log = keys.path(keys.required(QStringLiteral("log")));
 }
 
+// A list whose items are each one of `known`, each once.
+QStringList choices(const GroupReader &keys, const QString &key, const QStringList &known)
+{
+    if (!keys.has(key))
+        return {};
+    const QStringList items = keys.list(key);
+    for (const QString &item : items) {
+        if (!known.contains(item))
+            keys.refuse(key, QStringLiteral("'%1' is none of %2").arg(item, known.join(QStringLiteral(", "))));
+        if (items.count(item) > 1)
+            keys.refuse(key, QStringLiteral("%1 is named twice").arg(item));
+    }
+    return items;
+}
+
+void readStation(const GroupReader &keys, JobFile &job)
+{
+    const QString labelsKey = QStringLiteral("labels");
+    if (keys.has(labelsKey)) {
+        job.labels = keys.list(labelsKey);
+        if (job.labels.size() != job.ports.size())
+            keys.refuse(labelsKey, QStringLiteral("%1 labels for %2 ports; give one label per port")
+                                       .arg(job.labels.size())
+                                       .arg(job.ports.size()));
+        for (const QString &label : std::as_const(job.labels)) {
+            if (label.isEmpty())
+                keys.refuse(labelsKey, QStringLiteral("an empty label between two commas"));
+            // The tiles are told apart by them.
+            if (job.labels.count(label) > 1)
+                keys.refuse(labelsKey, QStringLiteral("'%1' is given twice").arg(label));
+        }
+    }
+    const QString countKey = QStringLiteral("count");
+    if (keys.has(countKey)) {
+        bool isNumber = false;
+        job.count = keys.text(countKey).toInt(&isNumber);
+        if (!isNumber || job.count < 1)
+            keys.refuse(countKey, QStringLiteral("'%1' is not a number of boards").arg(keys.text(countKey)));
+    }
+    job.lot = keys.text(QStringLiteral("lot"));
+    job.operatorName = keys.text(QStringLiteral("operator"));
+    job.ask = choices(keys, QStringLiteral("ask"), askable);
+    if (keys.has(QStringLiteral("beep")))
+        job.beep = keys.flag(QStringLiteral("beep"));
+    job.confirm = choices(keys, QStringLiteral("confirm"), confirmable);
+}
+
 JobFile::Serial readSerial(const GroupReader &keys, const ChipRecord &part, const JobFile &job)
 {
     if (job.operation != operations.first())
@@ -319,6 +371,7 @@ JobFile readKeys(const IniTexts &texts, const QByteArray &content, const QString
     readImage(keys, job);
     const ChipRecord part = readPart(keys, parts, job);
     readLine(keys, part, job);
+    readStation(keys, job);
     if (settings.childGroups().contains(lineGroup))
         job.line = readLineGroup(GroupReader(texts, lineGroup, info.absoluteDir()));
     if (settings.childGroups().contains(serialGroup))

@@ -15,6 +15,9 @@ class PartsTable;
 //   part=KX16-A
 //   osc=11.0592
 //   ports=/dev/ttyUSB0, /dev/ttyUSB1
+//   labels=Fixture 1, Fixture 2
+//   count=50
+//   ask=lot, operator
 //   ...
 //   [serial]
 //   file=serial.txt          (or, on a line: counter=main)
@@ -62,6 +65,15 @@ struct JobFile
     bool erase = false;      // program: erase the blocks the image touches first
     bool skipBlank = false;  // program: leave out the records that are all FFh
     QString log;             // the production log, its folder resolved; empty for none
+    // What the station shows, asks and counts.
+    QStringList labels;      // the tiles' names, one per port; empty: the ports' names
+    int count = 0;           // the batch: the station stops once this many boards passed; 0 for no end
+    QString lot;             // written into every log line; empty for none
+    QString operatorName;
+    QStringList ask;         // "lot", "operator": asked for at every Start
+    std::optional<bool> beep; // a sound for every FAIL; none: as the station's setting says
+    QStringList confirm;     // "reload", "quit": asked before the image is reloaded, or the
+                             // running station is closed
     std::optional<Serial> serial;
     std::optional<Line> line;
 };

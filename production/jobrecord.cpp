@@ -50,6 +50,13 @@ QByteArray jobRecordLine(const JobRecord &record)
         {"device_id1", identification(&PartIdentification::deviceId1)},
         {"device_id2", identification(&PartIdentification::deviceId2)},
         {"job", jsonText(record.job)},
+    };
+    // Only when given: the lines of a log without them stay as they were.
+    if (!record.lot.isEmpty())
+        fields.append({"lot", jsonText(record.lot)});
+    if (!record.operatorName.isEmpty())
+        fields.append({"operator", jsonText(record.operatorName)});
+    fields += JsonFields{
         {"file", jsonTextOrNull(FileName::withBytesShown(record.file))},
         {"file_hex", bytesOrNull(record.file)},
         {"sha256", jsonTextOrNull(QString::fromLatin1(record.sha256.toHex()))},
@@ -77,13 +84,15 @@ QString stoppedResult(const QString &step)
                            : QStringLiteral("Stopped by the operator before the job ended (last step: %1)").arg(shown);
 }
 
-QByteArray loopEventLine(const QString &event, const QString &job, const QString &reason)
+QByteArray loopEventLine(const QString &event, const QString &job, const QString &reason, const QString &port)
 {
     JsonFields fields = {
         {"time", jsonText(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
         {"event", jsonText(event)},
         {"job", jsonText(job)},
     };
+    if (!port.isEmpty())
+        fields.append({"port", jsonText(FileName::withBytesShown(port))});
     if (!reason.isEmpty())
         fields.append({"reason", jsonText(reason)});
     return orderedObject(fields) + '\n';

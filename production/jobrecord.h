@@ -27,6 +27,8 @@ struct JobRecord
     QString part;                    // the --part number
     std::optional<PartIdentification> identification;
     QString job;                     // the command's name: "program"
+    QString lot;                     // the batch's lot, and who runs it; logged only when given
+    QString operatorName;
     QString file;                    // the image's name as given (FileName's form)
     QByteArray sha256;               // of the image's bytes: those read, or written by read
     std::optional<AddressRange> range;
@@ -40,8 +42,6 @@ struct JobRecord
     qint64 durationMs = 0;
     bool boardReached = false;       // the job got as far as opening the port
     QString stepAtStop;              // the status when a stop was asked; not logged
-    QString lot;                     // the job's lot; empty for none
-    QString operatorName;            // who ran the station; empty when not known
 
 private:
     QElapsedTimer m_clock;           // the duration, whatever the wall clock does meanwhile
@@ -56,5 +56,7 @@ QString stoppedResult(const QString &step);
 QByteArray jobRecordLine(const JobRecord &record);
 
 // A line of the log that is no board's record: the hands-free loop started
-// or ended ("event": "start" or "stop"), for which job, and why it ended.
-QByteArray loopEventLine(const QString &event, const QString &job, const QString &reason = {});
+// or ended ("event": "start" or "stop"), for which job, and why it ended; or
+// a fixture was switched off or on ("fixture-off", "fixture-on"), on `port`.
+QByteArray loopEventLine(const QString &event, const QString &job, const QString &reason = {},
+                         const QString &port = {});

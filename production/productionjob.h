@@ -47,8 +47,6 @@ struct LineSettings
 struct ProductionJob
 {
     QString name;                      // what the job is called, as a station shows it; may be empty
-    QString lot;                       // the lot its boards belong to; may be empty
-    QString operatorName;              // who runs the station; may be empty
     JobOperation operation = JobOperation::Program;
 
     // The image of program and verify, loaded once before the start (see
@@ -69,6 +67,11 @@ struct ProductionJob
     bool skipBlank = false;            // program: leave out the records that are all FFh
     bool noVerify = false;             // program: leave out the verify
     QList<int> eraseBlocks;            // erase: the blocks, 0 to 4
+
+    QStringList labels;                // the boards' names as the operator knows them, one per
+                                       // port; empty: the ports' names
+    QString lot;                       // written into every board's record; empty for none
+    QString operatorName;              // likewise
 
     QString logFile;                   // the production log; empty for none
     SerialSettings serial;

@@ -128,6 +128,9 @@ JobCheck ProductionRunner::prepare()
     JobCheck check = checkJob(m_job, int(d->names.size()));
     if (check.status != JobExit::ok)
         return check;
+    if (m_job.repeat && m_job.count > 0 && d->memory->boardsPassed() >= m_job.count)
+        return check.refuse(JobExit::usage, QStringLiteral("The batch is done: %1 boards passed, as the job's count asks.")
+                                                .arg(d->memory->boardsPassed()));
     try {
         d->line = openLineStation(m_job);
     } catch (const JobError &error) {
@@ -323,7 +326,7 @@ void ProductionRunner::Private::restUntil(double until) const
 bool ProductionRunner::Private::reserveJob(int &number)
 {
     const std::lock_guard lock(mutex);
-    if (job.repeat && job.count > 0 && tallies.passed + jobsRunning >= job.count)
+    if (job.repeat && job.count > 0 && memory->boardsPassed() + jobsRunning >= job.count)
         return false;
     ++jobsRunning;
     number = memory->nextBoardNumber();
@@ -428,6 +431,7 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
 void ProductionRunner::Private::report(int board, const BoardReport &result)
 {
     StationTallies now;
+    const int passed = result.status == JobExit::ok ? memory->boardPassed() : memory->boardsPassed();
     {
         const std::lock_guard lock(mutex);
         --jobsRunning;
@@ -435,7 +439,8 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
             ++tallies.passed;
             if (!result.serial.isEmpty())
                 ++tallies.serialsUsed;
-        } else {
+        } else if (result.boardTouched) {
+            // A job that never reached its board is no board's result.
             ++tallies.failed;
             if (!result.serial.isEmpty() && result.serialSpent)
                 ++tallies.serialsSpent;
@@ -450,6 +455,6 @@ void ProductionRunner::Private::report(int board, const BoardReport &result)
         Q_EMIT q.boardFailed(board, result);
     Q_EMIT q.talliesChanged(now);
     // Enough boards passed: the jobs under way end as they will.
-    if (job.repeat && job.count > 0 && now.passed >= job.count)
-        drain(QStringLiteral("%1 boards passed, as the job's count asks.").arg(now.passed));
+    if (job.repeat && job.count > 0 && passed >= job.count)
+        drain(QStringLiteral("%1 boards passed, as the job's count asks.").arg(passed));
 }

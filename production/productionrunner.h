@@ -29,7 +29,10 @@ class StationMemory;
 // A board's events come in this order: boardWaiting (loop only: "Waiting for
 // a board." on an empty fixture, "Take the board off." once its job ended),
 // boardWorking for each step, then boardPassed or boardFailed, then
-// talliesChanged. A serial number shown in a report was
+// talliesChanged. A failed report whose boardTouched is false is no board's
+// result: its job never reached the board (no serial number left, a stop
+// before it), so it is neither counted nor logged, and the board stays as it
+// was. A serial number shown in a report was
 // taken for that board; a passed board's was written and verified on it.
 //
 // The signals are emitted from the boards' threads. Connected with the
@@ -62,6 +65,7 @@ class ProductionRunner : public QObject
 public:
     // The loop's fixtures start as `memory` remembers them, and it keeps what
     // this run does to them for the next run; without one the run has its own.
+    // The job's count is of the boards passed in every run that shares it.
     explicit ProductionRunner(ProductionJob job, std::shared_ptr<StationMemory> memory = {},
                               QObject *parent = nullptr);
     ~ProductionRunner() override; // requests a stop and waits for every board's thread

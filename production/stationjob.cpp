@@ -55,6 +55,13 @@ StationJob stationJob(const JobFile &file, const PartsTable &parts)
         job.line.conninfo = line->database;
         job.line.station = line->station.isEmpty() ? QSysInfo::machineHostName() : line->station;
     }
+    job.labels = file.labels;
+    job.count = file.count;
+    job.lot = file.lot;
+    job.operatorName = file.operatorName;
+    loaded.choices = {file.ask.contains(QLatin1String("lot")), file.ask.contains(QLatin1String("operator")),
+                      file.beep, file.confirm.contains(QLatin1String("reload")),
+                      file.confirm.contains(QLatin1String("quit"))};
     if (const auto &serial = file.serial) {
         job.serial.file = serial->file;
         job.serial.counter = serial->counter;

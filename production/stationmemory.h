@@ -13,8 +13,8 @@
 
 // What a station remembers of its fixtures from one run of the loop to the
 // next: each fixture's state, so that a board that is done stays done across
-// Stop and Start, and how many boards it has started, so that their numbers
-// go on counting. A front end that runs the loop again keeps one and hands it
+// Stop and Start, how many boards it has started, so that their numbers go on
+// counting, and how many passed, so that a job's count is of the whole batch. A front end that runs the loop again keeps one and hands it
 // to each runner; the boards' threads and the front end's share it. Kept in a
 // fixture folder as well, a done board stays done when the program is ended
 // and started again.
@@ -61,6 +61,19 @@ public:
         return ++m_boardsStarted;
     }
 
+    // The boards passed, across every run.
+    int boardsPassed() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_boardsPassed;
+    }
+    // One more passed; returns how many have now.
+    int boardPassed()
+    {
+        const std::lock_guard lock(m_mutex);
+        return ++m_boardsPassed;
+    }
+
 private:
     // Keeps the fixture's state in the folder, when there is one and the
     // board's being done changed. Under the lock.
@@ -69,6 +82,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<FixtureState> m_fixtures;
     int m_boardsStarted = 0;
+    int m_boardsPassed = 0;
     std::optional<FixtureFolder> m_folder;
     QStringList m_devices;
 };

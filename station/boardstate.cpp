@@ -1,5 +1,10 @@
 #include "station/boardstate.h"
 
+bool isResult(BoardState state)
+{
+    return state == BoardState::Passed || state == BoardState::Failed || state == BoardState::NoAnswer;
+}
+
 QString boardStateWord(BoardState state)
 {
     switch (state) {
@@ -15,6 +20,10 @@ QString boardStateWord(BoardState state)
         return QStringLiteral("PASS");
     case BoardState::Failed:
         return QStringLiteral("FAIL");
+    case BoardState::NoAnswer:
+        return QStringLiteral("NO ANSWER");
+    case BoardState::Off:
+        return QStringLiteral("OFF");
     }
     return {};
 }
@@ -35,6 +44,11 @@ QColor boardStateBackground(BoardState state)
         return QColor(0x1B, 0x5E, 0x20);
     case BoardState::Failed:
         return QColor(0xB7, 0x1C, 0x1C);
+    case BoardState::NoAnswer:
+        // Amber, with dark text: neither a pass nor a fault of the board's flash.
+        return QColor(0xFF, 0xB3, 0x00);
+    case BoardState::Off:
+        return QColor(0x61, 0x61, 0x61);
     }
     return {};
 }
@@ -42,6 +56,6 @@ QColor boardStateBackground(BoardState state)
 QColor boardStateForeground(BoardState state)
 {
     const bool dark = state == BoardState::Working || state == BoardState::Passed
-        || state == BoardState::Failed;
+        || state == BoardState::Failed || state == BoardState::Off;
     return dark ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
 }

@@ -123,7 +123,12 @@ int main(int argc, char *argv[])
     }
     for (const QString &notice : opened->station.notices)
         QTextStream(stderr) << "kelvra-station: " << notice << '\n';
-    StationWindow window(opened->name, std::move(*opened->station.job), opened->station.notices);
+    StationChoices choices = opened->station.choices;
+    // Without the job file's word, the station's setting: on unless it says false.
+    if (!choices.beep)
+        choices.beep = settings.read(QStringLiteral("Kelvra"), QStringLiteral("Station"), QStringLiteral("BeepOnFail"))
+            != QLatin1String("false");
+    StationWindow window(opened->name, std::move(*opened->station.job), opened->station.notices, choices);
     // SIGINT, SIGTERM and SIGHUP stop the station as Stop does, and end the
     // program once every board's job has ended.
     const Interruption interruption;

@@ -66,6 +66,20 @@ void StateIcon::paintEvent(QPaintEvent *)
         painter.drawEllipse(box);
         painter.drawPolyline(QList<QPointF>{at(0.27, 0.52), at(0.44, 0.69), at(0.74, 0.33)});
         break;
+    case BoardState::NoAnswer: {
+        painter.drawEllipse(box);
+        QPainterPath question;
+        question.moveTo(at(0.36, 0.38));
+        question.arcTo(QRectF(at(0.36, 0.22), at(0.64, 0.50)), 180, -270);
+        question.lineTo(at(0.5, 0.62));
+        painter.drawPath(question);
+        painter.drawPoint(at(0.5, 0.78));
+        break;
+    }
+    case BoardState::Off:
+        painter.drawArc(QRectF(at(0.15, 0.2), at(0.85, 0.9)), 60 * 16, -300 * 16);
+        painter.drawLine(at(0.5, 0.1), at(0.5, 0.5));
+        break;
     case BoardState::Failed:
         painter.drawEllipse(box);
         painter.drawLine(at(0.32, 0.32), at(0.68, 0.68));

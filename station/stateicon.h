@@ -4,7 +4,8 @@
 
 #include <QWidget>
 
-// The icon beside a tile's word: a check mark for PASS, a cross for FAIL, an
+// The icon beside a tile's word: a check mark for PASS, a cross for FAIL, a question
+// mark for NO ANSWER, a power switch's sign when off, an
 // hourglass while waiting, a dashed outline over an empty fixture, a turning
 // arc while working, a square when stopped. Painted, so that it is sharp at
 // any scale factor.

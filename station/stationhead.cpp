@@ -3,6 +3,7 @@
 #include "base/filename.h"
 #include "files/inputfile.h"
 #include "production/productionjob.h"
+#include "station/printabletext.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -13,14 +14,21 @@
 
 namespace {
 
+void setPixelSize(QWidget *widget, int pixels)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
 QLabel *headLabel(const QString &name, int pixels, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     QFont font = label->font();
-    font.setPixelSize(pixels);
     font.setBold(bold);
     label->setFont(font);
+    setPixelSize(label, pixels);
     return label;
 }
 
@@ -63,6 +71,8 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
       m_image(headLabel(QStringLiteral("lblImage"), 20, false, this)),
       m_line(headLabel(QStringLiteral("lblLine"), 20, false, this)),
       m_counter(headLabel(QStringLiteral("lblCounter"), 20, false, this)),
+      m_batch(headLabel(QStringLiteral("lblBatch"), 32, true, this)),
+      m_who(headLabel(QStringLiteral("lblWho"), 20, false, this)),
       m_changed(headLabel(QStringLiteral("lblImageChanged"), 20, true, this)),
       m_reload(new QPushButton(QStringLiteral("&Reload image"), this))
 {
@@ -81,14 +91,14 @@ StationHead::StationHead(const QString &jobName, const ProductionJob &job, QWidg
     buttonFont.setPixelSize(20);
     m_reload->setFont(buttonFont);
 
+    m_batch->setToolTip(QStringLiteral("The boards passed of the batch"));
+    m_batch->hide();
+    m_who->hide();
+
     auto *layout = new QGridLayout(this);
-    layout->addWidget(m_name, 0, 0);
-    layout->addWidget(m_line, 0, 1, Qt::AlignRight);
-    layout->addWidget(m_image, 1, 0);
-    layout->addWidget(m_counter, 1, 1, Qt::AlignRight);
-    layout->addWidget(m_changed, 2, 0);
-    layout->addWidget(m_reload, 2, 1, Qt::AlignRight);
-    layout->setColumnStretch(0, 1);
+    layout->addWidget(m_changed, 2, 0, 1, 4);
+    layout->addWidget(m_reload, 2, 4, Qt::AlignRight);
+    placeLabels(false, false);
 
     // Editors save by writing a new file in the image's place: the folder is
     // watched as well, so the new file is seen too.
@@ -121,6 +131,55 @@ void StationHead::showImage(const ProductionJob &job)
     m_watcher.addPath(job.imageFile);
     m_watcher.addPath(QFileInfo(job.imageFile).absolutePath());
     checkImageFile();
+}
+
+void StationHead::setCompact(bool compact, int width)
+{
+    placeLabels(compact, compact);
+    if (compact && minimumSizeHint().width() > width)
+        placeLabels(true, false);
+}
+
+void StationHead::placeLabels(bool compact, bool oneRow)
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    const QList<QWidget *> placed{m_name, m_batch, m_who, m_image, m_line, m_counter};
+    for (QWidget *widget : placed)
+        grid->removeWidget(widget);
+    for (QWidget *widget : {m_name, m_batch})
+        setPixelSize(widget, compact ? 24 : 32);
+    for (QWidget *widget : QList<QWidget *>{m_who, m_image, m_line, m_counter, m_changed, m_reload})
+        setPixelSize(widget, compact ? 16 : 20);
+    // All on one row; or the name, the batch and the part, with the image,
+    // the line's counter and who runs the lot below.
+    grid->addWidget(m_name, 0, 0);
+    grid->addWidget(m_batch, 0, 1);
+    grid->addWidget(m_who, oneRow ? 0 : 1, oneRow ? 2 : 4, Qt::AlignRight);
+    grid->addWidget(m_image, oneRow ? 0 : 1, oneRow ? 3 : 0, 1, oneRow ? 1 : 3);
+    grid->addWidget(m_line, 0, 4, Qt::AlignRight);
+    grid->addWidget(m_counter, oneRow ? 0 : 1, oneRow ? 5 : 3, Qt::AlignRight);
+    grid->setVerticalSpacing(compact ? 0 : 6);
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(3, 1);
+    grid->setHorizontalSpacing(compact ? 16 : 24);
+    grid->setContentsMargins(compact ? QMargins(4, 0, 4, 0) : QMargins(9, 9, 9, 9));
+}
+
+void StationHead::showBatch(int passed, int count)
+{
+    m_batch->setVisible(count > 0);
+    m_batch->setText(QStringLiteral("%1 of %2").arg(passed).arg(count));
+}
+
+void StationHead::showWho(const QString &lot, const QString &operatorName)
+{
+    QStringList who;
+    if (!lot.isEmpty())
+        who << QStringLiteral("Lot %1").arg(lot);
+    if (!operatorName.isEmpty())
+        who << QStringLiteral("Operator %1").arg(operatorName);
+    m_who->setText(printableText(who.join(QStringLiteral("   "))));
+    m_who->setVisible(!who.isEmpty());
 }
 
 void StationHead::setReloadEnabled(bool enabled)

@@ -24,6 +24,13 @@ public:
     void showImage(const ProductionJob &job);
     // The line's serial counter as the station last saw it; empty: none is shown.
     void showCounter(const QString &text);
+    // A low screen's head: smaller type, and all on one row when that is no
+    // wider than `width`, so that the tiles keep their height.
+    void setCompact(bool compact, int width);
+    // How many boards of the batch have passed: "12 of 50"; none without a count.
+    void showBatch(int passed, int count);
+    // The lot and who runs it, as far as they are given.
+    void showWho(const QString &lot, const QString &operatorName);
     // Reloading is for a station that is not running.
     void setReloadEnabled(bool enabled);
     bool imageChanged() const;
@@ -32,6 +39,7 @@ Q_SIGNALS:
     void reloadRequested();
 
 private:
+    void placeLabels(bool compact, bool oneRow);
     void checkImageFile();
 
     QString m_imageFile;
@@ -41,6 +49,8 @@ private:
     QLabel *m_image;
     QLabel *m_line;
     QLabel *m_counter;
+    QLabel *m_batch;
+    QLabel *m_who;
     QLabel *m_changed;
     QPushButton *m_reload;
 };

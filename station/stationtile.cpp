@@ -18,6 +18,10 @@ namespace {
 // board with a result is still on it.
 const QString boardAwaited = QStringLiteral("Waiting for a board.");
 const QString takeOff = QStringLiteral("Take the board off.");
+// Run again's text, and its sign where the tile has no room for the text
+// beside a long word (NO ANSWER on a tile of sixteen).
+const QString runAgainText = QStringLiteral("Run again");
+const QString runAgainSign = QStringLiteral("\u21BB");
 
 QLabel *tileLabel(const QString &name, QWidget *parent)
 {
@@ -50,17 +54,18 @@ int textSize(int typeSize)
 
 } // namespace
 
-StationTile::StationTile(const QString &portName, QWidget *parent)
-    : QFrame(parent), m_portName(portName), m_plan(std::make_shared<JobPlan>()), m_name(new ElidedLabel(this)),
+StationTile::StationTile(const QString &boardName, QWidget *parent)
+    : QFrame(parent), m_boardName(boardName), m_plan(std::make_shared<JobPlan>()), m_name(new ElidedLabel(this)),
       m_counts(new QLabel(this)), m_icon(new StateIcon(this)), m_word(tileLabel(QStringLiteral("lblState"), this)),
       m_detail(tileLabel(QStringLiteral("lblDetail"), this)), m_step(new QLabel(this)),
       m_progress(new QProgressBar(this)), m_hint(tileLabel(QStringLiteral("lblHint"), this)),
-      m_runAgain(new QPushButton(QStringLiteral("Run again"), this))
+      m_runAgain(new QPushButton(runAgainText, this)),
+      m_switch(new QPushButton(QStringLiteral("Switch off"), this))
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     m_name->setObjectName(QStringLiteral("lblPort"));
-    m_name->setText(portName);
+    m_name->setText(boardName);
     // The counts are short, and shown whole: the port's name gives way.
     m_counts->setObjectName(QStringLiteral("lblCounts"));
     m_counts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -100,10 +105,20 @@ StationTile::StationTile(const QString &portName, QWidget *parent)
     bar->addWidget(m_step);
     bar->addWidget(m_progress, 1);
     layout->addLayout(bar, 3, 0, 1, 3);
-    layout->addWidget(m_hint, 4, 0, 1, 3);
+    // The fixture's switch takes from the hint's line only its own width.
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addWidget(m_hint, 1);
+    hintRow->addWidget(m_switch, 0, Qt::AlignRight | Qt::AlignBottom);
+    layout->addLayout(hintRow, 4, 0, 1, 3);
+    m_switch->setObjectName(QStringLiteral("cmdFixtureOff"));
+    m_switch->setCheckable(true);
+    m_switch->setFocusPolicy(Qt::NoFocus);
+    m_switch->setToolTip(QStringLiteral("Switched off, the fixture is neither asked for a board nor run"));
+    connect(m_switch, &QPushButton::clicked, this, &StationTile::switchRequested);
     m_runAgain->setObjectName(QStringLiteral("cmdRunAgain"));
     m_runAgain->setFocusPolicy(Qt::NoFocus); // Space and Enter stay Start and Stop
     m_runAgain->setToolTip(QStringLiteral("Run the job again on the board on this fixture"));
+    m_runAgain->setAccessibleName(runAgainText);
     m_runAgain->hide();
     connect(m_runAgain, &QPushButton::clicked, this, &StationTile::runAgainRequested);
     layout->setColumnStretch(1, 1);
@@ -125,6 +140,8 @@ void StationTile::setTypeSize(int pixels)
     setPixelSize(m_step, text, true);
     setPixelSize(m_progress, text, false);
     setPixelSize(m_runAgain, text, false);
+    fitRunAgain();
+    setPixelSize(m_switch, text, false);
     m_progress->setMinimumHeight(text * 5 / 4);
     m_icon->setSide(pixels);
     // The line keeps the height of its larger type, so that the tile keeps its size.
@@ -135,17 +152,29 @@ void StationTile::setTypeSize(int pixels)
     setHint(m_hint->text(), m_hint->font().bold());
 }
 
+void StationTile::setCompact(bool compact)
+{
+    layout()->setContentsMargins(compact ? QMargins(6, 1, 6, 1) : QMargins(8, 4, 8, 4));
+}
+
 int StationTile::widestLine() const
 {
     const QFontMetrics word(m_word->font());
-    int widest = 0;
-    for (const BoardState state : {BoardState::Stopped, BoardState::Waiting, BoardState::Empty, BoardState::Working,
-                                   BoardState::Passed, BoardState::Failed})
-        widest = std::max(widest, word.horizontalAdvance(boardStateWord(state)));
     const auto *grid = static_cast<const QGridLayout *>(layout());
+    // A result's word has Run again beside it.
+    int widest = 0;
+    for (const BoardState state : allBoardStates)
+        widest = std::max(widest, word.horizontalAdvance(boardStateWord(state))
+                                      + (isResult(state) ? grid->horizontalSpacing() + runAgainSignWidth() : 0));
     const QMargins margins = grid->contentsMargins() + contentsMargins();
-    const int line = std::max(m_typeSize + grid->horizontalSpacing() + widest,
-                              m_name->minimumSizeHint().width() * 4 + m_counts->sizeHint().width());
+    // What to do next, in full beside the fixture's switch.
+    QFont emphasised = m_hint->font();
+    emphasised.setPixelSize(textSize(m_typeSize) * 5 / 4);
+    emphasised.setBold(true);
+    const int hint = QFontMetrics(emphasised).horizontalAdvance(takeOff) + grid->horizontalSpacing()
+        + m_switch->sizeHint().width();
+    const int line = std::max({m_typeSize + grid->horizontalSpacing() + widest,
+                               m_name->minimumSizeHint().width() * 4 + m_counts->sizeHint().width(), hint});
     return margins.left() + line + margins.right();
 }
 
@@ -158,8 +187,36 @@ int StationTile::tallestHeight() const
     const int state = std::max({m_typeSize, m_word->sizeHint().height(), m_runAgain->sizeHint().height()});
     const int bar = std::max({m_progress->minimumHeight(), m_progress->sizeHint().height(), m_step->sizeHint().height()});
     const int middle = std::max(2 * line, line + grid->verticalSpacing() + bar);
-    const int rows = top + state + middle + m_hint->minimumHeight();
+    const int rows = top + state + middle + std::max(m_hint->minimumHeight(), m_switch->sizeHint().height());
     return margins.top() + rows + 4 * grid->verticalSpacing() + margins.bottom();
+}
+
+// The sign with half a line of room on either side.
+int StationTile::runAgainSignWidth() const
+{
+    const QFontMetrics metrics(m_runAgain->font());
+    return metrics.horizontalAdvance(runAgainSign) + metrics.height();
+}
+
+void StationTile::fitRunAgain()
+{
+    if (m_runAgain->isHidden())
+        return;
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    const QMargins margins = grid->contentsMargins() + contentsMargins();
+    const int room = width() - margins.left() - margins.right() - m_typeSize - 2 * grid->horizontalSpacing()
+        - QFontMetrics(m_word->font()).horizontalAdvance(m_word->text());
+    QPushButton full(runAgainText);
+    full.setFont(m_runAgain->font());
+    const bool text = room >= full.sizeHint().width();
+    m_runAgain->setText(text ? runAgainText : runAgainSign);
+    m_runAgain->setMaximumWidth(text ? QWIDGETSIZE_MAX : runAgainSignWidth());
+}
+
+void StationTile::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitRunAgain();
 }
 
 void StationTile::setPlan(std::shared_ptr<const JobPlan> plan)
@@ -167,15 +224,30 @@ void StationTile::setPlan(std::shared_ptr<const JobPlan> plan)
     m_plan = std::move(plan);
 }
 
+void StationTile::setSwitchedOff(bool off)
+{
+    m_switchedOff = off;
+    m_switch->setChecked(off);
+    m_switch->setText(off ? QStringLiteral("Switch on") : QStringLiteral("Switch off"));
+    if (off) {
+        setHint(m_last);
+        setState(BoardState::Off, QStringLiteral("Switched off: not asked for a board, not run."));
+    }
+}
+
 void StationTile::showStopped()
 {
+    if (m_switchedOff)
+        return;
     setHint({});
     setState(BoardState::Stopped, QStringLiteral("Press Start."));
 }
 
 void StationTile::showWaiting(const QString &what)
 {
-    const bool result = m_state == BoardState::Passed || m_state == BoardState::Failed;
+    if (m_switchedOff)
+        return;
+    const bool result = isResult(m_state);
     // The result stays on show while its board is on the fixture.
     if (result && what == takeOff) {
         setHint(what, true);
@@ -242,8 +314,17 @@ void StationTile::showFailed(const BoardReport &report)
     showCounts();
     setHint({});
     // A failed board's serial number may never have reached it: none is shown.
-    m_last = QStringLiteral("Last: FAIL, board %1").arg(report.number);
-    setState(BoardState::Failed, printableText(report.reason));
+    const BoardState state = report.noAnswer ? BoardState::NoAnswer : BoardState::Failed;
+    m_last = QStringLiteral("Last: %1, board %2").arg(boardStateWord(state)).arg(report.number);
+    // For a board that does not answer, what to do about it; the log pane has the reason.
+    setState(state, report.noAnswer ? noAnswerAdvice.left(1).toUpper() + noAnswerAdvice.mid(1) + QLatin1Char('.')
+                                    : printableText(report.reason));
+}
+
+void StationTile::showNotRun(const QString &reason)
+{
+    setHint(m_last);
+    setState(BoardState::Waiting, QStringLiteral("Not started: %1").arg(printableText(reason)));
 }
 
 void StationTile::showFinishing(const QString &what)
@@ -267,7 +348,8 @@ void StationTile::setState(BoardState state, const QString &detail)
         m_word->setText(boardStateWord(state));
         m_icon->setState(state);
         const bool working = state == BoardState::Working;
-        m_runAgain->setVisible(state == BoardState::Passed || state == BoardState::Failed);
+        m_runAgain->setVisible(isResult(state));
+        fitRunAgain();
         m_progress->setVisible(working);
         m_step->setVisible(working);
         placeDetail(working);
@@ -315,7 +397,7 @@ void StationTile::showCounts()
 // What a screen reader says of the tile: its port and state, then the rest.
 void StationTile::describe()
 {
-    const QString name = QStringLiteral("%1: %2").arg(m_portName, m_word->text());
+    const QString name = QStringLiteral("%1: %2").arg(m_boardName, m_word->text());
     if (name != accessibleName())
         setAccessibleName(name);
     QStringList description{m_detail->text()};

@@ -1,13 +1,18 @@
 #include "station/stationwindow.h"
 
+#include "base/filename.h"
 #include "production/boardname.h"
 #include "production/jobexit.h"
+#include "production/jobrecord.h"
+#include "production/productionlog.h"
 #include "production/stationjob.h"
 #include "production/stationmemory.h"
+#include "station/lotdialog.h"
 #include "station/printabletext.h"
 #include "station/stationhead.h"
 #include "station/stationtile.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,6 +35,7 @@ namespace {
 constexpr int largestTypeSize = 96;
 constexpr int minimumTypeSize = 28;
 constexpr int tileSpacing = 8;
+constexpr int compactTileSpacing = 4;
 // A screen lower than this gets the compact foot: smaller counters, fewer log lines.
 constexpr int compactHeight = 1000;
 // What a maximized window's title bar takes of the screen's available height.
@@ -65,8 +71,8 @@ int tileColumns(int boards)
 }
 
 StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QStringList &notices,
-                             QWidget *parent)
-    : QWidget(parent), m_job(std::move(job)),
+                             const StationChoices &choices, QWidget *parent)
+    : QWidget(parent), m_job(std::move(job)), m_choices(choices),
       m_memory(std::make_shared<StationMemory>(int(boardNamesOf(m_job).size()))), m_head(new StationHead(jobName, m_job, this)),
       m_passed(counterLabel(QStringLiteral("lblPassed"), this)),
       m_failed(counterLabel(QStringLiteral("lblFailed"), this)),
@@ -93,6 +99,7 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QS
     connect(m_head, &StationHead::reloadRequested, this, &StationWindow::reloadImage);
     m_rateTick.setInterval(1000);
     connect(&m_rateTick, &QTimer::timeout, this, &StationWindow::showRate);
+    m_head->showWho(m_job.lot, m_job.operatorName);
     showTallies({});
     showRate();
     showRunning();
@@ -107,9 +114,17 @@ void StationWindow::fitToScreen()
     const QRect available = screen()->availableGeometry();
     const bool compact = available.height() < compactHeight;
     setFootSize(compact);
+    const int margin = compact ? 4 : 11;
+    m_head->setCompact(compact, available.width() - 2 * margin);
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    layout()->setSpacing(compact ? 4 : 6);
+    m_tileGrid->setSpacing(compact ? compactTileSpacing : tileSpacing);
+    for (StationTile *tile : std::as_const(m_tiles))
+        tile->setCompact(compact);
     const int columns = tileColumns(int(m_tiles.size()));
     const QMargins margins = layout()->contentsMargins();
-    const int tileWidth = (available.width() - margins.left() - margins.right() - tileSpacing * (columns - 1)) / columns;
+    const int spacing = m_tileGrid->spacing();
+    const int tileWidth = (available.width() - margins.left() - margins.right() - spacing * (columns - 1)) / columns;
     for (int type = largestTypeSize;; type -= 2) {
         for (StationTile *tile : std::as_const(m_tiles))
             tile->setTypeSize(type);
@@ -139,14 +154,15 @@ QSize StationWindow::neededSize() const
     const QSize head = m_head->minimumSizeHint();
     const QMargins margins = layout()->contentsMargins();
     const int spacing = layout()->spacing();
-    const int width = std::max({head.width(), foot.width(), columns * tile.width() + (columns - 1) * tileSpacing});
-    const int height = head.height() + rows * tile.height() + (rows - 1) * tileSpacing + foot.height() + 2 * spacing;
+    const int between = m_tileGrid->spacing();
+    const int width = std::max({head.width(), foot.width(), columns * tile.width() + (columns - 1) * between});
+    const int height = head.height() + rows * tile.height() + (rows - 1) * between + foot.height() + 2 * spacing;
     return {margins.left() + width + margins.right(), margins.top() + height + margins.bottom()};
 }
 
 void StationWindow::setFootSize(bool compact)
 {
-    const int counterPixels = compact ? 18 : 24;
+    const int counterPixels = compact ? 16 : 24;
     const QList<std::pair<QLabel *, QString>> widest{
         {m_passed, QStringLiteral("Passed: 0000000")},
         {m_failed, QStringLiteral("Failed: 0000000")},
@@ -165,7 +181,8 @@ void StationWindow::setFootSize(bool compact)
     buttonFont.setBold(true);
     m_startStop->setFont(buttonFont);
     m_startStop->setMinimumSize(compact ? 180 : 220, compact ? 56 : 72);
-    m_log->setFixedHeight((compact ? 4 : 7) * QFontMetrics(m_log->font()).lineSpacing()
+    m_counters->setVerticalSpacing(compact ? 0 : 6);
+    m_log->setFixedHeight((compact ? 3 : 7) * QFontMetrics(m_log->font()).lineSpacing()
                           + 2 * m_log->frameWidth());
 }
 
@@ -184,16 +201,21 @@ QLayout *StationWindow::layOutTiles()
 {
     auto *tiles = new QGridLayout;
     tiles->setSpacing(tileSpacing);
+    m_tileGrid = tiles;
     const int columns = tileColumns(int(m_job.ports.size()));
     // The names the runner gives the boards, in the order it numbers them.
     const QStringList names = boardNames(m_job.ports);
     for (const QString &port : std::as_const(m_job.ports)) {
         const int index = int(m_tiles.size());
-        auto *tile = new StationTile(names.at(index), this);
+        // The operator's name for the fixture, with its port where it is needed.
+        const QString label = m_job.labels.value(index);
+        auto *tile = new StationTile(label.isEmpty() ? names.at(index) : label, this);
+        m_logNames.append(label.isEmpty() ? names.at(index) : QStringLiteral("%1 (%2)").arg(label, names.at(index)));
         tile->setObjectName(QStringLiteral("tile%1").arg(index));
-        tile->setToolTip(port);
+        tile->setToolTip(FileName::shown(port));
         tiles->addWidget(tile, index / columns, index % columns);
         connect(tile, &StationTile::runAgainRequested, this, [this, index] { runAgain(index); });
+        connect(tile, &StationTile::switchRequested, this, [this, index](bool off) { switchFixture(index, off); });
         m_tiles.append(tile);
     }
     for (int column = 0; column < columns; ++column)
@@ -221,6 +243,7 @@ QLayout *StationWindow::layOutFoot()
     m_log->setFont(logFont);
 
     auto *counters = new QGridLayout;
+    m_counters = counters;
     counters->setHorizontalSpacing(32);
     counters->addWidget(m_passed, 0, 0);
     counters->addWidget(m_failed, 0, 1);
@@ -252,7 +275,7 @@ void StationWindow::startOrStop()
 
 void StationWindow::start()
 {
-    if (m_runner)
+    if (m_runner || !askWho())
         return;
     auto runner = std::make_unique<ProductionRunner>(m_job, m_memory);
     const JobCheck check = runner->prepare();
@@ -296,7 +319,7 @@ void StationWindow::connectRunner()
     connect(m_runner, &ProductionRunner::boardFailed, this, &StationWindow::boardFailed);
     connect(m_runner, &ProductionRunner::boardFinishing, this, [this](int board, const QString &what) {
         m_tiles.at(board)->showFinishing(what);
-        addLogLine(m_tiles.at(board)->portName(), QStringLiteral("Stopping: ") + what);
+        addLogLine(m_logNames.at(board), QStringLiteral("Stopping: ") + what);
     });
     connect(m_runner, &ProductionRunner::talliesChanged, this, &StationWindow::showTallies);
     connect(m_runner, &ProductionRunner::lineNotice, this, [this](const QString &text) {
@@ -328,15 +351,25 @@ void StationWindow::boardPassed(int board, const BoardReport &report)
     QString line = QStringLiteral("PASS  board %1").arg(report.number);
     if (!report.serial.isEmpty())
         line += QStringLiteral("  serial %1").arg(report.serial);
-    addLogLine(tile->portName(), line + QStringLiteral("  %1 s").arg(report.seconds, 0, 'f', 1));
+    addLogLine(m_logNames.at(board), line + QStringLiteral("  %1 s").arg(report.seconds, 0, 'f', 1));
 }
 
 void StationWindow::boardFailed(int board, const BoardReport &report)
 {
     showCounterTaken(report);
     StationTile *tile = m_tiles.at(board);
+    if (!report.boardTouched) {
+        tile->showNotRun(report.reason);
+        addLogLine(m_logNames.at(board), QStringLiteral("Not started: %1").arg(report.reason));
+        return;
+    }
     tile->showFailed(report);
-    addLogLine(tile->portName(), QStringLiteral("FAIL  board %1  %2").arg(report.number).arg(report.reason));
+    if (m_choices.beep.value_or(true)) {
+        QApplication::beep();
+        Q_EMIT failCueSounded();
+    }
+    const QString word = report.noAnswer ? QStringLiteral("NO ANSWER: ") + noAnswerAdvice : QStringLiteral("FAIL");
+    addLogLine(m_logNames.at(board), QStringLiteral("%1  board %2  %3").arg(word).arg(report.number).arg(report.reason));
 }
 
 void StationWindow::showTallies(const StationTallies &now)
@@ -344,6 +377,7 @@ void StationWindow::showTallies(const StationTallies &now)
     const StationTallies all = added(m_before, now);
     m_passed->setText(QStringLiteral("Passed: %1").arg(all.passed));
     m_failed->setText(QStringLiteral("Failed: %1").arg(all.failed));
+    m_head->showBatch(all.passed, m_job.count);
     const bool serials = m_job.serial.enabled();
     m_serialsUsed->setText(serials ? QStringLiteral("Serials used: %1").arg(all.serialsUsed) : QString());
     m_serialsSpent->setText(serials ? QStringLiteral("Serials spent: %1").arg(all.serialsSpent) : QString());
@@ -393,12 +427,17 @@ void StationWindow::runAgain(int board)
     // The fixture's state decides, in the runner's loop as after the next Start.
     m_memory->withFixture(board, [](FixtureState &state) { state.runAgain(); });
     m_tiles.at(board)->showRunAgain();
-    addLogLine(m_tiles.at(board)->portName(), QStringLiteral("Run again, as the operator asked."));
+    addLogLine(m_logNames.at(board), QStringLiteral("Run again, as the operator asked."));
 }
 
 void StationWindow::reloadImage()
 {
     if (m_runner)
+        return;
+    if (m_choices.confirmReload
+        && !confirmed(QStringLiteral("Reload the image from %1? The boards from now on get the image as it is "
+                                     "on disk now.")
+                          .arg(FileName::shown(m_job.imageFile))))
         return;
     ProductionJob reloaded = m_job;
     QString error;
@@ -459,12 +498,12 @@ void StationWindow::closeEvent(QCloseEvent *event)
         return tile->state() == BoardState::Working;
     });
     if (programming
-        && QMessageBox::question(this, QStringLiteral("Kelvra Station"),
-                                 QStringLiteral("Boards are being programmed. Stop the station and close "
-                                                "it? Each board first finishes the step it is in if that "
-                                                "step must not be cut short."),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
+        && !confirmed(QStringLiteral("Boards are being programmed. Stop the station and close "
+                                     "it? Each board first finishes the step it is in if that "
+                                     "step must not be cut short.")))
+        return;
+    if (!programming && m_choices.confirmQuit
+        && !confirmed(QStringLiteral("The station is running. Stop it and close it?")))
         return;
     stopAndClose();
 }
@@ -478,4 +517,53 @@ void StationWindow::stopAndClose()
     }
     stop();
     showNotice(QStringLiteral("Closing once every board has finished its critical steps."));
+}
+
+bool StationWindow::confirmed(const QString &question)
+{
+    return QMessageBox::question(this, QStringLiteral("Kelvra Station"), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool StationWindow::askWho()
+{
+    if (!m_choices.askLot && !m_choices.askOperator)
+        return true;
+    LotDialog dialog(m_choices.askLot, m_job.lot, m_choices.askOperator, m_job.operatorName, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (m_choices.askLot)
+        m_job.lot = dialog.lot();
+    if (m_choices.askOperator)
+        m_job.operatorName = dialog.operatorName();
+    m_head->showWho(m_job.lot, m_job.operatorName);
+    return true;
+}
+
+void StationWindow::switchFixture(int board, bool off)
+{
+    // The loop reads the switch before it asks for a part.
+    m_memory->withFixture(board, [off](FixtureState &state) { state.switchOff(off); });
+    StationTile *tile = m_tiles.at(board);
+    tile->setSwitchedOff(off);
+    if (!off) {
+        if (m_runner)
+            tile->showWaiting(QStringLiteral("Waiting for a board."));
+        else
+            tile->showStopped();
+    }
+    addLogLine(m_logNames.at(board), off ? QStringLiteral("Switched off.") : QStringLiteral("Switched on."));
+    if (m_job.logFile.isEmpty())
+        return;
+    ProductionLog log(m_job.logFile);
+    QString failure;
+    const QByteArray line = loopEventLine(off ? QStringLiteral("fixture-off") : QStringLiteral("fixture-on"),
+                                          m_job.operationName(), {}, m_job.ports.at(board));
+    if (!log.open())
+        failure = log.errorString();
+    else
+        log.appendLine(line, failure);
+    if (!failure.isEmpty())
+        showNotice(QStringLiteral("The switch is not in the production log %1: %2").arg(log.shownName(), failure));
 }

@@ -3,6 +3,7 @@
 #include "production/boardrate.h"
 #include "production/productionjob.h"
 #include "production/productionrunner.h"
+#include "production/stationjob.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QLayout;
 class QPlainTextEdit;
@@ -34,8 +36,9 @@ class StationWindow : public QWidget
 public:
     // `notices` are what reading the job had to say (data beyond the part, a
     // parts table set aside): the log pane shows them from the start.
+    // `choices`: what the job file asks of the window itself.
     StationWindow(const QString &jobName, ProductionJob job, const QStringList &notices = {},
-                  QWidget *parent = nullptr);
+                  const StationChoices &choices = {}, QWidget *parent = nullptr);
     ~StationWindow() override;
 
     bool isRunning() const { return m_runner != nullptr; }
@@ -52,6 +55,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The runner of a Start has ended its last board.
     void stopped();
+    // A board failed, and the station sounded its cue for it (when the job's beep is on).
+    void failCueSounded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -83,8 +88,14 @@ private:
     void showNotice(const QString &text);
     void addLogLine(const QString &board, const QString &text);
     void showRunning();
+    // The lot and the operator, when the job file asks for them; false: the operator cancelled.
+    bool askWho();
+    // The operator switched the fixture off or on; the log pane and the production log say so.
+    void switchFixture(int board, bool off);
+    bool confirmed(const QString &question);
 
     ProductionJob m_job;
+    StationChoices m_choices;
     ProductionRunner *m_runner = nullptr;
     // What each fixture's board has had done to it, kept from one Start to the next.
     std::shared_ptr<StationMemory> m_memory;
@@ -97,7 +108,10 @@ private:
     QTimer m_rateTick;
     StationHead *m_head;
     QLayout *m_foot = nullptr;
+    QGridLayout *m_tileGrid = nullptr;
+    QGridLayout *m_counters = nullptr;
     QList<StationTile *> m_tiles;
+    QStringList m_logNames; // each board's name in the log pane
     QLabel *m_passed;
     QLabel *m_failed;
     QLabel *m_perHour;

@@ -8,7 +8,9 @@
 //   answer@T, silent@T  a presence probe at T seconds     -> the phase
 //   ready@T             may the job start at T?            -> yes / no
 //   start, pass, fail   the job starts, passes, fails      -> the phase
+//   notrun              the job never reached the board    -> the phase
 //   again               the operator asks for a new run    -> the phase
+//   off, on             the fixture is switched off, on    -> the phase
 class TestFixtureState : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,10 @@ private:
                 state.jobStarted();
             else if (event == QLatin1String("pass") || event == QLatin1String("fail"))
                 state.jobEnded(event == QLatin1String("pass"));
+            else if (event == QLatin1String("notrun"))
+                state.jobNotRun();
+            else if (event == QLatin1String("off") || event == QLatin1String("on"))
+                state.switchOff(event == QLatin1String("off"));
             else if (event == QLatin1String("again"))
                 state.runAgain();
             else
@@ -73,6 +79,13 @@ private Q_SLOTS:
             << "answer@0 again start again" << "arrived arrived working working";
         QTest::newRow("no probe is asked while the job runs")
             << "answer@0 start silent@1 answer@2 pass" << "arrived working working working passed";
+        QTest::newRow("a job that never reached its board leaves it waiting for one")
+            << "answer@0 start notrun ready@5 start pass" << "arrived working arrived yes working passed";
+        QTest::newRow("a fixture switched off hears no board and starts none")
+            << "answer@0 off ready@1 answer@2 ready@3 start on answer@4 ready@4.2 start"
+            << "arrived empty no empty no empty empty arrived yes working";
+        QTest::newRow("a board with its result keeps it while switched off")
+            << "answer@0 start pass off silent@1 on answer@2 ready@9" << "arrived working passed passed passed passed passed no";
         QTest::newRow("a job that did not start cannot end")
             << "pass answer@0 fail" << "empty arrived arrived";
     }

@@ -199,6 +199,22 @@ private Q_SLOTS:
                                             "must be 1 to 65535, not '0'. A network port is";
         QTest::newRow("control character in a port") << jobWith("ports", "ports=/dev/tty\x1b[2J, /dev/tty\x1b[2J") << 2
                                                      << "[job] ports: /dev/tty\\x1B[2J is named twice";
+        QTest::newRow("a label short") << jobWith("name", "labels=Fixture 1") << 2
+                                       << "[job] labels: 1 labels for 2 ports; give one label per port";
+        QTest::newRow("a label too many") << jobWith("name", "labels=A, B, C") << 2
+                                          << "[job] labels: 3 labels for 2 ports; give one label per port";
+        QTest::newRow("an empty label") << jobWith("name", "labels=A,") << 2
+                                        << "[job] labels: an empty label between two commas";
+        QTest::newRow("a label twice") << jobWith("name", "labels=A, A") << 2 << "[job] labels: 'A' is given twice";
+        QTest::newRow("count of none") << jobWith("name", "count=0") << 2 << "[job] count: '0' is not a number of boards";
+        QTest::newRow("count not a number") << jobWith("name", "count=fifty") << 2
+                                            << "[job] count: 'fifty' is not a number of boards";
+        QTest::newRow("ask for what is not asked") << jobWith("name", "ask=lot, shift") << 2
+                                                   << "[job] ask: 'shift' is none of lot, operator";
+        QTest::newRow("confirm twice") << jobWith("name", "confirm=quit, quit") << 2
+                                       << "[job] confirm: quit is named twice";
+        QTest::newRow("beep not a flag") << jobWith("name", "beep=loud") << 2
+                                         << "[job] beep: 'loud' is neither true nor false";
         QTest::newRow("other operation") << jobWith("operation", "operation=read") << 2
                                          << "[job] operation: 'read' is neither program nor verify";
         QTest::newRow("flag not a flag") << jobWith("erase", "erase=yes") << 2
@@ -284,6 +300,32 @@ private Q_SLOTS:
         QCOMPARE(job.serial.bytes, 2);
         QCOMPARE(job.serial.format, SerialFormat::Bcd);
         QCOMPARE(job.logFile, m_folder.filePath(QStringLiteral("logs/production.jsonl")));
+        QVERIFY(job.labels.isEmpty());
+        QCOMPARE(job.count, 0);
+        QVERIFY(job.lot.isEmpty() && job.operatorName.isEmpty());
+        QVERIFY(!loaded.choices.askLot && !loaded.choices.askOperator && !loaded.choices.beep);
+        QVERIFY(!loaded.choices.confirmReload && !loaded.choices.confirmQuit);
+    }
+
+    // The keys of the station itself: what it shows, asks and counts.
+    void fillsTheStationsChoices()
+    {
+        const QByteArray keys = "labels=Fixture 1, Fixture 2\ncount=50\nlot=L-7\noperator=Ana Ruiz\n"
+                                "ask=operator\nbeep=false\nconfirm=quit\n";
+        const JobFileReading reading =
+            readJobFile(writeJob(jobWith("name", keys + "name=Line"), QStringLiteral("choices.ini")), m_parts);
+        QVERIFY2(reading.job, qPrintable(reading.error));
+        const StationJob loaded = stationJob(*reading.job, m_parts);
+        QVERIFY2(loaded.job, qPrintable(loaded.error));
+        QCOMPARE(loaded.job->labels, (QStringList{QStringLiteral("Fixture 1"), QStringLiteral("Fixture 2")}));
+        QCOMPARE(loaded.job->count, 50);
+        QCOMPARE(loaded.job->lot, QStringLiteral("L-7"));
+        QCOMPARE(loaded.job->operatorName, QStringLiteral("Ana Ruiz"));
+        QVERIFY(!loaded.choices.askLot);
+        QVERIFY(loaded.choices.askOperator);
+        QCOMPARE(loaded.choices.beep, std::optional<bool>(false));
+        QVERIFY(!loaded.choices.confirmReload);
+        QVERIFY(loaded.choices.confirmQuit);
     }
 
     // On a line, the job's numbers come from the line's counter, and its

@@ -499,8 +499,9 @@ private Q_SLOTS:
         QCOMPARE(boardRecords(job.logFile).size(), 1);
     }
 
-    // A counter that cannot be written during the loop ends it, and the
-    // board it left without a number has its line in the log as in the output.
+    // A counter that cannot be written during the loop ends it, and says
+    // why in the output and the log's stop line; the board it left without a
+    // number was never touched: it has no record, and counts as no failure.
     void counterThatCannotBeWrittenIsLogged()
     {
         const FullFileSystem disk;
@@ -529,10 +530,8 @@ private Q_SLOTS:
         QVERIFY(!failed.boardTouched); // the run's failure, not the board's
         QCOMPARE(runner.exitStatus(), JobExit::fileError);
 
-        const QList<QJsonObject> records = boardRecords(job.logFile);
-        QCOMPARE(records.size(), 2);
-        QCOMPARE(records.last().value(QStringLiteral("result")).toString(), failed.reason);
-        QCOMPARE(records.last().value(QStringLiteral("exit_status")).toInt(), JobExit::fileError);
+        QCOMPARE(boardRecords(job.logFile).size(), 1);
+        QCOMPARE(runner.tallies().failed, 0);
         QCOMPARE(jsonLines(job.logFile).last().value(QStringLiteral("reason")).toString(), failed.reason);
     }
 

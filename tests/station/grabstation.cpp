@@ -1,12 +1,13 @@
 // Saves the documentation's picture of the station window from a real run:
 //   grabstation <png> [boards]
 // Eight simulated boards on real ptys (or as many as asked, in groups of
-// eight), each with a serial number: four that pass at once, one whose verify
-// fails, and three paced at 19200 baud that are still being programmed when
-// the picture is taken; in the second group, the first two passed boards are
-// taken off. The ports go by by-id names. The window fills the screen. Run it
-// on a real display (scripts/grab-station.sh runs it under xvfb-run) so that
-// the fonts are the desktop's.
+// eight), each with a serial number, of a batch of 50 in a lot: in each
+// group two that pass, one that passes and is taken off, one fixture
+// switched off (in the second group a board that does not answer instead),
+// one whose verify fails, and three paced at 19200 baud that are still being
+// programmed when the picture is taken. The ports go by by-id names. The
+// window fills the screen. Run it on a real display (scripts/grab-station.sh
+// runs it under xvfb-run) so that the fonts are the desktop's.
 #include "tests/station/stationfixture.h"
 
 #include <QApplication>
@@ -18,29 +19,35 @@ namespace {
 
 // Within each group of eight boards.
 constexpr int group = 8;
-constexpr int firstPaced = 5;
+constexpr int takenOff = 2;
+constexpr int switchedOff = 3; // in the second group, the board that does not answer
 constexpr int failing = 4;
+constexpr int firstPaced = 5;
 
-bool takenOff(int board)
+BoardState wantedState(int board)
 {
-    return board >= group && board % group < 2;
+    switch (board % group) {
+    case takenOff:
+        return BoardState::Empty;
+    case switchedOff:
+        return board < group ? BoardState::Off : BoardState::NoAnswer;
+    case failing:
+        return BoardState::Failed;
+    default:
+        return board % group < firstPaced ? BoardState::Passed : BoardState::Working;
+    }
 }
 
-// Four passed (or taken off), one failed, the paced ones a good way into their job.
+// Every board in its state, the paced ones a good way into their job.
 bool wanted(const QWidget &window, int boards)
 {
     for (int board = 0; board < boards; ++board) {
         const StationTile *shown = tile(window, board);
         const int place = board % group;
-        if (takenOff(board) && shown->state() != BoardState::Empty)
-            return false;
-        if (place < failing && !takenOff(board) && shown->state() != BoardState::Passed)
-            return false;
-        if (place == failing && shown->state() != BoardState::Failed)
+        if (shown->state() != wantedState(board))
             return false;
         if (place >= firstPaced
-            && (shown->state() != BoardState::Working
-                || shown->findChild<QProgressBar *>(QStringLiteral("progress"))->value() < 20 + 15 * (place - firstPaced)))
+            && shown->findChild<QProgressBar *>(QStringLiteral("progress"))->value() < 20 + 15 * (place - firstPaced))
             return false;
     }
     return true;
@@ -68,11 +75,16 @@ int main(int argc, char *argv[])
     }
     for (int board = failing; board < boards; board += group)
         line.sims[std::size_t(board)]->setFlash(0, QByteArray(16, '\0'));
+    for (int board = group + switchedOff; board < boards; board += group)
+        line.sims[std::size_t(board)]->setFaults({QStringLiteral("mute-at=1")});
     line.useByIdLinks();
     writeFixture(line.path(QStringLiteral("serial.txt")), "41000\n");
     line.useImage(4096);
-    const auto window = line.openWindow("[serial]\nfile=serial.txt\nat=1FFC\n", "Controller board rev C");
+    const auto window = line.openWindow("count=50\nlot=L-2417\noperator=Ana Ruiz\n[serial]\nfile=serial.txt\nat=1FFC\n",
+                                        "Controller board rev C");
     window->setGeometry(window->screen()->availableGeometry());
+    if (boards > switchedOff)
+        tile(*window, switchedOff)->findChild<QPushButton *>(QStringLiteral("cmdFixtureOff"))->click();
     window->start();
     // The paced boards start a little apart, as boards put on by hand do.
     for (int board = 0; board < boards; ++board) {
@@ -85,8 +97,8 @@ int main(int argc, char *argv[])
     // The boards to be taken off go once they have passed.
     QTimer takeOff;
     QObject::connect(&takeOff, &QTimer::timeout, [&] {
-        for (int board = 0; board < boards; ++board) {
-            if (takenOff(board) && tile(*window, board)->state() == BoardState::Passed)
+        for (int board = takenOff; board < boards; board += group) {
+            if (tile(*window, board)->state() == BoardState::Passed)
                 line.sims[std::size_t(board)]->takeOff();
         }
     });

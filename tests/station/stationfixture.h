@@ -10,13 +10,20 @@
 #include "station/stationwindow.h"
 #include "tests/image/fixturefile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <vector>
+
+// Generous: a loaded machine may take a while; a board that never gets there fails all the same.
+inline constexpr int jobTimeout = 60'000;
 
 // Writes an Intel HEX image of `bytes` bytes from 0000, each its address's
 // low byte but never FFh, so that every record is sent.
@@ -99,7 +106,8 @@ public:
         StationJob station = stationJob(*reading.job, parts);
         if (!station.job)
             qFatal("%s", qPrintable(station.error));
-        auto window = std::make_unique<StationWindow>(reading.job->name, std::move(*station.job), station.notices);
+        auto window = std::make_unique<StationWindow>(reading.job->name, std::move(*station.job), station.notices,
+                                                      station.choices);
         window->resize(1280, 800);
         window->show();
         // The keys reach the window's shortcuts once it is the active window.
@@ -123,4 +131,40 @@ inline QString textOf(const QWidget *parent, const char *name)
 {
     const auto *label = parent->findChild<QLabel *>(QLatin1String(name));
     return label ? label->text() : QStringLiteral("(no %1)").arg(QLatin1String(name));
+}
+
+inline QPushButton *startStop(const QWidget &window)
+{
+    return window.findChild<QPushButton *>(QStringLiteral("cmdStartStop"));
+}
+
+inline QString logText(const QWidget &window)
+{
+    return window.findChild<QPlainTextEdit *>(QStringLiteral("txtLog"))->toPlainText();
+}
+
+// Does `answer` with the next modal dialog of this type once it is open.
+template <typename Dialog, typename Answer>
+void answerNextModal(Answer answer)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start();
+}
+
+// Clicks `button` of the next message box with the mouse, once it is open;
+// what it asked is kept in `text`.
+inline void answerNextBox(QMessageBox::StandardButton button, QString *text)
+{
+    answerNextModal<QMessageBox>([button, text](QMessageBox *box) {
+        *text = box->text();
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+    });
 }

@@ -17,10 +17,14 @@
 
 namespace {
 
-// A job on boards that are never started: the layout needs no part.
+// A job on boards that are never started: the layout needs no part. Of a
+// batch, in a lot: the head has the most to show.
 ProductionJob jobOn(int boards)
 {
     ProductionJob job;
+    job.count = 500;
+    job.lot = QStringLiteral("L-2417-B");
+    job.operatorName = QStringLiteral("Ana Ruiz");
     job.imageFile = QStringLiteral("/nowhere/fw.hex");
     job.part.Number = QStringLiteral("KX8-A");
     job.osc.text = QStringLiteral("11.0592");
@@ -28,9 +32,6 @@ ProductionJob jobOn(int boards)
         job.ports << QStringLiteral("/dev/serial/by-id/usb-FTDI_Quad_RS232-HS-if%1-port0").arg(i, 2, 10, QLatin1Char('0'));
     return job;
 }
-
-const QList<BoardState> allStates{BoardState::Stopped, BoardState::Waiting, BoardState::Empty,
-                                  BoardState::Working, BoardState::Passed,  BoardState::Failed};
 
 // Whether `widget` lies wholly inside the window.
 bool onWindow(const QWidget &window, const QWidget *widget)
@@ -95,7 +96,7 @@ private Q_SLOTS:
             // Every word a tile shows, and its icon, fit the tile in full height.
             auto *word = tile->findChild<QLabel *>(QStringLiteral("lblState"));
             const QFontMetrics metrics(word->font());
-            for (const BoardState state : allStates)
+            for (const BoardState state : allBoardStates)
                 QVERIFY2(metrics.horizontalAdvance(boardStateWord(state)) <= word->width(),
                          qPrintable(QStringLiteral("%1 pixels for %2").arg(word->width()).arg(boardStateWord(state))));
             QVERIFY(word->height() >= metrics.height());
@@ -126,10 +127,9 @@ private Q_SLOTS:
         QCOMPARE(window.grab().devicePixelRatio(), screen->devicePixelRatio());
         // Still on the screen once the tiles show a result with a reason of
         // two lines, its Run again and what to do next, or a working board's
-        // step and bar: the type is chosen
-        // while the tiles are stopped. (At 1280 x 720 the smallest type still
-        // takes some 30 pixels more than the screen has.)
-        if (available.height() >= 768) {
+        // step and bar: the type is chosen while the tiles are stopped. The
+        // widest word stays whole beside Run again.
+        {
             BoardReport failed;
             failed.number = 7;
             failed.reason = QStringLiteral("Failed at: 0001h   Buffer=01h   FLASH=00h");
@@ -139,6 +139,7 @@ private Q_SLOTS:
                     tile->showWorking(7, QStringLiteral("Programming Flash"), 50);
                     continue;
                 }
+                failed.noAnswer = shown % 4 == 1;
                 tile->showFailed(failed);
                 tile->showWaiting(QStringLiteral("Take the board off."));
             }
@@ -146,6 +147,11 @@ private Q_SLOTS:
             window.layout()->activate();
             QVERIFY2(window.minimumSizeHint().height() <= available.height(),
                      qPrintable(QStringLiteral("needs %1 with results").arg(window.minimumSizeHint().height())));
+            for (StationTile *tile : window.findChildren<StationTile *>()) {
+                const auto *word = tile->findChild<QLabel *>(QStringLiteral("lblState"));
+                QVERIFY2(QFontMetrics(word->font()).horizontalAdvance(word->text()) <= word->width(),
+                         qPrintable(QStringLiteral("%1 pixels for %2").arg(word->width()).arg(word->text())));
+            }
         }
         // The tiles' type is the largest that fits: a screen twice as high does not get the same.
         if (available.height() >= 1080 && boards <= 8)

@@ -6,6 +6,7 @@
 #include "station/stateicon.h"
 #include "tests/station/stationfixture.h"
 #include "tests/support/fifounblocker.h"
+#include "tests/support/jsonlines.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,36 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-// Generous: a loaded machine may take a while; a board that never gets there fails all the same.
-constexpr int jobTimeout = 60'000;
-
-QPushButton *startStop(const QWidget &window)
-{
-    return window.findChild<QPushButton *>(QStringLiteral("cmdStartStop"));
-}
-
-QString logText(const QWidget &window)
-{
-    return window.findChild<QPlainTextEdit *>(QStringLiteral("txtLog"))->toPlainText();
-}
-
-// Clicks `button` of the next message box with the mouse, once it is open;
-// what it asked is kept in `text`.
-void answerNextBox(QMessageBox::StandardButton button, QString *text)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->deleteLater();
-        *text = box->text();
-        QTest::mouseClick(box->button(button), Qt::LeftButton);
-    });
-    poll->start();
-}
 
 // The number of program records the part has received.
 int programRecords(const Simulator &sim)
@@ -69,7 +40,7 @@ private Q_SLOTS:
     {
         StationFixture line(2);
         const auto window = line.openWindow();
-        const QString name0 = tile(*window, 0)->portName();
+        const QString name0 = tile(*window, 0)->boardName();
         QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("STOPPED"));
         QCOMPARE(tile(*window, 0)->accessibleName(), name0 + QStringLiteral(": STOPPED"));
 
@@ -148,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(number == 1000 || number == 1001);
         QCOMPARE(line.sims[1]->flash().mid(0x1FF0, 4),
                  QByteArray::fromHex(QByteArray::number(number, 16).rightJustified(8, '0')));
-        QVERIFY(!logText(*window).contains(tile(*window, 0)->portName() + QStringLiteral("  PASS")));
+        QVERIFY(!logText(*window).contains(tile(*window, 0)->boardName() + QStringLiteral("  PASS")));
         QTRY_COMPARE(textOf(window.get(), "lblSerialsUsed"), QStringLiteral("Serials used: 1"));
         QCOMPARE(textOf(window.get(), "lblSerialsSpent"), QStringLiteral("Serials spent: 1"));
         QCOMPARE(textOf(window.get(), "lblFailed"), QStringLiteral("Failed: 1"));
@@ -166,6 +137,41 @@ private Q_SLOTS:
 
     // Erase, program and verify on one bar that only rises, the step named
     // beside it, and the erase's time left counting down.
+    // A board on the fixture whose boot loader answers the presence probe
+    // but not the job gets a state of its own, not FAIL: the operator reseats
+    // it, and the next board passes.
+    void aBoardThatDoesNotAnswerSaysSo()
+    {
+        StationFixture line(1);
+        line.sims[0]->setFaults({QStringLiteral("mute-at=1")});
+        const auto window = line.openWindow();
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::NoAnswer, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblState"), QStringLiteral("NO ANSWER"));
+        QCOMPARE(textOf(tile(*window, 0), "lblDetail"),
+                 QStringLiteral("Check the board's seating and its boot loader jumper."));
+        QCOMPARE(tile(*window, 0)->findChild<StateIcon *>(QStringLiteral("icon"))->state(), BoardState::NoAnswer);
+        const QColor shown = tile(*window, 0)->palette().color(QPalette::Window);
+        for (const BoardState other : allBoardStates) {
+            if (other != BoardState::NoAnswer)
+                QVERIFY2(shown != boardStateBackground(other), qPrintable(boardStateWord(other)));
+        }
+        QVERIFY2(logText(*window).contains(
+                     QStringLiteral("NO ANSWER: check the board's seating and its boot loader jumper  board 1  ")),
+                 qPrintable(logText(*window)));
+        // A result like any other: counted once, and in the log.
+        QTRY_COMPARE(textOf(window.get(), "lblFailed"), QStringLiteral("Failed: 1"));
+        QCOMPARE(boardRecords(line.path(QStringLiteral("line.jsonl"))).size(), 1);
+
+        line.sims[0]->takeOff();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Empty, jobTimeout);
+        QCOMPARE(textOf(tile(*window, 0), "lblHint"), QStringLiteral("Last: NO ANSWER, board 1"));
+        line.sims[0]->putOn();
+        QTRY_COMPARE_WITH_TIMEOUT(tile(*window, 0)->state(), BoardState::Passed, jobTimeout);
+        QTest::mouseClick(startStop(*window), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), jobTimeout);
+    }
+
     void oneBarForTheWholeJob()
     {
         StationFixture line(0);
@@ -277,7 +283,9 @@ private Q_SLOTS:
                  qPrintable(logText(*window)));
     }
 
-    // A station that stops by itself says why, in the station-wide line.
+    // A station that stops by itself says why, in the station-wide line; the
+    // board its counter had no number for was never touched: it is no
+    // failed board, on its tile, in the counts or in the log.
     void aStationThatStopsByItselfSaysWhy()
     {
         StationFixture line(1);
@@ -292,6 +300,11 @@ private Q_SLOTS:
         const QString notice = textOf(window.get(), "lblNotice");
         QVERIFY2(notice.startsWith(QStringLiteral("The station stopped: ")) && notice.contains(QStringLiteral("2000")),
                  qPrintable(notice));
+        QVERIFY(tile(*window, 0)->state() != BoardState::Failed);
+        QVERIFY(tile(*window, 0)->palette().color(QPalette::Window) != boardStateBackground(BoardState::Failed));
+        QCOMPARE(textOf(tile(*window, 0), "lblCounts"), QStringLiteral("1 passed, 0 failed"));
+        QCOMPARE(textOf(window.get(), "lblFailed"), QStringLiteral("Failed: 0"));
+        QCOMPARE(boardRecords(line.path(QStringLiteral("line.jsonl"))).size(), 1);
     }
 
     void stopWhileProgramming()
