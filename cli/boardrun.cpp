@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/joblog.h"
 #include "cli/jsonresults.h"
+#include "cli/productionfront.h"
 #include "platform/interruption.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
@@ -31,7 +32,7 @@ QList<CliBoard> commandLineBoards(const CliSession &mainSession)
 {
     const QCommandLineParser &parser = mainSession.parser();
     const int simulated = parser.isSet(simBoardsOption) ? parser.value(simBoardsOption).toInt() : 0;
-    return boardsOf(portDevices(mainSession), simulated);
+    return boardsOf(portDevices(mainSession, parser.values(portOption)), simulated);
 }
 
 bool takesOption(const CliCommand &command, const QString &name)
@@ -130,19 +131,6 @@ QString withBoardName(const QString &results, const QString &board)
 }
 
 } // namespace
-
-QStringList portDevices(const CliSession &mainSession)
-{
-    QStringList devices;
-    for (const QString &port : mainSession.parser().values(portOption))
-        devices.append(mainSession.devicePath(port));
-    if (const std::optional<SharedDevice> shared = firstSharedDevice(devices))
-        throw CliError(CliExit::usage,
-                       QStringLiteral("--port %1 and --port %2 are one device; give each port once.")
-                           .arg(FileName::shown(devices.at(shared->first)),
-                                FileName::shown(devices.at(shared->second))));
-    return devices;
-}
 
 bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser)
 {

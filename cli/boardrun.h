@@ -18,11 +18,6 @@ struct CliCommand;
 // A fresh feedback with the command line's verbosity, for one board.
 using CliFeedbackFactory = std::function<std::unique_ptr<CliFeedback>()>;
 
-// The device paths of the command line's --port values, in their order;
-// two values for one device (a link and its node, or one path twice) are a
-// usage error, since two boards would talk over each other on one line.
-QStringList portDevices(const CliSession &mainSession);
-
 // Whether the command line asks for a job on several boards: the command
 // talks to a part, and --port is given more than once or --sim-boards at all.
 bool asksForBoards(const CliCommand &command, const QCommandLineParser &parser);

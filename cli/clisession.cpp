@@ -121,6 +121,8 @@ std::optional<QString> CliSession::defaultedOption(const QString &option) const
 {
     if (m_parser.isSet(option))
         return m_parser.value(option);
+    if (const auto fromJob = m_jobDefaults.constFind(option); fromJob != m_jobDefaults.cend())
+        return *fromJob;
     const QString fromEnvironment = qEnvironmentVariable(qPrintable(defaultVariable(option)));
     if (fromEnvironment.isEmpty())
         return std::nullopt;

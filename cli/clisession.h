@@ -9,6 +9,7 @@
 #include "link/deviceoperation.h"
 
 #include <QCommandLineParser>
+#include <QHash>
 #include <QStringList>
 #include <QTextStream>
 
@@ -75,9 +76,11 @@ public:
     // --start and --end laid over the given range, checked as the range boxes check them.
     AddressRange range(const AddressRange &fallback) const;
 
-    // The value of --port, --part or --osc, or else of its environment
-    // default (KELVRA_PORT, ...); none when neither is given.
+    // The value of --port, --part or --osc, or else the job file's, or else
+    // its environment default (KELVRA_PORT, ...); none when none is given.
     std::optional<QString> defaultedOption(const QString &option) const;
+    // A job file's values of the options it names, by option name.
+    void setJobDefaults(QHash<QString, QString> values) { m_jobDefaults = std::move(values); }
     // The text of an address option (--start, --end): one to four hex
     // digits, or the command ends.
     QString addressOption(const QString &option) const;
@@ -155,6 +158,7 @@ private:
     QTextStream m_out;
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;
+    QHash<QString, QString> m_jobDefaults;
     std::unique_ptr<Connection> m_connection;
     SerialLink *m_link = nullptr; // of the connection, once its port is open
     JobRecord *m_record = nullptr;

@@ -41,8 +41,8 @@ int runSession(const CliRequest &request, CliSession &session, CliFeedback &feed
                bool &looped)
 {
     try {
-        if (asksForStation(*request.command, session))
-            return runStation(*request.command, session, looped);
+        if (request.job || asksForStation(*request.command, session))
+            return runStation(*request.command, session, request.job ? &*request.job : nullptr, looped);
         if (asksForBoards(*request.command, *request.parser))
             return runOnBoards(*request.command, session, makeFeedback, log);
         const int status = request.command->run(session);

@@ -12,6 +12,9 @@
 #include "production/boardsummary.h"
 #include "production/jobrecord.h"
 #include "production/productionrunner.h"
+#include "production/shareddevice.h"
+#include "production/stationjob.h"
+#include "platform/filename.h"
 
 #include <QEventLoop>
 #include <QTextStream>
@@ -57,10 +60,33 @@ int numberOption(const CliSession &session, const QString &option, int min, cons
     return value;
 }
 
-SerialSettings serialSettings(const CliSession &session)
+// The number's format, bytes and reuse as the line gives them.
+void readSerialForm(const CliSession &session, SerialSettings &serial)
 {
-    SerialSettings serial;
+    if (isSet(session, SerialOptions::format)) {
+        const QString name = session.parser().value(SerialOptions::format);
+        const std::optional<SerialFormat> format = serialFormatNamed(name);
+        if (!format)
+            throw CliError(CliExit::usage,
+                           QStringLiteral("--serial-format takes be, le, ascii or bcd, not '%1'.").arg(name));
+        serial.format = *format;
+    }
+    if (isSet(session, SerialOptions::bytes))
+        serial.bytes = numberOption(session, SerialOptions::bytes, 1, QStringLiteral("a number of bytes"));
+    serial.reuseFailed = serial.reuseFailed || isSet(session, SerialOptions::reuseFailed);
+}
+
+// The serial numbers of the line's options laid over `serial`, the job file's.
+SerialSettings serialSettings(const CliSession &session, SerialSettings serial)
+{
     const bool given = isSet(session, SerialOptions::file) || isSet(session, SerialOptions::counter);
+    // Without the line's own source, the file's number goes on as the line adjusts it.
+    if (!given && serial.enabled()) {
+        if (isSet(session, SerialOptions::at))
+            serial.at = session.addressOption(SerialOptions::at).toInt(nullptr, 16);
+        readSerialForm(session, serial);
+        return serial;
+    }
     for (const QString &option : {SerialOptions::at, SerialOptions::bytes, SerialOptions::format,
                                   SerialOptions::reuseFailed}) {
         if (isSet(session, option) && !given)
@@ -81,29 +107,26 @@ SerialSettings serialSettings(const CliSession &session)
         throw CliError(CliExit::usage, QStringLiteral("--%1 needs --serial-at ADDR, the place "
                                                       "of the number.").arg(source));
     serial.at = session.addressOption(SerialOptions::at).toInt(nullptr, 16);
-    if (isSet(session, SerialOptions::format)) {
-        const QString name = session.parser().value(SerialOptions::format);
-        const std::optional<SerialFormat> format = serialFormatNamed(name);
-        if (!format)
-            throw CliError(CliExit::usage,
-                           QStringLiteral("--serial-format takes be, le, ascii or bcd, not '%1'.").arg(name));
-        serial.format = *format;
-    }
-    if (isSet(session, SerialOptions::bytes))
-        serial.bytes = numberOption(session, SerialOptions::bytes, 1, QStringLiteral("a number of bytes"));
-    serial.reuseFailed = isSet(session, SerialOptions::reuseFailed);
+    readSerialForm(session, serial);
     return serial;
 }
 
-// The boards of the command line: --port, each once, or the built-in simulated ones.
+// The boards of the command line: --port, each once, or the built-in simulated
+// ones; without them the job file's ports, else the default port.
 void fillBoards(ProductionJob &job, const CliSession &session)
 {
-    job.ports = portDevices(session);
-    if (isSet(session, QStringLiteral("sim-boards")))
+    if (isSet(session, QStringLiteral("sim-boards"))) {
+        job.ports.clear();
         job.simBoards = session.parser().value(QStringLiteral("sim-boards")).toInt();
-    else if (isSet(session, QStringLiteral("sim")))
+    } else if (isSet(session, QStringLiteral("sim"))) {
+        job.ports.clear();
         job.simBoards = 1;
-    else if (job.ports.isEmpty()) {
+    } else if (isSet(session, QStringLiteral("port"))) {
+        job.ports = portDevices(session, session.parser().values(QStringLiteral("port")));
+    } else if (!job.ports.isEmpty()) {
+        // A job file's ports are taken as --port takes them.
+        job.ports = portDevices(session, job.ports);
+    } else {
         const std::optional<QString> port = session.defaultedOption(QStringLiteral("port"));
         if (!port)
             throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
@@ -111,15 +134,31 @@ void fillBoards(ProductionJob &job, const CliSession &session)
     }
 }
 
-// The job the command line asks for; none when its image could not be read
-// (the reason is on the status line).
-std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &session)
+// The job of a job file, its image loaded, before the line's options go over
+// it; its part and oscillator are the session's defaults from now on.
+ProductionJob jobOfFile(const JobFile &file, CliSession &session, QStringList &notices)
 {
-    ProductionJob job;
+    StationJob loaded = stationJob(file, session.parts());
+    if (!loaded.job)
+        throw CliError(loaded.status, loaded.error);
+    session.setJobDefaults({{QStringLiteral("part"), file.part}, {QStringLiteral("osc"), file.osc}});
+    notices = loaded.notices;
+    return std::move(*loaded.job);
+}
+
+// The job the command line asks for, over the job file's (--job) when it
+// names one; none when its image could not be read (the reason is on the
+// status line).
+std::optional<ProductionJob> commandLineJob(const CliCommand &command, CliSession &session,
+                                            const JobFile *file)
+{
+    QStringList imageNotices;
+    ProductionJob job = file ? jobOfFile(*file, session, imageNotices) : ProductionJob();
     job.operation = operationOf(command);
     job.part = session.requirePart();
     job.osc = session.oscillator();
-    job.baudRates = BaudOption::ratesToTry(session.parser().value(BaudOption::name));
+    if (isSet(session, BaudOption::name) || !file)
+        job.baudRates = BaudOption::ratesToTry(session.parser().value(BaudOption::name));
     job.repeat = isSet(session, repeatOption);
     job.traceLink = isSet(session, QStringLiteral("verbose"));
     if (isSet(session, countOption)) {
@@ -127,11 +166,17 @@ std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &s
             throw CliError(CliExit::usage, QStringLiteral("--count needs --repeat."));
         job.count = numberOption(session, countOption, 1, QStringLiteral("a number of boards, 1 or more"));
     }
-    if (job.operation == JobOperation::Program)
-        job.serial = serialSettings(session);
+    // What only program does, a verify of a program's job file leaves out.
+    if (job.operation == JobOperation::Program) {
+        job.serial = serialSettings(session, job.serial);
+    } else {
+        job.serial = {};
+        job.erase = job.skipBlank = false;
+    }
     if (isSet(session, QStringLiteral("log")))
         job.logFile = session.parser().value(QStringLiteral("log"));
-    job.line = lineSettings(session);
+    if (!job.line.enabled() || isSet(session, LineOptions::line))
+        job.line = lineSettings(session);
     if (!job.serial.counter.isEmpty() && !job.line.enabled())
         throw CliError(CliExit::usage, QStringLiteral("--serial-counter needs --line CONNINFO."));
     fillBoards(job, session);
@@ -140,13 +185,21 @@ std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &s
     case JobOperation::Program:
     case JobOperation::Verify: {
         if (job.operation == JobOperation::Program) {
-            job.erase = isSet(session, QStringLiteral("erase"));
-            job.skipBlank = isSet(session, QStringLiteral("skip-blank"));
+            job.erase = job.erase || isSet(session, QStringLiteral("erase"));
+            job.skipBlank = job.skipBlank || isSet(session, QStringLiteral("skip-blank"));
             job.noVerify = isSet(session, QStringLiteral("no-verify"));
             if (job.erase)
                 requireBlockErase(job.part);
         }
-        job.imageFile = fileArgument(session, command.name);
+        // The job file's image as it loaded, unless the line names another
+        // image or another part for it.
+        if (file && session.arguments().isEmpty() && !isSet(session, QStringLiteral("part"))) {
+            for (const QString &notice : imageNotices)
+                session.feedback().note(notice);
+            break;
+        }
+        job.imageFile = file && session.arguments().isEmpty() ? job.imageFile
+                                                              : fileArgument(session, command.name);
         // The record takes the image's hash as the load reads it.
         JobRecord loaded(command.name);
         session.keepRecord(loaded);
@@ -224,6 +277,19 @@ QString tallyText(const StationTallies &tallies)
 
 } // namespace
 
+QStringList portDevices(const CliSession &session, const QStringList &ports)
+{
+    QStringList devices;
+    for (const QString &port : ports)
+        devices.append(session.devicePath(port));
+    if (const std::optional<SharedDevice> shared = firstSharedDevice(devices))
+        throw CliError(CliExit::usage,
+                       QStringLiteral("--port %1 and --port %2 are one device; give each port once.")
+                           .arg(FileName::shown(devices.at(shared->first)),
+                                FileName::shown(devices.at(shared->second))));
+    return devices;
+}
+
 bool asksForStation(const CliCommand &command, const CliSession &session)
 {
     if (!takesLoop(command))
@@ -239,9 +305,9 @@ bool asksForStation(const CliCommand &command, const CliSession &session)
                        [&](const QString &option) { return isSet(session, option); });
 }
 
-int runStation(const CliCommand &command, CliSession &session, bool &looped)
+int runStation(const CliCommand &command, CliSession &session, const JobFile *file, bool &looped)
 {
-    const std::optional<ProductionJob> job = stationJob(command, session);
+    const std::optional<ProductionJob> job = commandLineJob(command, session, file);
     if (!job)
         return fileFailure(session);
     ProductionRunner runner(*job);
