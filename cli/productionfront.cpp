@@ -1,6 +1,5 @@
 #include "cli/productionfront.h"
 
-#include "cli/boardrun.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
@@ -9,6 +8,7 @@
 #include "cli/loadedimage.h"
 #include "link/devicetext.h"
 #include "production/baudoption.h"
+#include "production/boardname.h"
 #include "production/boardsummary.h"
 #include "production/jobrecord.h"
 #include "production/productionrunner.h"
@@ -17,6 +17,7 @@
 #include "platform/filename.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QTextStream>
 
 #include <algorithm>
@@ -27,6 +28,9 @@ namespace {
 
 const QString repeatOption = QStringLiteral("repeat");
 const QString countOption = QStringLiteral("count");
+const QString outputOption = QStringLiteral("output");
+// The flash of --sim's part without --part.
+constexpr int simulatedFlashSize = 65536;
 
 bool takesLoop(const CliCommand &command)
 {
@@ -40,6 +44,8 @@ bool isSet(const CliSession &session, const QString &option)
 
 JobOperation operationOf(const CliCommand &command)
 {
+    if (command.boardOperation)
+        return JobOperation::Supplied;
     if (command.name == QLatin1String("verify"))
         return JobOperation::Verify;
     if (command.name == QLatin1String("blank"))
@@ -134,6 +140,44 @@ void fillBoards(ProductionJob &job, const CliSession &session)
     }
 }
 
+// The part of --part; a command that needs none works on a simulated board
+// the size of --sim's without it.
+ChipRecord partOfJob(const CliCommand &command, const CliSession &session)
+{
+    if (command.needsPart || !command.boardOperation)
+        return session.requirePart();
+    if (const std::optional<ChipRecord> part = session.part())
+        return *part;
+    ChipRecord none;
+    none.Size = simulatedFlashSize;
+    return none;
+}
+
+// Every board writes a file of its own: standard output could be written by one.
+void requireBoardFiles(const CliCommand &command, const CliSession &session, const QStringList &boards)
+{
+    const bool writes = std::any_of(command.options.begin(), command.options.end(),
+                                    [](const QCommandLineOption &option) { return option.names().contains(outputOption); });
+    if (!writes || boards.size() < 2)
+        return;
+    const QString file = session.parser().value(outputOption);
+    if (file == FileName::standardStream)
+        throw CliError(CliExit::usage,
+                       QStringLiteral("With several boards each board writes a file of its own: give "
+                                      "-o FILE, not -o -."));
+    // "a/tty" writes fw-a-tty.hex, as a port named "a-tty" would.
+    QHash<QString, QString> writers;
+    for (const QString &board : boards) {
+        const QString written = boardFileName(file, board);
+        if (const auto other = writers.constFind(written); other != writers.cend())
+            throw CliError(CliExit::usage,
+                           QStringLiteral("The boards %1 and %2 would both write %3; give ports whose "
+                                          "names differ.")
+                               .arg(FileName::shown(*other), FileName::shown(board), FileName::shown(written)));
+        writers.insert(written, board);
+    }
+}
+
 // The job of a job file, its image loaded, before the line's options go over
 // it; its part and oscillator are the session's defaults from now on.
 ProductionJob jobOfFile(const JobFile &file, CliSession &session, QStringList &notices)
@@ -155,13 +199,15 @@ std::optional<ProductionJob> commandLineJob(const CliCommand &command, CliSessio
     QStringList imageNotices;
     ProductionJob job = file ? jobOfFile(*file, session, imageNotices) : ProductionJob();
     job.operation = operationOf(command);
-    job.part = session.requirePart();
+    if (command.boardOperation)
+        job.boardOperation = command.boardOperation(session);
+    job.part = partOfJob(command, session);
     job.osc = session.oscillator();
     if (isSet(session, BaudOption::name) || !file)
         job.baudRates = BaudOption::ratesToTry(session.parser().value(BaudOption::name));
-    job.repeat = isSet(session, repeatOption);
+    job.repeat = takesLoop(command) && isSet(session, repeatOption);
     job.traceLink = isSet(session, QStringLiteral("verbose"));
-    if (isSet(session, countOption)) {
+    if (takesLoop(command) && isSet(session, countOption)) {
         if (!job.repeat)
             throw CliError(CliExit::usage, QStringLiteral("--count needs --repeat."));
         job.count = numberOption(session, countOption, 1, QStringLiteral("a number of boards, 1 or more"));
@@ -175,7 +221,7 @@ std::optional<ProductionJob> commandLineJob(const CliCommand &command, CliSessio
     }
     if (isSet(session, QStringLiteral("log")))
         job.logFile = session.parser().value(QStringLiteral("log"));
-    if (!job.line.enabled() || isSet(session, LineOptions::line))
+    if ((command.shared & CliShared::Line) && (!job.line.enabled() || isSet(session, LineOptions::line)))
         job.line = lineSettings(session);
     if (!job.serial.counter.isEmpty() && !job.line.enabled())
         throw CliError(CliExit::usage, QStringLiteral("--serial-counter needs --line CONNINFO."));
@@ -219,8 +265,20 @@ std::optional<ProductionJob> commandLineJob(const CliCommand &command, CliSessio
         requireBlockErase(job.part);
         job.eraseBlocks = requestedBlocks(session, job.part);
         break;
+    case JobOperation::Supplied:
+        requireBoardFiles(command, session, boardNamesOf(job));
+        break;
     }
     return job;
+}
+
+// Each line of a board's results with the board's name in front.
+QString withBoardName(const QString &results, const QString &board)
+{
+    QString text;
+    for (const QString &line : results.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        text += board + QStringLiteral(": ") + line + QLatin1Char('\n');
+    return text;
 }
 
 QString clockTime(double seconds)
@@ -290,8 +348,15 @@ QStringList portDevices(const CliSession &session, const QStringList &ports)
     return devices;
 }
 
+bool namesSeveralBoards(const QCommandLineParser &parser)
+{
+    return parser.values(QStringLiteral("port")).size() > 1 || parser.isSet(QStringLiteral("sim-boards"));
+}
+
 bool asksForStation(const CliCommand &command, const CliSession &session)
 {
+    if ((command.shared & CliShared::Link) && namesSeveralBoards(session.parser()))
+        return true;
     if (!takesLoop(command))
         return false;
     if (isSet(session, repeatOption) || isSet(session, countOption) || session.defaultedOption(LineOptions::line))
@@ -333,23 +398,45 @@ int runStation(const CliCommand &command, CliSession &session, const JobFile *fi
     // does JSON, whose lines are each one board's.
     const bool json = wantsJson(session);
     const bool lineEach = json || job->repeat || names.size() == 1;
+    // What an operation told of each board: JSON lines name their board
+    // themselves; several boards' text goes with its board's name in front,
+    // in the boards' order once they all ended.
+    QStringList told(names.size());
+    std::vector<QString> lastStep(std::size_t(names.size()));
     const auto reported = [&](int board, const BoardReport &report, bool passed) {
+        // Without a result line of its own, a failure its steps did not say
+        // is said on the board's line, even with -q.
+        if (!lineEach && !passed && report.reason != lastStep[std::size_t(board)])
+            say(board, report.reason);
         if (lineEach)
-            session.out() << (json ? boardLine(boardJson(command.name, names.at(board), report, passed))
-                                   : resultLine(names.at(board), report, passed).toUtf8())
+            session.out() << (json ? report.results.toUtf8()
+                                         + boardLine(boardJson(command.name, names.at(board), report, passed))
+                                   : report.results.toUtf8() + resultLine(names.at(board), report, passed).toUtf8())
                           << Qt::flush;
+        else
+            told[board] = withBoardName(report.results, names.at(board));
         results[board] = {names.at(board), report.status, report.lastStatus, report.seconds, report.serial};
     };
     QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner, [&](int board, const QString &what) {
         if (!quiet)
             say(board, what);
     });
-    std::vector<QString> lastStep(std::size_t(names.size()));
+    // Boards once tell a transfer in a line at each further 10 %, as a job
+    // without a terminal does; the loop's lines are its steps alone.
+    const bool tellTenths = !quiet && !job->repeat && !job->traceLink;
+    std::vector<int> tenthsTold(std::size_t(names.size()));
     QObject::connect(&runner, &ProductionRunner::boardWorking, &runner,
-                     [&](int board, int, const QString &step, int) {
-                         if (!quiet && step != lastStep[std::size_t(board)])
-                             say(board, step);
-                         lastStep[std::size_t(board)] = step;
+                     [&](int board, int, const QString &step, int percent) {
+                         const std::size_t at = std::size_t(board);
+                         if (step != lastStep[at]) {
+                             if (!quiet)
+                                 say(board, step);
+                             tenthsTold[at] = 0;
+                         } else if (tellTenths && percent / 10 > tenthsTold[at]) {
+                             tenthsTold[at] = percent / 10;
+                             say(board, QStringLiteral("%1 %2%").arg(step).arg(tenthsTold[at] * 10));
+                         }
+                         lastStep[at] = step;
                      });
     QObject::connect(&runner, &ProductionRunner::boardPassed, &runner,
                      [&](int board, const BoardReport &report) { reported(board, report, true); });
@@ -372,7 +459,8 @@ int runStation(const CliCommand &command, CliSession &session, const JobFile *fi
     if (job->repeat)
         session.out() << (json ? tallyLine(command.name, runner.tallies()) : tallyText(runner.tallies()).toUtf8());
     else if (names.size() > 1)
-        session.out() << (json ? summaryLine(command.name, results) : boardSummary(results).toUtf8());
+        session.out() << (json ? summaryLine(command.name, results)
+                               : (told.join(QString()) + boardSummary(results)).toUtf8());
     session.out() << Qt::flush;
     return runner.exitStatus();
 }

@@ -7,6 +7,7 @@
 class CliFeedback;
 class CliSession;
 class Interruption;
+class QCommandLineParser;
 struct ChipRecord;
 struct CliCommand;
 struct JobFile;
@@ -21,8 +22,12 @@ inline const QString format = QStringLiteral("serial-format");
 inline const QString reuseFailed = QStringLiteral("serial-reuse-failed");
 } // namespace SerialOptions
 
-// Whether the command line asks for a station's run: --repeat, serial
-// numbers, or a line (--line, KELVRA_LINE). Every other job runs as it always has.
+// Whether the command line names several boards: --port more than once, or --sim-boards.
+bool namesSeveralBoards(const QCommandLineParser &parser);
+
+// Whether the command line asks for the production runner: a command that
+// talks to a part on several boards, --repeat, serial numbers, or a line
+// (--line, KELVRA_LINE). A job on one board runs on the session's.
 bool asksForStation(const CliCommand &command, const CliSession &session);
 
 // The device paths of --port values (or a job file's ports), in their order;
