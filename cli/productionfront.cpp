@@ -196,6 +196,10 @@ ProductionJob jobOfFile(const JobFile &file, CliSession &session, QStringList &n
 std::optional<ProductionJob> commandLineJob(const CliCommand &command, CliSession &session,
                                             const JobFile *file)
 {
+    // The runner's simulated board is a new part for every job.
+    if ((command.shared & CliShared::Link) && isSet(session, QStringLiteral("sim-state")))
+        throw CliError(CliExit::usage, QStringLiteral("--sim-state keeps the part of --sim for a job of its own; "
+                                                      "a station's job puts a new part on."));
     QStringList imageNotices;
     ProductionJob job = file ? jobOfFile(*file, session, imageNotices) : ProductionJob();
     job.operation = operationOf(command);

@@ -133,6 +133,10 @@ private Q_SLOTS:
                                    << "[job] osc: given on lines 4 and 6; give each key once";
         QTest::newRow("not a job's command") << good << QStringList{QStringLiteral("blank")} << 2
                                              << "blank does not take --job";
+        // The job's simulated board is a new part: a state it would not keep is refused.
+        QTest::newRow("a simulated part's state")
+            << good << QStringList{QStringLiteral("--sim"), QStringLiteral("--sim-state"), path("line/part.state")}
+            << 2 << "--sim-state keeps the part of --sim for a job of its own";
     }
 
     void refusals()
