@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/commandlinejob.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,33 +9,9 @@
 class CliFeedback;
 class CliSession;
 class Interruption;
-class QCommandLineParser;
 struct ChipRecord;
 struct CliCommand;
 struct JobFile;
-
-// The options of program's serial numbers.
-namespace SerialOptions {
-inline const QString file = QStringLiteral("serial-file");
-inline const QString counter = QStringLiteral("serial-counter");
-inline const QString at = QStringLiteral("serial-at");
-inline const QString bytes = QStringLiteral("serial-bytes");
-inline const QString format = QStringLiteral("serial-format");
-inline const QString reuseFailed = QStringLiteral("serial-reuse-failed");
-} // namespace SerialOptions
-
-// Whether the command line names several boards: --port more than once, or --sim-boards.
-bool namesSeveralBoards(const QCommandLineParser &parser);
-
-// Whether the command line asks for the production runner: a command that
-// talks to a part on several boards, --repeat, serial numbers, or a line
-// (--line, KELVRA_LINE). A job on one board runs on the session's.
-bool asksForStation(const CliCommand &command, const CliSession &session);
-
-// The device paths of --port values (or a job file's ports), in their order;
-// two values for one device (a link and its node, or one path twice) are a
-// usage error, since two boards would talk over each other on one line.
-QStringList portDevices(const CliSession &session, const QStringList &ports);
 
 // Runs the command as a station's job through the production runner, on
 // every port (or simulated board) at once: each board's result line on
