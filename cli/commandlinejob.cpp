@@ -236,8 +236,12 @@ std::optional<ProductionJob> commandLineJob(const CliCommand &command, CliSessio
                 requireBlockErase(job.part);
         }
         // The job file's image as it loaded, unless the line names another
-        // image or another part for it.
-        if (file && session.arguments().isEmpty() && !isSet(session, QStringLiteral("part"))) {
+        // image, or another part, format or range for it.
+        const QStringList imageOptions = {QStringLiteral("part"), QStringLiteral("format"), QStringLiteral("start"),
+                                          QStringLiteral("end")};
+        const bool imageAsLoaded = std::none_of(imageOptions.begin(), imageOptions.end(),
+                                                [&](const QString &option) { return isSet(session, option); });
+        if (file && session.arguments().isEmpty() && imageAsLoaded) {
             for (const QString &notice : imageNotices)
                 session.feedback().note(notice);
             break;

@@ -73,6 +73,14 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().value(QStringLiteral("port")).toString(), m_sims[1]->port());
         QCOMPARE(lines.first().value(QStringLiteral("file")).toString(), path(QStringLiteral("other.hex")));
+
+        // The line's range goes over the job file's image.
+        const CliRun part = cli({QStringLiteral("--job"), m_job, QStringLiteral("--port"), m_sims[1]->port(),
+                                 QStringLiteral("--end"), QStringLiteral("7"), QStringLiteral("--log"),
+                                 path(QStringLiteral("part.jsonl"))});
+        QVERIFY2(part.exitCode == 0, qPrintable(part.err));
+        const QJsonObject range = logLines(path(QStringLiteral("part.jsonl"))).first().value(QStringLiteral("range")).toObject();
+        QCOMPARE(range.value(QStringLiteral("end")).toString(), QStringLiteral("0007"));
     }
 
     void theSerialGroupGivesEachBoardANumber()
