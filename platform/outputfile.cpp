@@ -5,9 +5,7 @@
 #include "platform/writeall.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <climits>
@@ -84,12 +82,6 @@ bool OutputFile::open()
         m_fd = ::open(path.constData(), openFlags | O_CREAT, 0666);
         return m_fd >= 0 || fail();
     }
-    // A name Qt spells with other bytes (one that is no UTF-8) is made by hand.
-    if (QFile::encodeName(m_name) == path) {
-        m_way = Way::Save;
-        m_save = std::make_unique<QSaveFile>(m_name);
-        return m_save->open(QIODevice::WriteOnly) || saveFailed();
-    }
     m_way = Way::Replace;
     m_target = path;
     m_fd = createTemporary(path, 0666, m_temporary);
@@ -146,12 +138,6 @@ bool OutputFile::openDirect(const QByteArray &path, bool fifo)
 
 bool OutputFile::commit(const QByteArray &content)
 {
-    if (m_way == Way::Save) {
-        if (m_save->write(content) != content.size() || !m_save->commit())
-            return saveFailed();
-        m_sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
-        return true;
-    }
     Q_ASSERT(m_fd >= 0);
     if (m_way == Way::InPlace && ::ftruncate(m_fd, 0) != 0)
         return fail();
@@ -186,12 +172,6 @@ QString OutputFile::shownName() const
 bool OutputFile::gaveUp()
 {
     m_error = QLatin1String(fileWaitGivenUp);
-    return false;
-}
-
-bool OutputFile::saveFailed()
-{
-    m_error = m_save->errorString();
     return false;
 }
 

@@ -3,10 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
-
-class QSaveFile;
-
 class FileWait;
 
 // A file written whole, chosen by what its name already is:
@@ -15,7 +11,7 @@ class FileWait;
 //   where the folder takes no new file, or the owner cannot be kept, the file
 //   is written in place instead;
 // - a name that does not exist yet is created the same way, through a
-//   temporary file (QSaveFile's, when Qt spells the name as it is);
+//   temporary file;
 // - anything else that exists (a device, a FIFO, a terminal) is opened and
 //   written directly, never replaced;
 // - FileName::standardStream is standard output.
@@ -49,20 +45,18 @@ public:
     QByteArray sha256() const { return m_sha256; }
 
 private:
-    enum class Way { Save, Replace, InPlace, Direct, StandardOutput };
+    enum class Way { Replace, InPlace, Direct, StandardOutput };
 
     bool openRegular(const QByteArray &path, const struct stat &existing);
     bool openInPlace(const QByteArray &path);
     bool openDirect(const QByteArray &path, bool fifo);
     bool fail();
-    bool saveFailed();
     // The FileWait gave the wait up.
     bool gaveUp();
     void closeOwned();
 
     QString m_name;
     FileWait *m_wait;
-    std::unique_ptr<QSaveFile> m_save; // Way::Save
     Way m_way = Way::Direct;
     int m_fd = -1;
     QByteArray m_target;    // the file a temporary file replaces
