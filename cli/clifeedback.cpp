@@ -162,13 +162,6 @@ void CliFeedback::reportFailure()
         printLine(m_lastStatus);
 }
 
-void CliFeedback::setBoardName(const QString &name)
-{
-    m_linePrefix = name + QStringLiteral(": ");
-    m_terminal = false;
-    m_bar = false;
-}
-
 void CliFeedback::note(const QString &text)
 {
     printLine(text);
@@ -178,7 +171,7 @@ void CliFeedback::printLine(const QString &text)
 {
     clearBar();
     // One write per line, so that the lines of boards on other threads stay whole.
-    QTextStream(stderr) << m_linePrefix + text + QLatin1Char('\n') << Qt::flush;
+    QTextStream(stderr) << text + QLatin1Char('\n') << Qt::flush;
     m_lastPrinted = text;
 }
 

@@ -37,10 +37,6 @@ public:
     bool declined() const { return m_declined; }
     // Prints the last status line even in quiet mode (a failure is never silent).
     void reportFailure();
-    // One board of a run on several boards: every line begins with the
-    // board's name, the progress is told in lines as without a terminal (the
-    // boards' bars would overwrite each other), and only --yes answers a question.
-    void setBoardName(const QString &name);
     // A line about the run itself ("Interrupted."), printed even in quiet mode.
     void note(const QString &text);
 
@@ -53,7 +49,6 @@ private:
     const Interruption &m_interruption;
     bool m_terminal; // stdin's questions are answered there
     bool m_bar;      // the progress is drawn as a bar
-    QString m_linePrefix; // "ttyUSB0: " for one board of several
     bool m_declined = false;
     QString m_lastStatus;
     QString m_lastPrinted;

@@ -18,6 +18,8 @@
 #include "transport/networkaddress.h"
 #include "sim/simstatefile.h"
 #include "sim/simulator.h"
+#include "cli/imageformat.h"
+#include "production/boardname.h"
 
 #include <QRegularExpression>
 
@@ -47,16 +49,7 @@ CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
                        CliFeedback &feedback, SettingsStore &settings, QIODevice &results,
                        const Interruption &interruption)
     : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_settings(&settings), m_interruption(interruption), m_out(&results)
-{
-}
-
-CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
-                       CliFeedback &feedback, PartsTable parts, CliBoard board,
-                       const Interruption &interruption)
-    : m_parser(parser), m_arguments(std::move(arguments)), m_feedback(feedback),
-      m_board(std::move(board)), m_interruption(interruption), m_out(&m_results),
-      m_parts(std::move(parts))
+      m_settings(settings), m_interruption(interruption), m_out(&results)
 {
 }
 
@@ -69,7 +62,7 @@ const PartsTable &CliSession::parts() const
 {
     if (!m_parts) {
         m_parts.emplace();
-        if (const QString notice = m_parts->LoadParts(*m_settings); !notice.isEmpty())
+        if (const QString notice = m_parts->LoadParts(m_settings); !notice.isEmpty())
             m_feedback.status(notice);
     }
     return *m_parts;
@@ -122,6 +115,8 @@ std::optional<QString> CliSession::defaultedOption(const QString &option) const
 {
     if (m_parser.isSet(option))
         return m_parser.value(option);
+    if (const auto fromJob = m_jobDefaults.constFind(option); fromJob != m_jobDefaults.cend())
+        return *fromJob;
     const QString fromEnvironment = qEnvironmentVariable(qPrintable(defaultVariable(option)));
     if (fromEnvironment.isEmpty())
         return std::nullopt;
@@ -147,7 +142,7 @@ QString CliSession::devicePath(const QString &port) const
                        QStringLiteral("--port needs a DEVICE: a path, Com1..Com4, tcp://HOST:PORT or "
                                       "rfc2217://HOST:PORT."));
     const int com = PortMap::comNumber(port);
-    const QString device = com ? PortMap::devicePath(*m_settings, com) : port;
+    const QString device = com ? PortMap::devicePath(m_settings, com) : port;
     if (!NetworkAddress::isNetworkName(device))
         return device;
     std::optional<NetworkAddress> address;
@@ -169,8 +164,6 @@ QString CliSession::devicePath(const QString &port) const
 
 bool CliSession::simulated() const
 {
-    if (m_board)
-        return m_board->device.isEmpty();
     return m_parser.isSet(QStringLiteral("sim")) || m_parser.isSet(QStringLiteral("sim-boards"));
 }
 
@@ -198,15 +191,9 @@ Oscillator CliSession::oscillator() const
     return Oscillator{osc.text, osc.fosc};
 }
 
-QString CliSession::fileForBoard(const QString &file) const
+std::unique_ptr<FileWait> CliSession::waitForSave(const QString &file)
 {
-    return m_board ? boardFileName(file, m_board->name) : file;
-}
-
-QString CliSession::results()
-{
-    m_out.flush();
-    return m_results;
+    return fileWaitForSave(*this, file);
 }
 
 DeviceContext &CliSession::device()
@@ -236,21 +223,16 @@ DeviceContext &CliSession::device()
             }
         }
         device = connection->simulator->portName();
-    } else if (m_board) {
-        device = m_board->device;
     } else if (const std::optional<QString> port = defaultedOption(QStringLiteral("port"))) {
         device = devicePath(*port);
     } else {
         throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
     }
 
-    m_boardName = m_board          ? FileName::shown(m_board->name)
-                  : simulated()    ? QStringLiteral("sim")
-                                   : FileName::shown(boardNames({device}).first());
+    m_boardName = simulated() ? QStringLiteral("sim") : FileName::shown(boardNames({device}).first());
     if (m_record) {
         m_record->boardReached = true;
-        // A simulated board of several goes by its name, sim1..simN.
-        m_record->port = !simulated() ? device : m_board ? m_board->name : QStringLiteral("sim");
+        m_record->port = simulated() ? QStringLiteral("sim") : device;
         m_record->part = selected ? selected->Number : QString();
     }
     const auto signalled = [this] { return m_interruption.signalNumber() != 0; };
@@ -285,9 +267,8 @@ DeviceContext &CliSession::device()
 void CliSession::watch(BoardConnection &connected)
 {
     if (m_parser.isSet(QStringLiteral("verbose"))) {
-        const QString prefix = m_board ? FileName::shown(m_board->name) + QStringLiteral(": ") : QString();
-        connected.link.setTrace([prefix](const QString &direction, const QString &text) {
-            QTextStream(stderr) << prefix << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
+        connected.link.setTrace([](const QString &direction, const QString &text) {
+            QTextStream(stderr) << direction << ' ' << escapedDeviceText(text) << '\n' << Qt::flush;
         });
     }
     m_link = &connected.link;

@@ -2,13 +2,14 @@
 
 #include "catalogue/chiprecord.h"
 #include "catalogue/partstable.h"
-#include "production/boardname.h"
+#include "production/boardoperation.h"
 #include "production/joberror.h"
 #include "cli/clifeedback.h"
 #include "base/databuffer.h"
 #include "operations/deviceoperation.h"
 
 #include <QCommandLineParser>
+#include <QHash>
 #include <QStringList>
 #include <QTextStream>
 
@@ -38,28 +39,22 @@ void requireBlockErase(const ChipRecord &part);
 // What a command works with: its arguments and options, the feedback, the
 // data buffer, the selected part, and the link to the part, opened on first
 // use. A signal caught while the link is open asks the operation under way to
-// stop (AbortRequest).
-class CliSession
+// stop (AbortRequest). The one board it talks to is the board an operation
+// works on (BoardWork); several boards are the production runner's.
+class CliSession : public BoardWork
 {
 public:
-    // The command's results go to out() and on to the results device, for
-    // the main thread's session standard output.
+    // The command's results go to out() and on to the results device, standard output.
     CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
                SettingsStore &settings, QIODevice &results, const Interruption &interruption);
-    // One board of a run on several boards, on the board's own thread: the
-    // parts table comes loaded, since the settings store belongs to the main
-    // thread, and the link goes to the board's device. What the command
-    // writes to out() is kept for results().
-    CliSession(const QCommandLineParser &parser, QStringList arguments, CliFeedback &feedback,
-               PartsTable parts, CliBoard board, const Interruption &interruption);
-    ~CliSession();
+    ~CliSession() override;
 
     const QCommandLineParser &parser() const { return m_parser; }
     // The positional arguments after the command's name.
     const QStringList &arguments() const { return m_arguments; }
-    CliFeedback &feedback() { return m_feedback; }
+    CliFeedback &feedback() override { return m_feedback; }
     const Interruption &interruption() const { return m_interruption; }
-    QTextStream &out() { return m_out; }
+    QTextStream &out() override { return m_out; }
     DataBuffer &buffer() { return m_buffer; }
 
     // The parts table of the settings store, loaded on first use; what the
@@ -75,9 +70,11 @@ public:
     // --start and --end laid over the given range, checked as the range boxes check them.
     AddressRange range(const AddressRange &fallback) const;
 
-    // The value of --port, --part or --osc, or else of its environment
-    // default (KELVRA_PORT, ...); none when neither is given.
+    // The value of --port, --part or --osc, or else the job file's, or else
+    // its environment default (KELVRA_PORT, ...); none when none is given.
     std::optional<QString> defaultedOption(const QString &option) const;
+    // A job file's values of the options it names, by option name.
+    void setJobDefaults(QHash<QString, QString> values) { m_jobDefaults = std::move(values); }
     // The text of an address option (--start, --end): one to four hex
     // digits, or the command ends.
     QString addressOption(const QString &option) const;
@@ -90,21 +87,21 @@ public:
     // The oscillator of --osc, checked against the part; defaulted for a simulated part.
     Oscillator oscillator() const;
 
-    // The name of this board's own copy of a file the command writes: the
-    // name as given, or with the board's name in it on a run on several boards.
-    QString fileForBoard(const QString &file) const;
-    // What a board's command wrote to out().
-    QString results();
-    // The board's name as the results show it: one of several by its own
-    // name, a single port by its file name (as boardNames() gives it), a
-    // simulated part as "sim". Empty before device() opened the link.
-    QString boardName() const { return m_boardName; }
+    // The file as given: the session's one board writes no copies.
+    QString fileForBoard(const QString &file) const override { return file; }
+    // A FIFO's wait as the command's own (fileWaitForSave).
+    std::unique_ptr<FileWait> waitForSave(const QString &file) override;
+    bool declined() const override { return m_feedback.declined(); }
+    // The board's name as the results show it: a port by its file name (as
+    // boardNames() gives it), a simulated part as "sim". Empty before
+    // device() opened the link.
+    QString boardName() const override { return m_boardName; }
 
     // The link to the part through --port or --sim, with the oscillator of --osc.
     // Every operation asks for it as it starts: once a signal has asked
     // kelvra-cli to stop, it throws CliInterrupted instead, so nothing more is
     // sent to the part.
-    DeviceContext &device();
+    DeviceContext &device() override;
     // Writes the part of --sim to --sim-state FILE when the run changed it:
     // the next run finds it there. Why it could not be written; empty when
     // it was, or had no need to be.
@@ -128,8 +125,8 @@ public:
 
     // The image file, as messages show its name, and the hash of its bytes:
     // those loaded for program and verify, those written by read.
-    void noteImage(const QString &file, const QByteArray &sha256);
-    void noteRange(const AddressRange &range);
+    void noteImage(const QString &file, const QByteArray &sha256) override;
+    void noteRange(const AddressRange &range) override;
 
 private:
     struct Connection;
@@ -144,17 +141,16 @@ private:
     const QCommandLineParser &m_parser;
     QStringList m_arguments;
     CliFeedback &m_feedback;
-    SettingsStore *m_settings = nullptr; // none on a board's thread
-    std::optional<CliBoard> m_board;
+    SettingsStore &m_settings;
     const Interruption &m_interruption;
     // Lives in the session's thread, so that a signal's stop request is
     // queued into the thread whose link it stops.
     QObject m_stopContext;
     QMetaObject::Connection m_stopOnSignal;
-    QString m_results;
     QTextStream m_out;
     DataBuffer m_buffer;
     mutable std::optional<PartsTable> m_parts;
+    QHash<QString, QString> m_jobDefaults;
     std::unique_ptr<Connection> m_connection;
     SerialLink *m_link = nullptr; // of the connection, once its port is open
     JobRecord *m_record = nullptr;

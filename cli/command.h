@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class BoardOperation;
 class CliSession;
 
 // The options several commands share, by what they serve. A command takes
@@ -45,7 +48,15 @@ struct CliCommand
     CliSharedOptions shared;            // the shared options it reads
     int maxArguments = 0;               // after its name, or cliAnyArguments
     bool needsPart = false;             // refused without --part, as its help says
+    // For a command beyond the production job's own operations: its work on
+    // each board, made once from the command line, which run() runs on the
+    // session's board and the production runner on several.
+    std::shared_ptr<const BoardOperation> (*boardOperation)(CliSession &session) = nullptr;
 };
+
+// Runs a command's board operation on the session's one board: the run() of
+// a command that has one.
+int runOnSession(CliSession &session, const BoardOperation &operation);
 
 // Exit statuses shared by every command.
 namespace CliExit = JobExit;

@@ -5,20 +5,41 @@
 
 namespace {
 
+class InfoOperation final : public BoardOperation
+{
+public:
+    explicit InfoOperation(bool json) : m_json(json) {}
+
+    QString name() const override { return QStringLiteral("info"); }
+
+    int run(BoardWork &board) const override
+    {
+        const IdentificationRead read = readIdentification(board.device());
+        if (read.result != OperationResult::Succeeded)
+            return CliExit::failed;
+        const PartIdentification &ids = read.identification;
+        if (m_json)
+            board.out() << jsonLine("info", {{"board", jsonText(board.boardName())},
+                                             {"manufacturer_id", jsonText(ids.manufacturer)},
+                                             {"device_id1", jsonText(ids.deviceId1)},
+                                             {"device_id2", jsonText(ids.deviceId2)}});
+        else
+            board.out() << read.text;
+        return CliExit::ok;
+    }
+
+private:
+    const bool m_json;
+};
+
+std::shared_ptr<const BoardOperation> infoOperation(CliSession &session)
+{
+    return std::make_shared<InfoOperation>(wantsJson(session));
+}
+
 int runInfo(CliSession &session)
 {
-    const IdentificationRead read = readIdentification(session.device());
-    if (read.result != OperationResult::Succeeded)
-        return CliExit::failed;
-    const PartIdentification &ids = read.identification;
-    if (wantsJson(session))
-        session.out() << jsonLine("info", {{"board", jsonText(session.boardName())},
-                                           {"manufacturer_id", jsonText(ids.manufacturer)},
-                                           {"device_id1", jsonText(ids.deviceId1)},
-                                           {"device_id2", jsonText(ids.deviceId2)}});
-    else
-        session.out() << read.text;
-    return CliExit::ok;
+    return runOnSession(session, *infoOperation(session));
 }
 
 const CliCommandRegistration info({
@@ -29,6 +50,8 @@ const CliCommandRegistration info({
     runInfo,
     cliDeviceOptions,
     0,
+    false,
+    infoOperation,
 });
 
 } // namespace

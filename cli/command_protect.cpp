@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
+#include "cli/productionfront.h"
 #include "operations/partinfo.h"
 #include "operations/protectionwrite.h"
 #include "base/hexformat.h"
@@ -64,22 +65,58 @@ QByteArray protectionLine(const QString &board, const ProtectionSettings &settin
                                    {"security", jsonText(securityDescription(settings.bits))}});
 }
 
-int readSettings(CliSession &session)
+class ProtectionReadOperation final : public BoardOperation
 {
-    const ProtectionRead read = readProtection(session.device(), ProtectionSettings{});
-    if (read.result != OperationResult::Succeeded)
-        return CliExit::failed;
-    if (wantsJson(session)) {
-        session.out() << protectionLine(session.boardName(), read.settings);
+public:
+    explicit ProtectionReadOperation(bool json) : m_json(json) {}
+
+    QString name() const override { return QStringLiteral("protect"); }
+
+    int run(BoardWork &board) const override
+    {
+        const ProtectionRead read = readProtection(board.device(), ProtectionSettings{});
+        if (read.result != OperationResult::Succeeded)
+            return CliExit::failed;
+        if (m_json) {
+            board.out() << protectionLine(board.boardName(), read.settings);
+            return CliExit::ok;
+        }
+        board.out() << "Vector: " << Dec2Hex(leadingHexValue(read.settings.vector)) << '\n'
+                    << "Status: " << Dec2Hex(leadingHexValue(read.settings.statusByte)) << '\n'
+                    << "Security: " << securityDescription(read.settings.bits) << '\n';
         return CliExit::ok;
     }
-    session.out() << "Vector: " << Dec2Hex(leadingHexValue(read.settings.vector)) << '\n'
-                  << "Status: " << Dec2Hex(leadingHexValue(read.settings.statusByte)) << '\n'
-                  << "Security: " << securityDescription(read.settings.bits) << '\n';
-    return CliExit::ok;
-}
 
-int writeSettings(CliSession &session)
+private:
+    const bool m_json;
+};
+
+class ProtectionWriteOperation final : public BoardOperation
+{
+public:
+    explicit ProtectionWriteOperation(ProtectionSettings settings) : m_settings(std::move(settings)) {}
+
+    QString name() const override { return QStringLiteral("protect"); }
+
+    int run(BoardWork &board) const override
+    {
+        QString lostReason;
+        if (writeProtection(board.device(), m_settings, &lostReason) == OperationResult::Succeeded)
+            return CliExit::ok;
+        if (!lostReason.isEmpty())
+            throw CliError(CliExit::failed, lostReason + QLatin1Char(' ')
+                                                + protectionLostText(QStringLiteral("run protect --write again")));
+        // A No to the question is no failure of the part.
+        if (board.declined())
+            throw CliError(CliExit::failed, QStringLiteral("Nothing was written."));
+        return CliExit::failed;
+    }
+
+private:
+    const ProtectionSettings m_settings;
+};
+
+std::shared_ptr<const BoardOperation> writeOperation(CliSession &session)
 {
     ProtectionSettings settings;
     settings.statusByte = byteOption(session, statusOption);
@@ -89,28 +126,27 @@ int writeSettings(CliSession &session)
         throw CliError(CliExit::usage,
                        QStringLiteral("protect --write erases the status byte and boot vector; "
                                       "confirm with --yes when there is no terminal to ask on."));
-
-    QString lostReason;
-    if (writeProtection(session.device(), settings, &lostReason) == OperationResult::Succeeded)
-        return CliExit::ok;
-    if (!lostReason.isEmpty())
-        throw CliError(CliExit::failed, lostReason + QLatin1Char(' ')
-                                            + protectionLostText(QStringLiteral("run protect --write again")));
-    // A No to the question is no failure of the part.
-    if (session.feedback().declined())
-        throw CliError(CliExit::failed, QStringLiteral("Nothing was written."));
-    return CliExit::failed;
+    // The boards' jobs run at once, with nobody to answer each board's question.
+    if (namesSeveralBoards(session.parser()) && !session.parser().isSet(QStringLiteral("yes")))
+        throw CliError(CliExit::usage, QStringLiteral("protect --write on several boards asks no question on "
+                                                      "each: confirm with --yes."));
+    return std::make_shared<ProtectionWriteOperation>(settings);
 }
 
-int runProtect(CliSession &session)
+std::shared_ptr<const BoardOperation> protectOperation(CliSession &session)
 {
     if (session.parser().isSet(writeOption))
-        return writeSettings(session);
+        return writeOperation(session);
     for (const QString &option : {statusOption, vectorOption, bitsOption}) {
         if (session.parser().isSet(option))
             throw CliError(CliExit::usage, QStringLiteral("--%1 needs --write.").arg(option));
     }
-    return readSettings(session);
+    return std::make_shared<ProtectionReadOperation>(wantsJson(session));
+}
+
+int runProtect(CliSession &session)
+{
+    return runOnSession(session, *protectOperation(session));
 }
 
 const CliCommandRegistration protect({
@@ -128,6 +164,8 @@ const CliCommandRegistration protect({
     runProtect,
     cliDeviceOptions | CliShared::Questions,
     0,
+    false,
+    protectOperation,
 });
 
 } // namespace

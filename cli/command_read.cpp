@@ -2,41 +2,69 @@
 #include "cli/command.h"
 #include "cli/imageformat.h"
 #include "cli/jsonresults.h"
-#include "cli/loadedimage.h"
 #include "formats/hexwriter.h"
 #include "operations/readflash.h"
 #include "base/filename.h"
+#include "runtime/filewait.h"
 #include "files/outputfile.h"
 
 namespace {
 
 const QString outputOption = QStringLiteral("output");
 
-int runRead(CliSession &session)
+class ReadOperation final : public BoardOperation
+{
+public:
+    ReadOperation(QString output, ImageFormat format, AddressRange range)
+        : m_output(std::move(output)), m_format(format), m_range(range)
+    {
+    }
+
+    QString name() const override { return QStringLiteral("read"); }
+
+    int run(BoardWork &board) const override
+    {
+        board.noteRange(m_range);
+        board.device(); // the port and the oscillator are checked before the output is opened
+
+        // Before the first command, so that an output that cannot be written
+        // costs no read of the part.
+        const QString outputName = board.fileForBoard(m_output);
+        const std::unique_ptr<FileWait> wait = board.waitForSave(outputName);
+        OutputFile output(outputName, wait.get());
+        if (!openForSaving(output, board.feedback()))
+            return CliExit::fileError;
+        DataBuffer buffer;
+        if (readFlash(board.device(), buffer, m_range) != OperationResult::Succeeded)
+            return CliExit::failed;
+        if (!saveImage(buffer, m_format, output, m_range, board.feedback()))
+            return CliExit::fileError;
+        board.noteImage(outputName, output.sha256());
+        return CliExit::ok;
+    }
+
+private:
+    const QString m_output;
+    const ImageFormat m_format;
+    const AddressRange m_range;
+};
+
+std::shared_ptr<const BoardOperation> readOperation(CliSession &session)
 {
     session.requirePart();
     if (!session.parser().isSet(outputOption))
         throw CliError(CliExit::usage, QStringLiteral("read needs -o FILE."));
-    if (wantsJson(session) && session.parser().value(outputOption) == FileName::standardStream)
+    const QString output = session.parser().value(outputOption);
+    if (wantsJson(session) && output == FileName::standardStream)
         throw CliError(CliExit::usage, QStringLiteral("--json puts the results on standard output, "
                                                       "where -o - would write the image; give -o FILE."));
-    const AddressRange range = session.range({0, session.chipEnd()});
-    session.noteRange(range);
-    session.device(); // the port and the oscillator are checked before the output is opened
+    return std::make_shared<ReadOperation>(output, imageFormat(session, output),
+                                           session.range({0, session.chipEnd()}));
+}
 
-    // Before the first command, so that an output that cannot be written
-    // costs no read of the part.
-    const QString outputName = session.fileForBoard(session.parser().value(outputOption));
-    EventLoopFileWait wait = fileWaitForSave(session, outputName);
-    OutputFile output(outputName, &wait);
-    if (!openForSaving(output, session.feedback()))
-        return fileFailure(session);
-    if (readFlash(session.device(), session.buffer(), range) != OperationResult::Succeeded)
-        return CliExit::failed;
-    if (!saveImage(session, outputName, output, range))
-        return fileFailure(session);
-    session.noteImage(outputName, output.sha256());
-    return CliExit::ok;
+int runRead(CliSession &session)
+{
+    return runOnSession(session, *readOperation(session));
 }
 
 const CliCommandRegistration read({
@@ -52,6 +80,7 @@ const CliCommandRegistration read({
     cliDeviceOptions | CliShared::Range | CliShared::Format,
     0,
     true, // needs --part
+    readOperation,
 });
 
 } // namespace

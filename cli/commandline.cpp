@@ -1,6 +1,5 @@
 #include "cli/commandline.h"
 
-#include "cli/jobcommandline.h"
 #include "base/optionwords.h"
 #include "production/baudoption.h"
 #include "base/filename.h"
@@ -20,6 +19,9 @@ constexpr int maxSimBoards = 64;
 const QString formatOption = QStringLiteral("format");
 const QString jsonOption = QStringLiteral("json");
 const QString logOption = QStringLiteral("log");
+const QString jobOption = QStringLiteral("job");
+// The commands a job file's job can be: its operations.
+const QStringList jobCommands = {QStringLiteral("program"), QStringLiteral("verify")};
 const QStringList imageFormats = {QStringLiteral("hex"), QStringLiteral("bin")};
 
 constexpr CliSharedOptions everyShared =
@@ -100,7 +102,7 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                         QStringLiteral("NAME")});
     }
     if (shared & CliShared::Job)
-        options.append({jobOptionName,
+        options.append({jobOption,
                         QStringLiteral("Run the job of a station's job file: its keys stand for the "
                                        "options of the same name, its operation for the command and "
                                        "its image for FILE, where the line gives none."),
@@ -305,25 +307,35 @@ CliRequest readCommandLine(const QStringList &typedArguments, const QList<CliCom
                 allOptions.append(option);
         }
     }
-    const QStringList arguments = withShortOptionsApart(typedArguments, allOptions);
+    QStringList arguments = withShortOptionsApart(typedArguments, allOptions);
     // What a misspelt command may have meant: an option typed without dashes too.
     const QStringList knownNames = commandNames(commands) + dashedNames(allOptions);
     const auto any = makeParser(allOptions);
     if (!any->parse(arguments))
         return refuse(parseErrorText(*any, arguments, dashedNames(allOptions)));
 
-    const QStringList positional = any->positionalArguments();
+    QStringList positional = any->positionalArguments();
     const bool asksForHelp = any->isSet(QStringLiteral("help")) || any->isSet(QStringLiteral("version"))
         || (!positional.isEmpty() && positional.first() == helpCommand);
-    if (any->isSet(jobOptionName) && !asksForHelp) {
-        const JobCommandLine job = jobCommandLine(arguments, *any, readJob);
-        if (!job.error.isEmpty()) {
+    // A job file is read here, once: its operation stands for a command the line leaves out.
+    std::optional<JobFile> job;
+    if (any->isSet(jobOption) && !asksForHelp) {
+        if (!positional.isEmpty() && !jobCommands.contains(positional.first()))
+            return refuse(QStringLiteral("%1 does not take --job; a job programs or verifies.")
+                              .arg(positional.first()),
+                          positional.first());
+        JobFileReading reading = readJob(any->value(jobOption));
+        if (!reading.job) {
             CliRequest request;
-            request.status = job.status;
-            request.text = job.error;
+            request.status = reading.status;
+            request.text = reading.error;
             return request;
         }
-        return readCommandLine(job.arguments, commands, readJob);
+        if (positional.isEmpty()) {
+            positional.append(reading.job->operation);
+            arguments.insert(1, reading.job->operation);
+        }
+        job = std::move(reading.job);
     }
     if (positional.isEmpty()) {
         if (any->isSet(QStringLiteral("help")))
@@ -382,5 +394,6 @@ CliRequest readCommandLine(const QStringList &typedArguments, const QList<CliCom
     request.action = CliRequest::Action::Run;
     request.command = command;
     request.parser = std::move(parser);
+    request.job = std::move(job);
     return request;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What kelvra-cli's command line asks for: a command to run, a text to print
 // (--help, --version) or a usage error.
@@ -21,6 +22,7 @@ struct CliRequest
     const CliCommand *command = nullptr;        // Run
     std::unique_ptr<QCommandLineParser> parser; // Run: knows only the options the command takes
     QStringList arguments;                      // Run: the arguments after the command's name
+    std::optional<JobFile> job;                 // Run: the job file of --job, read and checked
 };
 
 // Reads the program's arguments (the first one is the program itself), with
@@ -28,7 +30,8 @@ struct CliRequest
 // option the command does not take, an argument too many and --sim with
 // --port are refused, each by name as typed; an unknown command or option
 // gets the nearest known name as a suggestion. With --job FILE, readJob reads the job
-// file, whose keys stand in for the options the line leaves out.
+// file (a refused one refuses the command line), whose operation is the command
+// unless the line names one; only program and verify take it.
 CliRequest readCommandLine(const QStringList &arguments, const QList<CliCommand> &commands,
                            const std::function<JobFileReading(const QString &)> &readJob);
 

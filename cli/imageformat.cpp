@@ -35,9 +35,12 @@ EventLoopFileWait fileWaitForLoad(CliSession &session, const QString &file)
     return fileWait(session, "Waiting for %1 to be written; Ctrl-C gives up.", InputFile::shownName(file));
 }
 
-EventLoopFileWait fileWaitForSave(CliSession &session, const QString &file)
+std::unique_ptr<EventLoopFileWait> fileWaitForSave(CliSession &session, const QString &file)
 {
-    return fileWait(session, "Waiting for %1 to be read; Ctrl-C gives up.", FileName::shown(file));
+    const Interruption &interruption = session.interruption();
+    return std::make_unique<EventLoopFileWait>(
+        session.feedback(), QStringLiteral("Waiting for %1 to be read; Ctrl-C gives up.").arg(FileName::shown(file)),
+        [&interruption] { return interruption.signalNumber() != 0; });
 }
 
 bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
@@ -56,15 +59,16 @@ bool loadImage(CliSession &session, const QString &file, AddressRange &loaded)
 
 bool saveImage(CliSession &session, const QString &file, AddressRange range)
 {
-    EventLoopFileWait wait = fileWaitForSave(session, file);
+    const std::unique_ptr<EventLoopFileWait> wait = fileWaitForSave(session, file);
     if (imageFormat(session, file) == ImageFormat::Hex)
-        return SaveFile(file, session.buffer(), range, session.feedback(), &wait);
-    return SaveBinaryFile(file, session.buffer(), range, session.feedback(), &wait);
+        return SaveFile(file, session.buffer(), range, session.feedback(), wait.get());
+    return SaveBinaryFile(file, session.buffer(), range, session.feedback(), wait.get());
 }
 
-bool saveImage(CliSession &session, const QString &file, OutputFile &output, AddressRange range)
+bool saveImage(const DataBuffer &buffer, ImageFormat format, OutputFile &output, AddressRange range,
+               Feedback &feedback)
 {
-    if (imageFormat(session, file) == ImageFormat::Hex)
-        return SaveFile(output, session.buffer(), range, session.feedback());
-    return SaveBinaryFile(output, session.buffer(), range, session.feedback());
+    if (format == ImageFormat::Hex)
+        return SaveFile(output, buffer, range, feedback);
+    return SaveBinaryFile(output, buffer, range, feedback);
 }

@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <memory>
+
 class CliSession;
+class Feedback;
 class OutputFile;
 
 // --format when given, else the file's extension: .bin is binary, any other
@@ -17,7 +20,7 @@ ImageFormat imageFormat(const CliSession &session, const QString &file);
 // yet): it says once on stderr what it waits for, and the first signal gives
 // it up, so that the command ends through its own way out.
 EventLoopFileWait fileWaitForLoad(CliSession &session, const QString &file);
-EventLoopFileWait fileWaitForSave(CliSession &session, const QString &file);
+std::unique_ptr<EventLoopFileWait> fileWaitForSave(CliSession &session, const QString &file);
 
 // Loads FILE in its format into the session's buffer and gives the span it
 // filled. A binary file's first byte goes to --start (default 0000). False
@@ -27,5 +30,6 @@ bool loadImage(CliSession &session, const QString &file, AddressRange &loaded);
 
 // Saves range of the session's buffer to FILE in its format.
 bool saveImage(CliSession &session, const QString &file, AddressRange range);
-// The same into an output that openForSaving opened (with fileWaitForSave), named file.
-bool saveImage(CliSession &session, const QString &file, OutputFile &output, AddressRange range);
+// Saves range of buffer in format into an output that openForSaving opened.
+bool saveImage(const DataBuffer &buffer, ImageFormat format, OutputFile &output, AddressRange range,
+               Feedback &feedback);

@@ -1,7 +1,6 @@
 // kelvra-cli: the same operations as the desktop programmer, for scripts and
 // production lines. Status messages go to stderr, results to stdout.
 
-#include "cli/boardrun.h"
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
@@ -33,18 +32,16 @@ int fail(int exitCode, const QString &message)
     return exitCode;
 }
 
-// Runs the command in the session, or on every board when the command line
-// asks for several. With a record, the session notes the job in it; each
-// board notes its own and logs it.
-int runSession(const CliRequest &request, CliSession &session, CliFeedback &feedback,
-               const CliFeedbackFactory &makeFeedback, const ProductionLog *log, JobRecord *record,
+// Runs the command in the session, or through the production runner when the
+// command line asks for several boards, a job file or a station's job. With a
+// record, the session notes the job in it; the runner's boards note their own
+// and log them.
+int runSession(const CliRequest &request, CliSession &session, CliFeedback &feedback, JobRecord *record,
                bool &looped)
 {
     try {
-        if (asksForStation(*request.command, session))
-            return runStation(*request.command, session, looped);
-        if (asksForBoards(*request.command, *request.parser))
-            return runOnBoards(*request.command, session, makeFeedback, log);
+        if (request.job || asksForStation(*request.command, session))
+            return runStation(*request.command, session, request.job ? &*request.job : nullptr, looped);
         const int status = request.command->run(session);
         session.out().flush();
         const QString result = status == CliExit::failed ? session.failureResult() : feedback.lastStatus();
@@ -109,8 +106,7 @@ int afterSignal(int status, bool looped, const Interruption &interruption, CliFe
 // port is closed again when it returns. A job that reached a board is
 // logged (--log), then, with --json, told in its board line: the line's
 // exit status is the program's own.
-int runCommand(const CliRequest &request, CliFeedback &feedback,
-               const CliFeedbackFactory &makeFeedback, SettingsStore &settings,
+int runCommand(const CliRequest &request, CliFeedback &feedback, SettingsStore &settings,
                const Interruption &interruption, const ProductionLog *log)
 {
     StandardOutput results;
@@ -122,7 +118,7 @@ int runCommand(const CliRequest &request, CliFeedback &feedback,
     if (kept)
         session.keepRecord(record, log != nullptr);
     bool looped = false;
-    int status = runSession(request, session, feedback, makeFeedback, log, kept, looped);
+    int status = runSession(request, session, feedback, kept, looped);
     status = checkResults(results, keepSimulatedPart(session, status, kept), kept);
     const bool resultsLost = !results.failure().isEmpty();
     status = afterSignal(status, looped, interruption, feedback, record);
@@ -184,17 +180,14 @@ int main(int argc, char *argv[])
     const bool quiet = parser.isSet(QStringLiteral("quiet"));
     const bool verbose = (request.command->shared & CliShared::Link)
         && parser.isSet(QStringLiteral("verbose"));
-    const auto makeFeedback = [&] {
-        return std::make_unique<CliFeedback>(quiet     ? CliFeedback::Verbosity::Quiet
-                                             : verbose ? CliFeedback::Verbosity::Verbose
-                                                       : CliFeedback::Verbosity::Normal,
-                                             assumeYes, interruption);
-    };
-    const std::unique_ptr<CliFeedback> feedback = makeFeedback();
+    CliFeedback feedback(quiet     ? CliFeedback::Verbosity::Quiet
+                         : verbose ? CliFeedback::Verbosity::Verbose
+                                   : CliFeedback::Verbosity::Normal,
+                         assumeYes, interruption);
     // Before the job starts, so that a log that cannot be written costs no job.
     const std::unique_ptr<ProductionLog> log = requestedLog(request);
     if (log && !log->open())
         return fail(CliExit::fileError, QStringLiteral("Cannot open the production log %1: %2")
                                             .arg(log->shownName(), log->errorString()));
-    return runCommand(request, *feedback, makeFeedback, settings, interruption, log.get());
+    return runCommand(request, feedback, settings, interruption, log.get());
 }

@@ -1,173 +1,29 @@
 #include "cli/productionfront.h"
 
-#include "cli/boardrun.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "cli/commandlinejob.h"
 #include "cli/jsonresults.h"
-#include "cli/lineoptions.h"
-#include "runtime/interruption.h"
 #include "cli/loadedimage.h"
 #include "base/devicetext.h"
-#include "production/baudoption.h"
+#include "runtime/interruption.h"
 #include "production/boardsummary.h"
-#include "production/jobrecord.h"
 #include "production/productionrunner.h"
 
 #include <QEventLoop>
 #include <QTextStream>
 
-#include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
 
-const QString repeatOption = QStringLiteral("repeat");
-const QString countOption = QStringLiteral("count");
-
-bool takesLoop(const CliCommand &command)
+// Each line of a board's results with the board's name in front.
+QString withBoardName(const QString &results, const QString &board)
 {
-    return bool(command.shared & CliShared::Loop);
-}
-
-bool isSet(const CliSession &session, const QString &option)
-{
-    return session.parser().isSet(option);
-}
-
-JobOperation operationOf(const CliCommand &command)
-{
-    if (command.name == QLatin1String("verify"))
-        return JobOperation::Verify;
-    if (command.name == QLatin1String("blank"))
-        return JobOperation::Blank;
-    if (command.name == QLatin1String("erase"))
-        return JobOperation::Erase;
-    return JobOperation::Program;
-}
-
-// A whole number from min up, or the command ends naming the option.
-int numberOption(const CliSession &session, const QString &option, int min, const QString &what)
-{
-    bool ok = false;
-    const int value = session.parser().value(option).toInt(&ok);
-    if (!ok || value < min)
-        throw CliError(CliExit::usage, QStringLiteral("--%1 takes %2, not '%3'.")
-                                           .arg(option, what, session.parser().value(option)));
-    return value;
-}
-
-SerialSettings serialSettings(const CliSession &session)
-{
-    SerialSettings serial;
-    const bool given = isSet(session, SerialOptions::file) || isSet(session, SerialOptions::counter);
-    for (const QString &option : {SerialOptions::at, SerialOptions::bytes, SerialOptions::format,
-                                  SerialOptions::reuseFailed}) {
-        if (isSet(session, option) && !given)
-            throw CliError(CliExit::usage, QStringLiteral("--%1 needs --serial-file FILE.").arg(option));
-    }
-    if (!given)
-        return serial;
-    if (isSet(session, SerialOptions::file) && isSet(session, SerialOptions::counter))
-        throw CliError(CliExit::usage, QStringLiteral("--serial-file and --serial-counter exclude each other; "
-                                                      "give one of them."));
-    const bool fromFile = isSet(session, SerialOptions::file);
-    const QString source = fromFile ? SerialOptions::file : SerialOptions::counter;
-    (fromFile ? serial.file : serial.counter) = session.parser().value(source);
-    if (serial.file.isEmpty() && serial.counter.isEmpty())
-        throw CliError(CliExit::usage, fromFile ? QStringLiteral("--serial-file needs the counter FILE.")
-                                                : QStringLiteral("--serial-counter needs the counter's NAME."));
-    if (!isSet(session, SerialOptions::at))
-        throw CliError(CliExit::usage, QStringLiteral("--%1 needs --serial-at ADDR, the place "
-                                                      "of the number.").arg(source));
-    serial.at = session.addressOption(SerialOptions::at).toInt(nullptr, 16);
-    if (isSet(session, SerialOptions::format)) {
-        const QString name = session.parser().value(SerialOptions::format);
-        const std::optional<SerialFormat> format = serialFormatNamed(name);
-        if (!format)
-            throw CliError(CliExit::usage,
-                           QStringLiteral("--serial-format takes be, le, ascii or bcd, not '%1'.").arg(name));
-        serial.format = *format;
-    }
-    if (isSet(session, SerialOptions::bytes))
-        serial.bytes = numberOption(session, SerialOptions::bytes, 1, QStringLiteral("a number of bytes"));
-    serial.reuseFailed = isSet(session, SerialOptions::reuseFailed);
-    return serial;
-}
-
-// The boards of the command line: --port, each once, or the built-in simulated ones.
-void fillBoards(ProductionJob &job, const CliSession &session)
-{
-    job.ports = portDevices(session);
-    if (isSet(session, QStringLiteral("sim-boards")))
-        job.simBoards = session.parser().value(QStringLiteral("sim-boards")).toInt();
-    else if (isSet(session, QStringLiteral("sim")))
-        job.simBoards = 1;
-    else if (job.ports.isEmpty()) {
-        const std::optional<QString> port = session.defaultedOption(QStringLiteral("port"));
-        if (!port)
-            throw CliError(CliExit::usage, QStringLiteral("Give --port DEVICE or --sim."));
-        job.ports.append(session.devicePath(*port));
-    }
-}
-
-// The job the command line asks for; none when its image could not be read
-// (the reason is on the status line).
-std::optional<ProductionJob> stationJob(const CliCommand &command, CliSession &session)
-{
-    ProductionJob job;
-    job.operation = operationOf(command);
-    job.part = session.requirePart();
-    job.osc = session.oscillator();
-    job.baudRates = BaudOption::ratesToTry(session.parser().value(BaudOption::name));
-    job.repeat = isSet(session, repeatOption);
-    job.traceLink = isSet(session, QStringLiteral("verbose"));
-    if (isSet(session, countOption)) {
-        if (!job.repeat)
-            throw CliError(CliExit::usage, QStringLiteral("--count needs --repeat."));
-        job.count = numberOption(session, countOption, 1, QStringLiteral("a number of boards, 1 or more"));
-    }
-    if (job.operation == JobOperation::Program)
-        job.serial = serialSettings(session);
-    if (isSet(session, QStringLiteral("log")))
-        job.logFile = session.parser().value(QStringLiteral("log"));
-    job.line = lineSettings(session);
-    if (!job.serial.counter.isEmpty() && !job.line.enabled())
-        throw CliError(CliExit::usage, QStringLiteral("--serial-counter needs --line CONNINFO."));
-    fillBoards(job, session);
-
-    switch (job.operation) {
-    case JobOperation::Program:
-    case JobOperation::Verify: {
-        if (job.operation == JobOperation::Program) {
-            job.erase = isSet(session, QStringLiteral("erase"));
-            job.skipBlank = isSet(session, QStringLiteral("skip-blank"));
-            job.noVerify = isSet(session, QStringLiteral("no-verify"));
-            if (job.erase)
-                requireBlockErase(job.part);
-        }
-        job.imageFile = fileArgument(session, command.name);
-        // The record takes the image's hash as the load reads it.
-        JobRecord loaded(command.name);
-        session.keepRecord(loaded);
-        const std::optional<AddressRange> range = loadImageFile(session, job.imageFile);
-        session.dropRecord();
-        if (!range)
-            return std::nullopt;
-        job.image = std::make_shared<const DataBuffer>(session.buffer());
-        job.range = *range;
-        job.sha256 = loaded.sha256;
-        break;
-    }
-    case JobOperation::Blank:
-        job.range = session.range({0, session.chipEnd()});
-        break;
-    case JobOperation::Erase:
-        requireBlockErase(job.part);
-        job.eraseBlocks = requestedBlocks(session, job.part);
-        break;
-    }
-    return job;
+    QString text;
+    for (const QString &line : results.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        text += board + QStringLiteral(": ") + line + QLatin1Char('\n');
+    return text;
 }
 
 QString clockTime(double seconds)
@@ -224,24 +80,9 @@ QString tallyText(const StationTallies &tallies)
 
 } // namespace
 
-bool asksForStation(const CliCommand &command, const CliSession &session)
+int runStation(const CliCommand &command, CliSession &session, const JobFile *file, bool &looped)
 {
-    if (!takesLoop(command))
-        return false;
-    if (isSet(session, repeatOption) || isSet(session, countOption) || session.defaultedOption(LineOptions::line))
-        return true;
-    // Only program takes the serial options.
-    if (operationOf(command) != JobOperation::Program)
-        return false;
-    const QStringList serialOptions = {SerialOptions::file, SerialOptions::counter, SerialOptions::at, SerialOptions::bytes,
-                                       SerialOptions::format, SerialOptions::reuseFailed};
-    return std::any_of(serialOptions.begin(), serialOptions.end(),
-                       [&](const QString &option) { return isSet(session, option); });
-}
-
-int runStation(const CliCommand &command, CliSession &session, bool &looped)
-{
-    const std::optional<ProductionJob> job = stationJob(command, session);
+    const std::optional<ProductionJob> job = commandLineJob(command, session, file);
     if (!job)
         return fileFailure(session);
     ProductionRunner runner(*job);
@@ -252,7 +93,7 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
     for (const QString &notice : check.notices)
         feedback.note(notice);
 
-    const bool quiet = isSet(session, QStringLiteral("quiet"));
+    const bool quiet = session.parser().isSet(QStringLiteral("quiet"));
     const QStringList names = runner.boardNames();
     QTextStream err(stderr);
     const auto say = [&](int board, const QString &text) {
@@ -267,23 +108,45 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
     // does JSON, whose lines are each one board's.
     const bool json = wantsJson(session);
     const bool lineEach = json || job->repeat || names.size() == 1;
+    // What an operation told of each board: JSON lines name their board
+    // themselves; several boards' text goes with its board's name in front,
+    // in the boards' order once they all ended.
+    QStringList told(names.size());
+    std::vector<QString> lastStep(std::size_t(names.size()));
     const auto reported = [&](int board, const BoardReport &report, bool passed) {
+        // Without a result line of its own, a failure its steps did not say
+        // is said on the board's line, even with -q.
+        if (!lineEach && !passed && report.reason != lastStep[std::size_t(board)])
+            say(board, report.reason);
         if (lineEach)
-            session.out() << (json ? boardLine(boardJson(command.name, names.at(board), report, passed))
-                                   : resultLine(names.at(board), report, passed).toUtf8())
+            session.out() << (json ? report.results.toUtf8()
+                                         + boardLine(boardJson(command.name, names.at(board), report, passed))
+                                   : report.results.toUtf8() + resultLine(names.at(board), report, passed).toUtf8())
                           << Qt::flush;
+        else
+            told[board] = withBoardName(report.results, names.at(board));
         results[board] = {names.at(board), report.status, report.lastStatus, report.seconds, report.serial};
     };
     QObject::connect(&runner, &ProductionRunner::boardWaiting, &runner, [&](int board, const QString &what) {
         if (!quiet)
             say(board, what);
     });
-    std::vector<QString> lastStep(std::size_t(names.size()));
+    // Boards once tell a transfer in a line at each further 10 %, as a job
+    // without a terminal does; the loop's lines are its steps alone.
+    const bool tellTenths = !quiet && !job->repeat && !job->traceLink;
+    std::vector<int> tenthsTold(std::size_t(names.size()));
     QObject::connect(&runner, &ProductionRunner::boardWorking, &runner,
-                     [&](int board, int, const QString &step, int) {
-                         if (!quiet && step != lastStep[std::size_t(board)])
-                             say(board, step);
-                         lastStep[std::size_t(board)] = step;
+                     [&](int board, int, const QString &step, int percent) {
+                         const std::size_t at = std::size_t(board);
+                         if (step != lastStep[at]) {
+                             if (!quiet)
+                                 say(board, step);
+                             tenthsTold[at] = 0;
+                         } else if (tellTenths && percent / 10 > tenthsTold[at]) {
+                             tenthsTold[at] = percent / 10;
+                             say(board, QStringLiteral("%1 %2%").arg(step).arg(tenthsTold[at] * 10));
+                         }
+                         lastStep[at] = step;
                      });
     QObject::connect(&runner, &ProductionRunner::boardPassed, &runner,
                      [&](int board, const BoardReport &report) { reported(board, report, true); });
@@ -309,7 +172,8 @@ int runStation(const CliCommand &command, CliSession &session, bool &looped)
     if (job->repeat)
         session.out() << (json ? tallyLine(command.name, runner.tallies()) : tallyText(runner.tallies()).toUtf8());
     else if (names.size() > 1)
-        session.out() << (json ? summaryLine(command.name, results) : boardSummary(results).toUtf8());
+        session.out() << (json ? summaryLine(command.name, results)
+                               : (told.join(QString()) + boardSummary(results)).toUtf8());
     session.out() << Qt::flush;
     return runner.exitStatus();
 }

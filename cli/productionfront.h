@@ -1,27 +1,17 @@
 #pragma once
 
+#include "cli/commandlinejob.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CliFeedback;
 class CliSession;
 class Interruption;
 struct ChipRecord;
 struct CliCommand;
-
-// The options of program's serial numbers.
-namespace SerialOptions {
-inline const QString file = QStringLiteral("serial-file");
-inline const QString counter = QStringLiteral("serial-counter");
-inline const QString at = QStringLiteral("serial-at");
-inline const QString bytes = QStringLiteral("serial-bytes");
-inline const QString format = QStringLiteral("serial-format");
-inline const QString reuseFailed = QStringLiteral("serial-reuse-failed");
-} // namespace SerialOptions
-
-// Whether the command line asks for a station's run: --repeat, serial
-// numbers, or a line (--line, KELVRA_LINE). Every other job runs as it always has.
-bool asksForStation(const CliCommand &command, const CliSession &session);
+struct JobFile;
 
 // Runs the command as a station's job through the production runner, on
 // every port (or simulated board) at once: each board's result line on
@@ -29,8 +19,9 @@ bool asksForStation(const CliCommand &command, const CliSession &session);
 // several boards (once) or the tally (--repeat). A signal stops the run as
 // it stops a job. Returns the exit status; a job refused before the start
 // throws CliError. `looped` says whether the loop ran, whose status a signal
-// does not change.
-int runStation(const CliCommand &command, CliSession &session, bool &looped);
+// does not change. With a job file (--job), its job is the one run, the
+// options the line gives laid over its keys.
+int runStation(const CliCommand &command, CliSession &session, const JobFile *file, bool &looped);
 
 // The blocks of erase's arguments, "all" or block numbers, each a block the part has.
 QList<int> requestedBlocks(const CliSession &session, const ChipRecord &part);

@@ -50,12 +50,6 @@ bool programRecord(DeviceContext &context, const DataBuffer &buffer, int address
     return true;
 }
 
-bool isErased(const DataBuffer &buffer, int address, int count)
-{
-    const auto first = buffer.bytes.begin() + address;
-    return std::all_of(first, first + count, [](quint8 byte) { return byte == 0xFF; });
-}
-
 bool programRange(DeviceContext &context, const DataBuffer &buffer, const AddressRange &range,
                   ErasedRecords erasedRecords)
 {
@@ -67,7 +61,7 @@ bool programRange(DeviceContext &context, const DataBuffer &buffer, const Addres
         // One dot per 256 bytes reached, none at 0000h.
         context.feedback.status(ProgressTexts::programming
                                 + QString(address / 256, QLatin1Char('.')));
-        const bool skipped = erasedRecords == ErasedRecords::Skip && isErased(buffer, address, count);
+        const bool skipped = erasedRecords == ErasedRecords::Skip && isErasedRecord(buffer, address, count);
         if (!skipped && !programRecord(context, buffer, address, count))
             return false;
         address += count;
@@ -78,6 +72,12 @@ bool programRange(DeviceContext &context, const DataBuffer &buffer, const Addres
 }
 
 } // namespace
+
+bool isErasedRecord(const DataBuffer &buffer, int address, int count)
+{
+    const auto first = buffer.bytes.begin() + address;
+    return std::all_of(first, first + count, [](quint8 byte) { return byte == 0xFF; });
+}
 
 OperationResult programFlash(DeviceContext &context, const DataBuffer &buffer,
                              const AddressRange &range, ErasedRecords erasedRecords)

@@ -7,6 +7,7 @@
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/boardimage.h"
+#include "production/jobboardwork.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
@@ -16,6 +17,7 @@
 #include "production/programsteps.h"
 #include "production/serialledger.h"
 
+#include <algorithm>
 #include <optional>
 
 BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
@@ -91,6 +93,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
             return connection->context;
         };
         bool passed = false;
+        int failedStatus = JobExit::failed; // a supplied operation's own, if worse
         switch (job.operation) {
         case JobOperation::Program: {
             const ProgramSteps steps{job.erase, job.skipBlank, !job.noVerify};
@@ -113,8 +116,16 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
             passed = runEraseSequence(context(), blocks) == OperationResult::Succeeded;
             break;
         }
+        case JobOperation::Supplied: {
+            JobBoardWork work(context, feedback, setup, record);
+            const int ran = job.boardOperation->run(work);
+            result.results = work.results();
+            passed = ran == JobExit::ok;
+            failedStatus = std::max(ran, failedStatus);
+            break;
         }
-        status = passed ? JobExit::ok : JobExit::failed;
+        }
+        status = passed ? JobExit::ok : failedStatus;
         if (!passed) {
             reason = erasing && !*setup.stopping && connection->port.isOpen()
                 ? eraseFailure(connection->link, feedback.lastStatus())

@@ -23,6 +23,7 @@ struct BoardReport
     QString reason;            // failed: what went wrong, in plain words
     QString lastStatus;        // the job's last status text ("Verify Successful." or the failure's)
     int status = 0;            // the exit status this job alone would end with
+    QString results;           // what a supplied operation told of the board (its out())
     bool boardTouched = false; // the job got as far as opening the board's port: a failure
                                // before it (no serial number left) is the run's, not the board's
     bool noAnswer = false;     // failed: the port opened, but the board's boot loader never
@@ -38,6 +39,8 @@ struct BoardJobSetup
 {
     QString device;    // the port to open, a simulated board's pty included
     QString loggedPort; // the port as the log names it
+    QString boardName;  // as the results show it
+    bool ownFiles = false; // the files a supplied operation writes are the board's own copies
     // The loop's connection, open and settled on a board that answered;
     // none: the job opens its own on device, and hands it to attach() while
     // it is open (and nullptr again after).

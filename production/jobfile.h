@@ -29,8 +29,8 @@ class PartsTable;
 // Each key carries the value of kelvra-cli's option of the same name, as that
 // option takes it; the file names (image, log, serial file) are taken from
 // the job file's folder unless they are absolute. The values are kept as
-// written once checked, so that the command line can take them as options and
-// a front end can fill its production job from them.
+// written once checked; every front end fills its production job from them
+// (stationJob), and kelvra-cli lays its line's options over that job.
 struct JobFile
 {
     // The most boards a job runs: the station's grid holds 16 tiles.

@@ -3,6 +3,7 @@
 #include "operations/eraseblocks.h"
 #include "operations/erasetime.h"
 #include "operations/markedblocks.h"
+#include "operations/programflash.h"
 #include "base/progresstexts.h"
 #include "production/boardimage.h"
 
@@ -31,12 +32,6 @@ double eraseEstimate(const QList<int> &blocks, int fosc)
             seconds += CalcEraseTime(qint16(fosc), block.size);
     }
     return seconds;
-}
-
-bool allErased(const DataBuffer &bytes, int address, int count)
-{
-    const auto first = bytes.bytes.begin() + address;
-    return std::all_of(first, first + count, [](quint8 byte) { return byte == 0xFF; });
 }
 
 // The step a report's text belongs to, and whether it says that step ended.
@@ -87,7 +82,7 @@ std::shared_ptr<const JobPlan> JobPlan::of(const ProductionJob &job)
         double seconds = 0;
         for (int address = range.start; address <= range.end; address += recordBytes) {
             const int count = std::min(recordBytes, range.end + 1 - address);
-            if (!(job.skipBlank && allErased(board.bytes, address, count)))
+            if (!(job.skipBlank && isErasedRecord(board.bytes, address, count)))
                 seconds += (11 + 2 * count + programAnswerCharacters) * characterSeconds;
             plan->programSeconds.push_back(seconds);
         }

@@ -1,5 +1,7 @@
 #include "production/productionjob.h"
 
+#include "production/boardoperation.h"
+
 QString ProductionJob::operationName() const
 {
     switch (operation) {
@@ -11,6 +13,8 @@ QString ProductionJob::operationName() const
         return QStringLiteral("blank");
     case JobOperation::Erase:
         return QStringLiteral("erase");
+    case JobOperation::Supplied:
+        return boardOperation->name();
     }
     return {};
 }

@@ -12,11 +12,14 @@
 
 #include <memory>
 
+class BoardOperation;
+
 // What a station does to every board: the operation and its image, the part,
 // the line, the boards, the log, the serial numbers and the loop. The command
 // line fills it from its options, a job file could fill it as well; the
 // production runner reads it and never changes it.
-enum class JobOperation { Program, Verify, Blank, Erase };
+// Supplied: the job's boardOperation, which its front end made.
+enum class JobOperation { Program, Verify, Blank, Erase, Supplied };
 
 // The serial numbers of program: one of its own for every board, taken from
 // a counter file (see SerialCounter) or a counter of the line's server (see
@@ -67,6 +70,7 @@ struct ProductionJob
     bool skipBlank = false;            // program: leave out the records that are all FFh
     bool noVerify = false;             // program: leave out the verify
     QList<int> eraseBlocks;            // erase: the blocks, 0 to 4
+    std::shared_ptr<const BoardOperation> boardOperation; // Supplied: what each board's job runs
 
     QStringList labels;                // the boards' names as the operator knows them, one per
                                        // port; empty: the ports' names

@@ -415,6 +415,8 @@ BoardReport ProductionRunner::Private::runJob(int board, BoardConnection *connec
     BoardJobSetup setup;
     setup.device = device;
     setup.loggedPort = devices.at(board).isEmpty() ? names.at(board) : device;
+    setup.boardName = names.at(board);
+    setup.ownFiles = names.size() > 1;
     setup.connection = connection;
     setup.attach = [this, board](BoardConnection *opened) { attach(board, opened); };
     setup.feedback = &feedback;

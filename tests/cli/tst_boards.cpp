@@ -175,8 +175,6 @@ private Q_SLOTS:
             << QStringList{"--port", "/dev/a", "--port", "/dev/b", "info"} << "This command needs --osc MHZ.";
         QTest::newRow("read to stdout") << QStringList{"--sim-boards", "2", "--part", "KX8-A", "read", "-o", "-"}
                                         << "not -o -.";
-        QTest::newRow("program from stdin") << QStringList{"--sim-boards", "2", "--part", "KX8-A", "program", "-"}
-                                            << "not '-'";
     }
     void refused()
     {
@@ -197,6 +195,18 @@ private Q_SLOTS:
             QCOMPARE(summaryRow(run.out, board).text, QStringLiteral("Flash Verified OK."));
             QVERIFY2(run.err.contains(board + QStringLiteral(": Init OK")), qPrintable(run.err));
         }
+    }
+
+    // The image is read once, and every board gets a copy: standard input serves them all.
+    void theImageFromStandardInput()
+    {
+        const CliRun run = runCli({QStringLiteral("--sim-boards"), QStringLiteral("2"), QStringLiteral("--part"),
+                                   QStringLiteral("KX8-A"), QStringLiteral("program"), QStringLiteral("-")},
+                                  isolatedEnvironment(work.filePath(QStringLiteral("config"))),
+                                  ":100000000102030405060708090A0B0C0D0E0F1068\n:00000001FF\n");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        for (const QString board : {"sim1", "sim2"})
+            QCOMPARE(summaryRow(run.out, board).text, QStringLiteral("Flash Verified OK."));
     }
 
     void readWritesAFilePerBoard()

@@ -73,6 +73,14 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().value(QStringLiteral("port")).toString(), m_sims[1]->port());
         QCOMPARE(lines.first().value(QStringLiteral("file")).toString(), path(QStringLiteral("other.hex")));
+
+        // The line's range goes over the job file's image.
+        const CliRun part = cli({QStringLiteral("--job"), m_job, QStringLiteral("--port"), m_sims[1]->port(),
+                                 QStringLiteral("--end"), QStringLiteral("7"), QStringLiteral("--log"),
+                                 path(QStringLiteral("part.jsonl"))});
+        QVERIFY2(part.exitCode == 0, qPrintable(part.err));
+        const QJsonObject range = logLines(path(QStringLiteral("part.jsonl"))).first().value(QStringLiteral("range")).toObject();
+        QCOMPARE(range.value(QStringLiteral("end")).toString(), QStringLiteral("0007"));
     }
 
     void theSerialGroupGivesEachBoardANumber()
@@ -93,6 +101,30 @@ private Q_SLOTS:
         QVERIFY(contentOf(path(QStringLiteral("line/serial.txt"))).startsWith("1002"));
     }
 
+    // The line's --serial-at and --serial-format go over the file's [serial]
+    // group, whose counter the job still takes its number from.
+    void theLineAdjustsTheFilesSerialNumber()
+    {
+        writeFixture(path(QStringLiteral("line/moved.txt")), "2000\n");
+        const QString job = path(QStringLiteral("line/moved.ini"));
+        writeFixture(job, QStringLiteral("[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=%1\n"
+                                         "[serial]\nfile=moved.txt\nat=1FF0\nformat=ascii\n")
+                              .arg(m_sims[0]->port())
+                              .toUtf8());
+        const CliRun run = cli({QStringLiteral("--job"), job, QStringLiteral("--serial-at"), QStringLiteral("1FE0"),
+                                QStringLiteral("--serial-format"), QStringLiteral("be")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(contentOf(path(QStringLiteral("line/moved.txt"))).startsWith("2001"));
+        const QString read = path(QStringLiteral("moved.bin"));
+        const CliRun back = cli({QStringLiteral("read"), QStringLiteral("--port"), m_sims[0]->port(),
+                                 QStringLiteral("--part"), QStringLiteral("KX8-A"), QStringLiteral("--osc"),
+                                 QStringLiteral("11.0592"), QStringLiteral("--format"), QStringLiteral("bin"),
+                                 QStringLiteral("--start"), QStringLiteral("1FE0"), QStringLiteral("--end"),
+                                 QStringLiteral("1FE3"), QStringLiteral("-o"), read});
+        QVERIFY2(back.exitCode == 0, qPrintable(back.err));
+        QCOMPARE(contentOf(read), QByteArray::fromHex("000007D0"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("job");
@@ -109,6 +141,10 @@ private Q_SLOTS:
                                    << "[job] osc: given on lines 4 and 6; give each key once";
         QTest::newRow("not a job's command") << good << QStringList{QStringLiteral("blank")} << 2
                                              << "blank does not take --job";
+        // The job's simulated board is a new part: a state it would not keep is refused.
+        QTest::newRow("a simulated part's state")
+            << good << QStringList{QStringLiteral("--sim"), QStringLiteral("--sim-state"), path("line/part.state")}
+            << 2 << "--sim-state keeps the part of --sim for a job of its own";
     }
 
     void refusals()

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void savesIntoWhatTheNameIs_data();
     void savesIntoWhatTheNameIs();
     void readOnlyFolderIsWrittenInPlace();
+    void newFileTakesTheUmask_data();
+    void newFileTakesTheUmask();
 
 private:
     QTemporaryDir m_dir;
@@ -364,6 +366,32 @@ void TestHexWriter::readOnlyFolderIsWrittenInPlace()
     QCOMPARE(statusOf(name).st_ino, inode);
     QCOMPARE(QDir(QString::fromLocal8Bit(folder)).entryList(QDir::Files | QDir::Hidden),
              QStringList{"out.hex"});
+}
+
+// A new file's mode is what any program's would be: 0666 less the umask.
+void TestHexWriter::newFileTakesTheUmask_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("plain name") << QByteArray("new.hex");
+    QTest::newRow("name not UTF-8") << QByteArray("new\xff.hex");
+}
+
+void TestHexWriter::newFileTakesTheUmask()
+{
+    QFETCH(QByteArray, file);
+    const QByteArray name = QFile::encodeName(m_dir.path()) + '/' + file;
+    const auto removeAfter = qScopeGuard([&] { ::unlink(name.constData()); });
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        ::unlink(name.constData());
+        const mode_t before = ::umask(mask);
+        DataBuffer buffer;
+        RecordingFeedback feedback;
+        const bool saved = SaveFile(FileName::fromBytes(name), buffer, {0x0000, 0x0000}, feedback);
+        ::umask(before);
+        QVERIFY2(saved, qPrintable(feedback.lastStatus()));
+        QCOMPARE(statusOf(name).st_mode & 07777, 0666 & ~mask);
+        QCOMPARE(bytesOf(name), ":01000000FF00\r\n" + endRecord);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHexWriter)
