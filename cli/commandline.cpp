@@ -89,6 +89,17 @@ QList<QCommandLineOption> sharedOptions(CliSharedOptions shared)
                                        "Ctrl-C, then a tally.")});
         options.append({QStringLiteral("count"),
                         QStringLiteral("With --repeat: end once N boards have passed."), QStringLiteral("N")});
+        options.append({QStringLiteral("labels"),
+                        QStringLiteral("The boards' names as the operator knows them, one per board, between "
+                                       "commas (\"Fixture 1,Fixture 2\"): each result line shows its board's "
+                                       "label with its port."),
+                        QStringLiteral("LIST")});
+        options.append({QStringLiteral("lot"),
+                        QStringLiteral("The lot the boards belong to, in every board's log line and record."),
+                        QStringLiteral("LOT")});
+        options.append({QStringLiteral("operator"),
+                        QStringLiteral("Who runs the station, in every board's log line and record."),
+                        QStringLiteral("NAME")});
     }
     if (shared & CliShared::Line) {
         options.append({QStringLiteral("line"),

@@ -6,6 +6,7 @@
 #include "cli/loadedimage.h"
 #include "cli/productionfront.h"
 #include "production/baudoption.h"
+#include "production/boardlabels.h"
 #include "production/boardname.h"
 #include "production/jobrecord.h"
 #include "production/productionrunner.h"
@@ -22,6 +23,9 @@ namespace {
 
 const QString repeatOption = QStringLiteral("repeat");
 const QString countOption = QStringLiteral("count");
+const QString labelsOption = QStringLiteral("labels");
+const QString lotOption = QStringLiteral("lot");
+const QString operatorOption = QStringLiteral("operator");
 const QString outputOption = QStringLiteral("output");
 // The flash of --sim's part without --part.
 constexpr int simulatedFlashSize = 65536;
@@ -134,6 +138,28 @@ void fillBoards(ProductionJob &job, const CliSession &session)
     }
 }
 
+// The operator's names for the boards, the lot and who runs it: the line's
+// over the job file's. Labels name the boards of the job as it now stands.
+void fillLotAndLabels(ProductionJob &job, const CliSession &session)
+{
+    if (isSet(session, labelsOption)) {
+        job.labels.clear();
+        for (const QStringView label : QStringView(session.parser().value(labelsOption)).tokenize(u','))
+            job.labels << label.trimmed().toString();
+    }
+    if (!job.labels.isEmpty()) {
+        if (const QString refusal = labelsRefusal(job.labels, int(boardNamesOf(job).size())); !refusal.isEmpty())
+            throw CliError(CliExit::usage, QStringLiteral("%1: %2.")
+                                               .arg(isSet(session, labelsOption) ? QStringLiteral("--labels")
+                                                                                 : QStringLiteral("[job] labels"),
+                                                    refusal));
+    }
+    if (isSet(session, lotOption))
+        job.lot = session.parser().value(lotOption);
+    if (isSet(session, operatorOption))
+        job.operatorName = session.parser().value(operatorOption);
+}
+
 // The part of --part; a command that needs none works on a simulated board
 // the size of --sim's without it.
 ChipRecord partOfJob(const CliCommand &command, const CliSession &session)
@@ -224,6 +250,8 @@ std::optional<ProductionJob> commandLineJob(const CliCommand &command, CliSessio
     if (!job.serial.counter.isEmpty() && !job.line.enabled())
         throw CliError(CliExit::usage, QStringLiteral("--serial-counter needs --line CONNINFO."));
     fillBoards(job, session);
+    if (takesLoop(command))
+        fillLotAndLabels(job, session);
 
     switch (job.operation) {
     case JobOperation::Program:
@@ -298,7 +326,10 @@ bool asksForStation(const CliCommand &command, const CliSession &session)
         return true;
     if (!takesLoop(command))
         return false;
-    if (isSet(session, repeatOption) || isSet(session, countOption) || session.defaultedOption(LineOptions::line))
+    const QStringList stationOptions = {repeatOption, countOption, labelsOption, lotOption, operatorOption};
+    if (std::any_of(stationOptions.begin(), stationOptions.end(),
+                    [&](const QString &option) { return isSet(session, option); })
+        || session.defaultedOption(LineOptions::line))
         return true;
     // Only program takes the serial options.
     if (operationOf(command) != JobOperation::Program)

@@ -7,6 +7,7 @@
 #include "cli/loadedimage.h"
 #include "base/devicetext.h"
 #include "runtime/interruption.h"
+#include "production/boardlabels.h"
 #include "production/boardsummary.h"
 #include "production/productionrunner.h"
 
@@ -94,7 +95,7 @@ int runStation(const CliCommand &command, CliSession &session, const JobFile *fi
         feedback.note(notice);
 
     const bool quiet = session.parser().isSet(QStringLiteral("quiet"));
-    const QStringList names = runner.boardNames();
+    const QStringList names = labelledBoardNames(*job);
     QTextStream err(stderr);
     const auto say = [&](int board, const QString &text) {
         // One write per line: the lines of several boards stay whole.

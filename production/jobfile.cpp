@@ -8,6 +8,7 @@
 #include "base/kelvraerror.h"
 #include "transport/networkaddress.h"
 #include "production/baudoption.h"
+#include "production/boardlabels.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/lineconnection.h"
@@ -270,17 +271,8 @@ void readStation(const GroupReader &keys, JobFile &job)
     const QString labelsKey = QStringLiteral("labels");
     if (keys.has(labelsKey)) {
         job.labels = keys.list(labelsKey);
-        if (job.labels.size() != job.ports.size())
-            keys.refuse(labelsKey, QStringLiteral("%1 labels for %2 ports; give one label per port")
-                                       .arg(job.labels.size())
-                                       .arg(job.ports.size()));
-        for (const QString &label : std::as_const(job.labels)) {
-            if (label.isEmpty())
-                keys.refuse(labelsKey, QStringLiteral("an empty label between two commas"));
-            // The tiles are told apart by them.
-            if (job.labels.count(label) > 1)
-                keys.refuse(labelsKey, QStringLiteral("'%1' is given twice").arg(label));
-        }
+        if (const QString refusal = labelsRefusal(job.labels, int(job.ports.size())); !refusal.isEmpty())
+            keys.refuse(labelsKey, refusal);
     }
     const QString countKey = QStringLiteral("count");
     if (keys.has(countKey)) {

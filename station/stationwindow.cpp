@@ -1,6 +1,7 @@
 #include "station/stationwindow.h"
 
 #include "base/filename.h"
+#include "production/boardlabels.h"
 #include "production/boardname.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
@@ -205,12 +206,12 @@ QLayout *StationWindow::layOutTiles()
     const int columns = tileColumns(int(m_job.ports.size()));
     // The names the runner gives the boards, in the order it numbers them.
     const QStringList names = boardNames(m_job.ports);
+    m_logNames = labelledBoardNames(m_job);
     for (const QString &port : std::as_const(m_job.ports)) {
         const int index = int(m_tiles.size());
         // The operator's name for the fixture, with its port where it is needed.
         const QString label = m_job.labels.value(index);
         auto *tile = new StationTile(label.isEmpty() ? names.at(index) : label, this);
-        m_logNames.append(label.isEmpty() ? names.at(index) : QStringLiteral("%1 (%2)").arg(label, names.at(index)));
         tile->setObjectName(QStringLiteral("tile%1").arg(index));
         tile->setToolTip(FileName::shown(port));
         tiles->addWidget(tile, index / columns, index % columns);

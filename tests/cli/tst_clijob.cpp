@@ -125,6 +125,36 @@ private Q_SLOTS:
         QCOMPARE(contentOf(read), QByteArray::fromHex("000007D0"));
     }
 
+    // The station's keys name the boards in the result lines and put the lot
+    // and who ran it in every log line; the line's options go over them.
+    void theStationsKeysReachTheResults()
+    {
+        const QString job = path(QStringLiteral("line/labelled.ini"));
+        writeFixture(job, QStringLiteral("[job]\nimage=fw.hex\npart=KX8-A\nosc=11.0592\nports=%1, %2\n"
+                                         "log=labelled.jsonl\nlabels=Fixture 1, Fixture 2\nlot=L-7\noperator=Ann\n")
+                              .arg(m_sims[0]->port(), m_sims[1]->port())
+                              .toUtf8());
+        const CliRun run = cli({QStringLiteral("--job"), job, QStringLiteral("--operator"), QStringLiteral("Bo")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        for (const char *label : {"Fixture 1 (pts", "Fixture 2 (pts"})
+            QVERIFY2(run.out.contains(QLatin1String(label)), qPrintable(run.out));
+        const QList<QJsonObject> lines = logLines(path(QStringLiteral("line/labelled.jsonl")));
+        QCOMPARE(lines.size(), 2);
+        for (const QJsonObject &line : lines) {
+            QCOMPARE(line.value(QStringLiteral("lot")).toString(), QStringLiteral("L-7"));
+            QCOMPARE(line.value(QStringLiteral("operator")).toString(), QStringLiteral("Bo"));
+        }
+
+        // One board of the two: the file's two labels no longer fit.
+        const CliRun one = cli({QStringLiteral("--job"), job, QStringLiteral("--port"), m_sims[0]->port()});
+        QCOMPARE(one.exitCode, 2);
+        QVERIFY2(one.err.contains(QStringLiteral("[job] labels: 2 labels for 1 ports")), qPrintable(one.err));
+        const CliRun relabelled = cli({QStringLiteral("--job"), job, QStringLiteral("--port"), m_sims[0]->port(),
+                                       QStringLiteral("--labels"), QStringLiteral("Bench")});
+        QVERIFY2(relabelled.exitCode == 0, qPrintable(relabelled.err));
+        QVERIFY2(relabelled.out.contains(QStringLiteral("Bench (")), qPrintable(relabelled.out));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("job");

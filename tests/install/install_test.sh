@@ -171,7 +171,7 @@ expect_completion "all 0 1 2 3 4" --part KX8-A erase ""
 expect_completion "--no-verify" --sim --part KX8-A program --no
 # Each command offers its own options: read writes a file, program does not.
 expect_completion "--osc --output" read --o
-expect_completion "--osc" program --o
+expect_completion "--operator --osc" program --o
 expect_completion "--job" verify --jo
 expect_completion "parts ports program protect" help p
 expect_completion "hex bin" --format ""
