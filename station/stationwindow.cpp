@@ -10,24 +10,20 @@
 #include "production/stationmemory.h"
 #include "station/lotdialog.h"
 #include "station/printabletext.h"
+#include "station/stationfoot.h"
 #include "station/stationhead.h"
 #include "station/stationtile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTime>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -41,16 +37,6 @@ constexpr int compactTileSpacing = 4;
 constexpr int compactHeight = 1000;
 // What a maximized window's title bar takes of the screen's available height.
 constexpr int titleBarAllowance = 32;
-
-QLabel *counterLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    // Its width is set by the widest figure it may hold (see setCounterSize),
-    // not by the text of the moment: the log pane beside it stays in place.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
 
 StationTallies added(const StationTallies &a, const StationTallies &b)
 {
@@ -75,13 +61,7 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QS
                              const StationChoices &choices, QWidget *parent)
     : QWidget(parent), m_job(std::move(job)), m_choices(choices),
       m_memory(std::make_shared<StationMemory>(int(boardNamesOf(m_job).size()))), m_head(new StationHead(jobName, m_job, this)),
-      m_passed(counterLabel(QStringLiteral("lblPassed"), this)),
-      m_failed(counterLabel(QStringLiteral("lblFailed"), this)),
-      m_perHour(counterLabel(QStringLiteral("lblBoardsPerHour"), this)),
-      m_serialsUsed(counterLabel(QStringLiteral("lblSerialsUsed"), this)),
-      m_serialsSpent(counterLabel(QStringLiteral("lblSerialsSpent"), this)),
-      m_notice(counterLabel(QStringLiteral("lblNotice"), this)),
-      m_startStop(new QPushButton(this)), m_log(new QPlainTextEdit(this))
+      m_foot(new StationFoot(this))
 {
     setObjectName(QStringLiteral("frmStation"));
     setWindowTitle(QStringLiteral("%1 - Kelvra Station").arg(jobName));
@@ -90,13 +70,13 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QS
     layout->setSpacing(6);
     layout->addWidget(m_head);
     layout->addLayout(layOutTiles(), 1);
-    layout->addLayout(layOutFoot());
+    layout->addWidget(m_foot);
     showPlan();
 
     for (const auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
                 &StationWindow::startOrStop);
-    connect(m_startStop, &QPushButton::clicked, this, &StationWindow::startOrStop);
+    connect(m_foot, &StationFoot::startStopClicked, this, &StationWindow::startOrStop);
     connect(m_head, &StationHead::reloadRequested, this, &StationWindow::reloadImage);
     m_rateTick.setInterval(1000);
     connect(&m_rateTick, &QTimer::timeout, this, &StationWindow::showRate);
@@ -106,7 +86,7 @@ StationWindow::StationWindow(const QString &jobName, ProductionJob job, const QS
     showRunning();
     fitToScreen();
     for (const QString &notice : notices)
-        addLogLine(QString(), notice);
+        m_foot->addLogLine(QString(), notice);
 }
 
 // The largest type with which the whole window fits the screen it is on.
@@ -114,7 +94,7 @@ void StationWindow::fitToScreen()
 {
     const QRect available = screen()->availableGeometry();
     const bool compact = available.height() < compactHeight;
-    setFootSize(compact);
+    m_foot->setCompact(compact);
     const int margin = compact ? 4 : 11;
     m_head->setCompact(compact, available.width() - 2 * margin);
     layout()->setContentsMargins(margin, margin, margin, margin);
@@ -150,8 +130,8 @@ QSize StationWindow::neededSize() const
     const QSize tile = m_tiles.isEmpty() ? QSize()
                                          : m_tiles.first()->minimumSizeHint().expandedTo(
                                                {0, m_tiles.first()->tallestHeight()});
-    m_foot->invalidate();
-    const QSize foot = m_foot->minimumSize();
+    m_foot->layout()->invalidate();
+    const QSize foot = m_foot->layout()->minimumSize();
     const QSize head = m_head->minimumSizeHint();
     const QMargins margins = layout()->contentsMargins();
     const int spacing = layout()->spacing();
@@ -159,32 +139,6 @@ QSize StationWindow::neededSize() const
     const int width = std::max({head.width(), foot.width(), columns * tile.width() + (columns - 1) * between});
     const int height = head.height() + rows * tile.height() + (rows - 1) * between + foot.height() + 2 * spacing;
     return {margins.left() + width + margins.right(), margins.top() + height + margins.bottom()};
-}
-
-void StationWindow::setFootSize(bool compact)
-{
-    const int counterPixels = compact ? 16 : 24;
-    const QList<std::pair<QLabel *, QString>> widest{
-        {m_passed, QStringLiteral("Passed: 0000000")},
-        {m_failed, QStringLiteral("Failed: 0000000")},
-        {m_perHour, QStringLiteral("Boards per hour: 00000")},
-        {m_serialsUsed, QStringLiteral("Serials used: 0000000")},
-        {m_serialsSpent, QStringLiteral("Serials spent: 0000000")},
-        {m_notice, QString()}};
-    for (const auto &[label, text] : widest) {
-        QFont font = label->font();
-        font.setPixelSize(counterPixels);
-        label->setFont(font);
-        label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(text));
-    }
-    QFont buttonFont = m_startStop->font();
-    buttonFont.setPixelSize(compact ? 26 : 32);
-    buttonFont.setBold(true);
-    m_startStop->setFont(buttonFont);
-    m_startStop->setMinimumSize(compact ? 180 : 220, compact ? 56 : 72);
-    m_counters->setVerticalSpacing(compact ? 0 : 6);
-    m_log->setFixedHeight((compact ? 3 : 7) * QFontMetrics(m_log->font()).lineSpacing()
-                          + 2 * m_log->frameWidth());
 }
 
 void StationWindow::showEvent(QShowEvent *event)
@@ -226,40 +180,6 @@ QLayout *StationWindow::layOutTiles()
     return tiles;
 }
 
-// The counters and notices, the log pane and Start/Stop, side by side.
-QLayout *StationWindow::layOutFoot()
-{
-    m_startStop->setObjectName(QStringLiteral("cmdStartStop"));
-    m_startStop->setToolTip(QStringLiteral("Space or Enter"));
-    m_notice->setWordWrap(true);
-    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_log->setObjectName(QStringLiteral("txtLog"));
-    m_log->setReadOnly(true);
-    m_log->setMaximumBlockCount(logLines);
-    m_log->setFocusPolicy(Qt::NoFocus);
-    m_log->setAccessibleName(QStringLiteral("The last boards"));
-    QFont logFont(QStringLiteral("Monospace"));
-    logFont.setStyleHint(QFont::Monospace);
-    logFont.setPixelSize(15);
-    m_log->setFont(logFont);
-
-    auto *counters = new QGridLayout;
-    m_counters = counters;
-    counters->setHorizontalSpacing(32);
-    counters->addWidget(m_passed, 0, 0);
-    counters->addWidget(m_failed, 0, 1);
-    counters->addWidget(m_perHour, 0, 2);
-    counters->addWidget(m_serialsUsed, 1, 0);
-    counters->addWidget(m_serialsSpent, 1, 1);
-    counters->addWidget(m_notice, 2, 0, 1, 3);
-    auto *foot = new QHBoxLayout;
-    foot->addLayout(counters, 2);
-    foot->addWidget(m_log, 3);
-    foot->addWidget(m_startStop, 0, Qt::AlignBottom);
-    m_foot = foot;
-    return foot;
-}
-
 StationWindow::~StationWindow()
 {
     // Its destructor stops the boards and waits for their threads.
@@ -281,18 +201,18 @@ void StationWindow::start()
     auto runner = std::make_unique<ProductionRunner>(m_job, m_memory);
     const JobCheck check = runner->prepare();
     if (check.status != JobExit::ok) {
-        showNotice(check.error);
-        addLogLine(QString(), check.error);
+        m_foot->showNotice(check.error);
+        m_foot->addLogLine(QString(), check.error);
         return;
     }
     for (const QString &notice : check.notices)
-        addLogLine(QString(), notice);
+        m_foot->addLogLine(QString(), notice);
     if (onLineCounter() && check.nextSerial)
         m_head->showCounter(QStringLiteral("Counter '%1' of the line: next %2").arg(m_job.serial.counter).arg(*check.nextSerial));
     m_runner = runner.release();
     connectRunner();
-    showNotice({});
-    addLogLine(QString(), QStringLiteral("Started."));
+    m_foot->showNotice({});
+    m_foot->addLogLine(QString(), QStringLiteral("Started."));
     m_running.start();
     m_rateTick.start();
     m_runner->start();
@@ -304,7 +224,7 @@ void StationWindow::stop()
     if (!m_runner || m_runner->stopRequested())
         return;
     m_runner->requestStop();
-    showNotice(QStringLiteral("Stopping: a board that is being programmed finishes its critical steps first."));
+    m_foot->showNotice(QStringLiteral("Stopping: a board that is being programmed finishes its critical steps first."));
     showRunning();
 }
 
@@ -320,12 +240,12 @@ void StationWindow::connectRunner()
     connect(m_runner, &ProductionRunner::boardFailed, this, &StationWindow::boardFailed);
     connect(m_runner, &ProductionRunner::boardFinishing, this, [this](int board, const QString &what) {
         m_tiles.at(board)->showFinishing(what);
-        addLogLine(m_logNames.at(board), QStringLiteral("Stopping: ") + what);
+        m_foot->addLogLine(m_logNames.at(board), QStringLiteral("Stopping: ") + what);
     });
     connect(m_runner, &ProductionRunner::talliesChanged, this, &StationWindow::showTallies);
     connect(m_runner, &ProductionRunner::lineNotice, this, [this](const QString &text) {
-        showNotice(text);
-        addLogLine(QString(), text);
+        m_foot->showNotice(text);
+        m_foot->addLogLine(QString(), text);
     });
     connect(m_runner, &ProductionRunner::finished, this, &StationWindow::runnerFinished);
 }
@@ -352,7 +272,7 @@ void StationWindow::boardPassed(int board, const BoardReport &report)
     QString line = QStringLiteral("PASS  board %1").arg(report.number);
     if (!report.serial.isEmpty())
         line += QStringLiteral("  serial %1").arg(report.serial);
-    addLogLine(m_logNames.at(board), line + QStringLiteral("  %1 s").arg(report.seconds, 0, 'f', 1));
+    m_foot->addLogLine(m_logNames.at(board), line + QStringLiteral("  %1 s").arg(report.seconds, 0, 'f', 1));
 }
 
 void StationWindow::boardFailed(int board, const BoardReport &report)
@@ -361,7 +281,7 @@ void StationWindow::boardFailed(int board, const BoardReport &report)
     StationTile *tile = m_tiles.at(board);
     if (!report.boardTouched) {
         tile->showNotRun(report.reason);
-        addLogLine(m_logNames.at(board), QStringLiteral("Not started: %1").arg(report.reason));
+        m_foot->addLogLine(m_logNames.at(board), QStringLiteral("Not started: %1").arg(report.reason));
         return;
     }
     tile->showFailed(report);
@@ -370,18 +290,14 @@ void StationWindow::boardFailed(int board, const BoardReport &report)
         Q_EMIT failCueSounded();
     }
     const QString word = report.noAnswer ? QStringLiteral("NO ANSWER: ") + noAnswerAdvice : QStringLiteral("FAIL");
-    addLogLine(m_logNames.at(board), QStringLiteral("%1  board %2  %3").arg(word).arg(report.number).arg(report.reason));
+    m_foot->addLogLine(m_logNames.at(board), QStringLiteral("%1  board %2  %3").arg(word).arg(report.number).arg(report.reason));
 }
 
 void StationWindow::showTallies(const StationTallies &now)
 {
     const StationTallies all = added(m_before, now);
-    m_passed->setText(QStringLiteral("Passed: %1").arg(all.passed));
-    m_failed->setText(QStringLiteral("Failed: %1").arg(all.failed));
+    m_foot->showTallies(all, m_job.serial.enabled());
     m_head->showBatch(all.passed, m_job.count);
-    const bool serials = m_job.serial.enabled();
-    m_serialsUsed->setText(serials ? QStringLiteral("Serials used: %1").arg(all.serialsUsed) : QString());
-    m_serialsSpent->setText(serials ? QStringLiteral("Serials spent: %1").arg(all.serialsSpent) : QString());
 }
 
 double StationWindow::runningSeconds() const
@@ -393,9 +309,7 @@ double StationWindow::runningSeconds() const
 // take the figure down.
 void StationWindow::showRate()
 {
-    const std::optional<double> perHour = m_rate.perHour(runningSeconds());
-    m_perHour->setText(perHour ? QStringLiteral("Boards per hour: %1").arg(std::lround(*perHour))
-                               : QStringLiteral("Boards per hour: \u2014"));
+    m_foot->showRate(m_rate.perHour(runningSeconds()));
 }
 
 void StationWindow::runnerFinished()
@@ -405,7 +319,7 @@ void StationWindow::runnerFinished()
     m_before = added(m_before, m_runner->tallies());
     showTallies({});
     const QString why = m_runner->endReason();
-    addLogLine(QString(), why.isEmpty() ? QStringLiteral("Stopped.") : QStringLiteral("Stopped: %1").arg(why));
+    m_foot->addLogLine(QString(), why.isEmpty() ? QStringLiteral("Stopped.") : QStringLiteral("Stopped: %1").arg(why));
     // A station that stopped by itself (its counter out, its log not
     // writable, its count reached) says why for all to see.
     const bool byItself = !why.isEmpty() && !m_runner->stopRequested();
@@ -416,7 +330,7 @@ void StationWindow::runnerFinished()
         if (tile->state() == BoardState::Waiting || tile->state() == BoardState::Working)
             tile->showStopped();
     }
-    showNotice(byItself ? QStringLiteral("The station stopped: %1").arg(printableText(why)) : QString());
+    m_foot->showNotice(byItself ? QStringLiteral("The station stopped: %1").arg(printableText(why)) : QString());
     showRunning();
     Q_EMIT stopped();
     if (m_closeWhenStopped)
@@ -428,7 +342,7 @@ void StationWindow::runAgain(int board)
     // The fixture's state decides, in the runner's loop as after the next Start.
     m_memory->withFixture(board, [](FixtureState &state) { state.runAgain(); });
     m_tiles.at(board)->showRunAgain();
-    addLogLine(m_logNames.at(board), QStringLiteral("Run again, as the operator asked."));
+    m_foot->addLogLine(m_logNames.at(board), QStringLiteral("Run again, as the operator asked."));
 }
 
 void StationWindow::reloadImage()
@@ -444,16 +358,16 @@ void StationWindow::reloadImage()
     QString error;
     QStringList notices;
     if (!loadStationImage(reloaded, error, notices)) {
-        showNotice(QStringLiteral("The image was not reloaded: %1").arg(error));
+        m_foot->showNotice(QStringLiteral("The image was not reloaded: %1").arg(error));
         return;
     }
     m_job = std::move(reloaded);
     m_head->showImage(m_job);
     showPlan();
-    showNotice({});
-    addLogLine(QString(), QStringLiteral("Image reloaded, SHA-256 %1.").arg(shortSha256(m_job.sha256)));
+    m_foot->showNotice({});
+    m_foot->addLogLine(QString(), QStringLiteral("Image reloaded, SHA-256 %1.").arg(shortSha256(m_job.sha256)));
     for (const QString &notice : std::as_const(notices))
-        addLogLine(QString(), notice);
+        m_foot->addLogLine(QString(), notice);
 }
 
 void StationWindow::showPlan()
@@ -463,24 +377,10 @@ void StationWindow::showPlan()
         tile->setPlan(plan);
 }
 
-void StationWindow::showNotice(const QString &text)
-{
-    m_notice->setText(text);
-}
-
-void StationWindow::addLogLine(const QString &board, const QString &text)
-{
-    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    const QString shown = printableText(text);
-    m_log->appendPlainText(board.isEmpty() ? QStringLiteral("%1  %2").arg(time, shown)
-                                           : QStringLiteral("%1  %2  %3").arg(time, board, shown));
-}
-
 void StationWindow::showRunning()
 {
     const bool stopping = m_runner && m_runner->stopRequested();
-    m_startStop->setText(!m_runner ? QStringLiteral("Start") : stopping ? QStringLiteral("Stopping") : QStringLiteral("Stop"));
-    m_startStop->setEnabled(!stopping);
+    m_foot->showRunning(m_runner != nullptr, stopping);
     m_head->setReloadEnabled(!m_runner);
 }
 
@@ -517,7 +417,7 @@ void StationWindow::stopAndClose()
         return;
     }
     stop();
-    showNotice(QStringLiteral("Closing once every board has finished its critical steps."));
+    m_foot->showNotice(QStringLiteral("Closing once every board has finished its critical steps."));
 }
 
 bool StationWindow::confirmed(const QString &question)
@@ -554,7 +454,7 @@ void StationWindow::switchFixture(int board, bool off)
         else
             tile->showStopped();
     }
-    addLogLine(m_logNames.at(board), off ? QStringLiteral("Switched off.") : QStringLiteral("Switched on."));
+    m_foot->addLogLine(m_logNames.at(board), off ? QStringLiteral("Switched off.") : QStringLiteral("Switched on."));
     if (m_job.logFile.isEmpty())
         return;
     ProductionLog log(m_job.logFile);
@@ -566,5 +466,5 @@ void StationWindow::switchFixture(int board, bool off)
     else
         log.appendLine(line, failure);
     if (!failure.isEmpty())
-        showNotice(QStringLiteral("The switch is not in the production log %1: %2").arg(log.shownName(), failure));
+        m_foot->showNotice(QStringLiteral("The switch is not in the production log %1: %2").arg(log.shownName(), failure));
 }

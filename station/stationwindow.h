@@ -13,10 +13,8 @@
 #include <memory>
 
 class QGridLayout;
-class QLabel;
 class QLayout;
-class QPlainTextEdit;
-class QPushButton;
+class StationFoot;
 class StationHead;
 class StationMemory;
 class StationTile;
@@ -42,8 +40,6 @@ public:
     ~StationWindow() override;
 
     bool isRunning() const { return m_runner != nullptr; }
-    // The lines the log pane keeps at most.
-    static constexpr int logLines = 300;
 
 public Q_SLOTS:
     void start();
@@ -64,10 +60,8 @@ protected:
 
 private:
     QLayout *layOutTiles();
-    QLayout *layOutFoot();
     void fitToScreen();
     QSize neededSize() const;
-    void setFootSize(bool compact);
     void showPlan();
     void startOrStop();
     void reloadImage();
@@ -85,8 +79,6 @@ private:
     double runningSeconds() const;
     void showRate();
     void runnerFinished();
-    void showNotice(const QString &text);
-    void addLogLine(const QString &board, const QString &text);
     void showRunning();
     // The lot and the operator, when the job file asks for them; false: the operator cancelled.
     bool askWho();
@@ -107,19 +99,10 @@ private:
     QElapsedTimer m_running;  // since the last Start
     QTimer m_rateTick;
     StationHead *m_head;
-    QLayout *m_foot = nullptr;
     QGridLayout *m_tileGrid = nullptr;
-    QGridLayout *m_counters = nullptr;
     QList<StationTile *> m_tiles;
     QStringList m_logNames; // each board's name in the log pane
-    QLabel *m_passed;
-    QLabel *m_failed;
-    QLabel *m_perHour;
-    QLabel *m_serialsUsed;
-    QLabel *m_serialsSpent;
-    QLabel *m_notice;
-    QPushButton *m_startStop;
-    QPlainTextEdit *m_log;
+    StationFoot *m_foot;
 };
 
 // The columns of the tiles' grid for this many boards, so that 1 to 16 fill a

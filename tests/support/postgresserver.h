@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -151,18 +152,25 @@ private:
     }
 
 public:
-    // A port of 127.0.0.1 that no one listens on now.
+    // A port of 127.0.0.1 that no one listens on now, below the range the
+    // system gives out for outgoing connections: a server stopped during a
+    // test starts again on its port, which a client's connection (of this
+    // test, or of another test running meanwhile) must not have taken.
     static int freePort()
     {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-        ::close(fd);
-        return bound ? ntohs(address.sin_port) : 0;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const int port = QRandomGenerator::global()->bounded(20000, 32000);
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(quint16(port));
+            const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+            ::close(fd);
+            if (bound)
+                return port;
+        }
+        return 0;
     }
 
 private:
