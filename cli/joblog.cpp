@@ -1,17 +1,14 @@
 #include "cli/joblog.h"
 
 #include "production/jobrecord.h"
-#include "production/productionlog.h"
+#include "production/jobboard.h"
 
 #include <QTextStream>
 
 int finishJob(JobRecord &record, int status, const ProductionLog *log)
 {
-    record.finish(status);
-    if (!log)
-        return status;
     QString lost;
-    const int logged = appendJobRecord(*log, record, lost);
+    const int logged = finishBoardJob(record, status, log, nullptr, lost);
     if (lost.isEmpty())
         return logged;
     QTextStream(stderr) << lost << '\n';

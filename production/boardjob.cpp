@@ -7,13 +7,12 @@
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/boardimage.h"
+#include "production/jobboard.h"
 #include "production/jobboardwork.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
 #include "production/erasefailure.h"
-#include "production/linerecords.h"
-#include "production/productionlog.h"
 #include "production/programsteps.h"
 #include "production/serialledger.h"
 
@@ -34,7 +33,7 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
         record.file = job.imageFile;
 
     std::optional<quint64> serial;
-    std::unique_ptr<BoardConnection> opened;
+    std::optional<JobBoard> opened;
     BoardConnection *connection = setup.connection;
     bool programStarted = false;
     bool programDone = false;
@@ -76,15 +75,13 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
             record.identification = settleBoard(*connection, job.baudRates, identify, watch);
             settled = true;
         } else {
-            BoardOpening opening{setup.device, job.baudRates, job.osc, identify, watch,
-                                 [&](BoardConnection &connected) {
-                                     record.boardReached = true;
-                                     setup.attach(&connected);
-                                 }};
-            OpenedBoard board = openBoard(opening, feedback);
-            opened = std::move(board.connection);
-            connection = opened.get();
-            record.identification = board.identification;
+            opened.emplace(BoardOpening{setup.device, job.baudRates, job.osc, identify, watch,
+                                        [&](BoardConnection &connected) {
+                                            record.boardReached = true;
+                                            setup.attach(&connected);
+                                        }},
+                           &record);
+            connection = &opened->open(feedback);
             settled = true;
         }
         const std::function<DeviceContext &()> context = [&setup, connection]() -> DeviceContext & {
@@ -166,23 +163,11 @@ BoardReport runBoardJob(const ProductionJob &job, const BoardJobSetup &setup)
     result.reason = status == JobExit::ok ? QString() : reason;
     result.lastStatus = status == JobExit::ok ? feedback.lastStatus() : reason;
     record.result = result.lastStatus;
-    record.finish(status);
-    result.seconds = record.durationMs / 1000.0;
-    const auto keep = [&](int status, const QString &lost) {
-        result.status = std::max(result.status, status);
-        if (!lost.isEmpty())
-            result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
-    };
     // A board the job never reached has no result: nothing happened to it.
-    if (!record.boardReached)
-        return result;
-    if (setup.log) {
-        QString lost;
-        keep(appendJobRecord(*setup.log, record, lost), lost);
-    }
-    if (setup.lineRecords) {
-        QString lost;
-        keep(addLineRecord(*setup.lineRecords, record, lost), lost);
-    }
+    QString lost;
+    result.status = finishBoardJob(record, status, setup.log, setup.lineRecords, lost);
+    result.seconds = record.durationMs / 1000.0;
+    if (!lost.isEmpty())
+        result.reason = result.reason.isEmpty() ? lost : result.reason + QStringLiteral("; ") + lost;
     return result;
 }

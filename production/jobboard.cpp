@@ -1,0 +1,40 @@
+#include "production/jobboard.h"
+
+#include "production/jobrecord.h"
+#include "production/linerecords.h"
+#include "production/productionlog.h"
+
+#include <algorithm>
+
+BoardConnection &JobBoard::open(Feedback &feedback)
+{
+    if (!m_connection) {
+        OpenedBoard board = openBoard(m_opening, feedback);
+        if (m_record)
+            m_record->identification = board.identification;
+        m_connection = std::move(board.connection);
+    }
+    return *m_connection;
+}
+
+int finishBoardJob(JobRecord &record, int status, const ProductionLog *log, const LineRecords *lineRecords,
+                   QString &lost)
+{
+    record.finish(status);
+    if (!record.boardReached)
+        return status;
+    const auto keep = [&](int written, const QString &reason) {
+        status = std::max(status, written);
+        if (!reason.isEmpty())
+            lost = lost.isEmpty() ? reason : lost + QStringLiteral("; ") + reason;
+    };
+    if (log) {
+        QString reason;
+        keep(appendJobRecord(*log, record, reason), reason);
+    }
+    if (lineRecords) {
+        QString reason;
+        keep(addLineRecord(*lineRecords, record, reason), reason);
+    }
+    return status;
+}
