@@ -1,18 +1,15 @@
 #include "cli/joblog.h"
 
 #include "production/jobrecord.h"
-#include "production/jobboard.h"
 
 #include <QTextStream>
 
-int finishJob(JobRecord &record, int status, const ProductionLog *log)
+int sayLostRecord(JobRecord &record, int logged, const QString &lost)
 {
-    QString lost;
-    const int logged = finishBoardJob(record, status, log, nullptr, lost);
     if (lost.isEmpty())
         return logged;
     QTextStream(stderr) << lost << '\n';
-    if (logged != status)
+    if (logged != record.exitStatus)
         record.result = lost;
     record.exitStatus = logged;
     return logged;

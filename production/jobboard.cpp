@@ -17,9 +17,10 @@ BoardConnection &JobBoard::open(Feedback &feedback)
     return *m_connection;
 }
 
-int finishBoardJob(JobRecord &record, int status, const ProductionLog *log, const LineRecords *lineRecords,
-                   QString &lost)
+int runBoardSteps(JobRecord &record, const BoardJobSteps &steps, const ProductionLog *log,
+                  const LineRecords *lineRecords, QString &lost)
 {
+    int status = steps.beforeLog(steps.work());
     record.finish(status);
     if (!record.boardReached)
         return status;
