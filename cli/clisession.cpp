@@ -249,12 +249,10 @@ DeviceContext &CliSession::device()
         connection->board->open(m_feedback);
     } catch (const JobError &) {
         unwatch();
-        // A signal during the wait for a network port's server, or during the
-        // rate's trial, ends the job at once: what failed was the signal's doing.
-        if (signalled())
-            throw CliInterrupted();
         throw;
     } catch (const BoardStopped &) {
+        // A signal during the wait for a network port's server, or during the
+        // rate's trial, ends the job at once: what failed was the signal's doing.
         unwatch();
         throw CliInterrupted();
     }

@@ -68,8 +68,15 @@ std::optional<PartIdentification> settleBoard(BoardConnection &connection, const
 OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback)
 {
     OpenedBoard board;
-    board.connection = connectBoard(opening.device, opening.rates.first(), feedback, opening.oscillator,
-                                    opening.watch.stopRequested);
+    try {
+        board.connection = connectBoard(opening.device, opening.rates.first(), feedback, opening.oscillator,
+                                        opening.watch.stopRequested);
+    } catch (const JobError &) {
+        // A network port's wait for its server that a stop cut short is no fault of the port.
+        if (opening.watch.stopRequested())
+            throw BoardStopped();
+        throw;
+    }
     if (opening.connected)
         opening.connected(*board.connection);
     board.identification = settleBoard(*board.connection, opening.rates, opening.identify, opening.watch);

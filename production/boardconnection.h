@@ -75,7 +75,8 @@ struct OpenedBoard
 // for, and then settleBoard(). A port that does not open ends the job as
 // failed (JobError), "Error Setting Comm Port:" and the reason; for a network
 // port the reason alone, one line that names HOST:PORT. A network port's
-// waits for its server give up once the watch's stopRequested says so.
+// waits for its server give up once the watch's stopRequested says so, and
+// throw BoardStopped, as a stop during settleBoard() does.
 OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback);
 
 // What a failed job's own texts ("Comm Timeout", "Timeout Verifying Flash",
