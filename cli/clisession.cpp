@@ -1,7 +1,7 @@
 #include "cli/clisession.h"
 
 #include "production/baudoption.h"
-#include "production/jobboard.h"
+#include "production/boardconnection.h"
 #include "production/jobcheck.h"
 #include "production/joberror.h"
 #include "cli/command.h"

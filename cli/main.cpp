@@ -11,7 +11,7 @@
 #include "catalogue/partstable.h"
 #include "cli/productionfront.h"
 #include "cli/standardstreams.h"
-#include "production/jobboard.h"
+#include "production/boardsteps.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "protocol/portmap.h"

@@ -7,7 +7,7 @@
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/boardimage.h"
-#include "production/jobboard.h"
+#include "production/boardsteps.h"
 #include "production/jobboardwork.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"

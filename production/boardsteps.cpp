@@ -1,21 +1,10 @@
-#include "production/jobboard.h"
+#include "production/boardsteps.h"
 
 #include "production/jobrecord.h"
 #include "production/linerecords.h"
 #include "production/productionlog.h"
 
 #include <algorithm>
-
-BoardConnection &JobBoard::open(Feedback &feedback)
-{
-    if (!m_connection) {
-        OpenedBoard board = openBoard(m_opening, feedback);
-        if (m_record)
-            m_record->identification = board.identification;
-        m_connection = std::move(board.connection);
-    }
-    return *m_connection;
-}
 
 int runBoardSteps(JobRecord &record, const BoardJobSteps &steps, const ProductionLog *log,
                   const LineRecords *lineRecords, QString &lost)
