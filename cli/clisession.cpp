@@ -42,7 +42,7 @@ struct CliSession::Connection
 {
     std::unique_ptr<Simulator> simulator;
     std::optional<SimStateFile> simulatorState; // with --sim-state
-    std::unique_ptr<BoardConnection> board;
+    std::optional<JobBoard> board;
 };
 
 CliSession::CliSession(const QCommandLineParser &parser, QStringList arguments,
@@ -201,7 +201,7 @@ DeviceContext &CliSession::device()
     if (m_interruption.signalNumber() != 0)
         throw CliInterrupted();
     if (m_connection)
-        return m_connection->board->context;
+        return m_connection->board->connection()->context;
 
     const Oscillator osc = oscillator();
     const std::optional<ChipRecord> selected = part();
@@ -236,32 +236,28 @@ DeviceContext &CliSession::device()
         m_record->part = selected ? selected->Number : QString();
     }
     const auto signalled = [this] { return m_interruption.signalNumber() != 0; };
-    BoardOpening opening{device, rates, osc, m_record != nullptr && m_identify,
-                         {signalled, [this] { return m_feedback.lastStatus(); }},
-                         [this](BoardConnection &connected) { watch(connected); }};
+    connection->board.emplace(BoardOpening{device, rates, osc, m_record != nullptr && m_identify,
+                                           {signalled, [this] { return m_feedback.lastStatus(); }},
+                                           [this](BoardConnection &connected) { watch(connected); }},
+                              m_record);
     // A board that does not settle goes with its connection: no stop is for it any more.
     const auto unwatch = [this] {
         QObject::disconnect(m_stopOnSignal);
         m_link = nullptr;
     };
     try {
-        OpenedBoard board = openBoard(opening, m_feedback);
-        connection->board = std::move(board.connection);
-        if (m_record)
-            m_record->identification = board.identification;
+        connection->board->open(m_feedback);
     } catch (const JobError &) {
         unwatch();
-        // A signal during the wait for a network port's server, or during the
-        // rate's trial, ends the job at once: what failed was the signal's doing.
-        if (signalled())
-            throw CliInterrupted();
         throw;
     } catch (const BoardStopped &) {
+        // A signal during the wait for a network port's server, or during the
+        // rate's trial, ends the job at once: what failed was the signal's doing.
         unwatch();
         throw CliInterrupted();
     }
     m_connection = std::move(connection);
-    return m_connection->board->context;
+    return m_connection->board->connection()->context;
 }
 
 void CliSession::watch(BoardConnection &connected)
@@ -294,8 +290,8 @@ QString CliSession::failureResult()
 {
     m_feedback.reportFailure();
     QString result = m_feedback.lastStatus();
-    if (m_connection && m_connection->board) {
-        if (const QString silent = silentNetworkPort(*m_connection->board); !silent.isEmpty()) {
+    if (m_connection) {
+        if (const QString silent = silentNetworkPort(*m_connection->board->connection()); !silent.isEmpty()) {
             m_feedback.note(silent + QLatin1Char('.'));
             result += QStringLiteral(" (%1)").arg(silent);
         }

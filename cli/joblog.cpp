@@ -1,21 +1,15 @@
 #include "cli/joblog.h"
 
 #include "production/jobrecord.h"
-#include "production/productionlog.h"
 
 #include <QTextStream>
 
-int finishJob(JobRecord &record, int status, const ProductionLog *log)
+int sayLostRecord(JobRecord &record, int logged, const QString &lost)
 {
-    record.finish(status);
-    if (!log)
-        return status;
-    QString lost;
-    const int logged = appendJobRecord(*log, record, lost);
     if (lost.isEmpty())
         return logged;
     QTextStream(stderr) << lost << '\n';
-    if (logged != status)
+    if (logged != record.exitStatus)
         record.result = lost;
     record.exitStatus = logged;
     return logged;

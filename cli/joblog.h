@@ -1,11 +1,11 @@
 #pragma once
 
-class ProductionLog;
+#include <QString>
+
 struct JobRecord;
 
-// Finishes the record of a job that has ended with `status` and, with a
-// log, appends it to the production log. A line that cannot be written is
-// said on stderr, and a job that succeeded then ends as a file error (3),
-// its record saying why. Returns the exit status to end with, which the
-// record holds as well.
-int finishJob(JobRecord &record, int status, const ProductionLog *log);
+// After the job's record went to the production log (runBoardSteps()): a
+// line that could not be written (`lost`) is said on stderr, and when it
+// turned the job into a file error (3) the record's result says why. Returns
+// the exit status to end with, `logged`, which the record holds as well.
+int sayLostRecord(JobRecord &record, int logged, const QString &lost);

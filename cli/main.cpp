@@ -11,6 +11,7 @@
 #include "catalogue/partstable.h"
 #include "cli/productionfront.h"
 #include "cli/standardstreams.h"
+#include "production/boardsteps.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "protocol/portmap.h"
@@ -118,14 +119,22 @@ int runCommand(const CliRequest &request, CliFeedback &feedback, SettingsStore &
     if (kept)
         session.keepRecord(record, log != nullptr);
     bool looped = false;
-    int status = runSession(request, session, feedback, kept, looped);
-    status = checkResults(results, keepSimulatedPart(session, status, kept), kept);
-    const bool resultsLost = !results.failure().isEmpty();
-    status = afterSignal(status, looped, interruption, feedback, record);
+    bool resultsLost = false;
+    const BoardJobSteps steps{
+        [&] { return runSession(request, session, feedback, kept, looped); },
+        // What the log says of the job includes the results and the part of
+        // --sim kept, and a signal's end.
+        [&](int status) {
+            status = checkResults(results, keepSimulatedPart(session, status, kept), kept);
+            resultsLost = !results.failure().isEmpty();
+            return afterSignal(status, looped, interruption, feedback, record);
+        }};
+    QString lost;
+    int status = runBoardSteps(record, steps, log, nullptr, lost);
     // A job that never reached a board has nothing to record.
     if (!record.boardReached)
         return status;
-    status = finishJob(record, status, log);
+    status = sayLostRecord(record, status, lost);
     if (!json || resultsLost)
         return status;
     session.out() << boardLine(session.boardName(), record) << Qt::flush;

@@ -6,6 +6,7 @@
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
+#include "production/jobrecord.h"
 
 BoardConnection::BoardConnection(const QString &device, int rate, Feedback &feedback,
                                  const Oscillator &oscillator, const std::function<bool()> &stopRequested)
@@ -65,15 +66,28 @@ std::optional<PartIdentification> settleBoard(BoardConnection &connection, const
                    QStringLiteral("The part could not be identified (%1); the job did not start.").arg(watch.lastStatus()));
 }
 
-OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback)
+BoardConnection &JobBoard::open(Feedback &feedback)
 {
-    OpenedBoard board;
-    board.connection = connectBoard(opening.device, opening.rates.first(), feedback, opening.oscillator,
-                                    opening.watch.stopRequested);
-    if (opening.connected)
-        opening.connected(*board.connection);
-    board.identification = settleBoard(*board.connection, opening.rates, opening.identify, opening.watch);
-    return board;
+    if (m_connection)
+        return *m_connection;
+    std::unique_ptr<BoardConnection> connection;
+    try {
+        connection = connectBoard(m_opening.device, m_opening.rates.first(), feedback, m_opening.oscillator,
+                                  m_opening.watch.stopRequested);
+    } catch (const JobError &) {
+        // A network port's wait for its server that a stop cut short is no fault of the port.
+        if (m_opening.watch.stopRequested())
+            throw BoardStopped();
+        throw;
+    }
+    if (m_opening.connected)
+        m_opening.connected(*connection);
+    const std::optional<PartIdentification> identification =
+        settleBoard(*connection, m_opening.rates, m_opening.identify, m_opening.watch);
+    if (m_record)
+        m_record->identification = identification;
+    m_connection = std::move(connection);
+    return *m_connection;
 }
 
 QString silentNetworkPort(const BoardConnection &connection)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class Feedback;
+struct JobRecord;
 
 // The line to one board: its port, opened at the first rate the job asks
 // for, the link through it and the context its operations run with.
@@ -65,18 +66,32 @@ struct BoardOpening
     std::function<void(BoardConnection &)> connected;
 };
 
-struct OpenedBoard
+// The board of one job, as every front end's job reaches it: opened as the
+// job first asks for it, and then open until the board goes.
+class JobBoard
 {
-    std::unique_ptr<BoardConnection> connection;
-    std::optional<PartIdentification> identification;
-};
+public:
+    // With a record, the part's identification goes into it; none: a job
+    // that keeps no record.
+    JobBoard(BoardOpening opening, JobRecord *record) : m_opening(std::move(opening)), m_record(record) {}
 
-// The one way a job opens its board: its port, at the first rate the job asks
-// for, and then settleBoard(). A port that does not open ends the job as
-// failed (JobError), "Error Setting Comm Port:" and the reason; for a network
-// port the reason alone, one line that names HOST:PORT. A network port's
-// waits for its server give up once the watch's stopRequested says so.
-OpenedBoard openBoard(const BoardOpening &opening, Feedback &feedback);
+    // The board's connection, opened on the first call, the same one after.
+    // The one way a job opens its board: its port, at the first rate the job
+    // asks for, and then settleBoard(). A port that does not open ends the
+    // job as failed (JobError), "Error Setting Comm Port:" and the reason;
+    // for a network port the reason alone, one line that names HOST:PORT. A
+    // network port's waits for its server give up once the watch's
+    // stopRequested says so, and throw BoardStopped, as a stop during
+    // settleBoard() does. After a throw, the next call tries again.
+    BoardConnection &open(Feedback &feedback);
+    // None before open() succeeded.
+    BoardConnection *connection() const { return m_connection.get(); }
+
+private:
+    const BoardOpening m_opening;
+    JobRecord *const m_record;
+    std::unique_ptr<BoardConnection> m_connection;
+};
 
 // What a failed job's own texts ("Comm Timeout", "Timeout Verifying Flash",
 // "Error Reading Flash.") leave unnamed on a network port: "HOST:PORT stopped

@@ -469,6 +469,8 @@ private Q_SLOTS:
         const CliRun run = running.finish();
         QCOMPARE(run.exitCode, 130);
         QVERIFY2(run.err.contains(QStringLiteral("Interrupted.")), qPrintable(run.err));
+        // The wait the signal cut short is the signal's doing, no failure of the port.
+        QVERIFY2(!run.err.contains(QStringLiteral("was given up")), qPrintable(run.err));
     }
 
     void portsCommandConnects()
