@@ -1,20 +1,20 @@
 #include "bench/benchruns.h"
 
-#include "production/boardthreads.h"
-#include "production/productionrunner.h"
+#include "base/silentfeedback.h"
 #include "operations/blankcheck.h"
-#include "operations/partinfo.h"
 #include "operations/deviceoperation.h"
+#include "operations/partinfo.h"
 #include "operations/programflash.h"
 #include "operations/readflash.h"
-#include "protocol/seriallink.h"
-#include "base/silentfeedback.h"
 #include "operations/verifyflash.h"
+#include "production/boardthreads.h"
+#include "production/productionrunner.h"
+#include "protocol/seriallink.h"
 #include "runtime/systemclock.h"
-#include "transport/namedport.h"
 #include "sim/ser2netprocess.h"
 #include "sim/simprocess.h"
 #include "sim/simulator.h"
+#include "transport/namedport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "bench/linebench.h"
 
-#include "production/jobexit.h"
 #include "production/joberror.h"
+#include "production/jobexit.h"
 #include "production/jobrecord.h"
 #include "production/lineconnection.h"
 #include "production/lineledger.h"

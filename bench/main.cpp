@@ -1,14 +1,14 @@
 // kelvra-bench: how close each operation comes to the line's own time, and
 // what the host spends meanwhile, against the built-in simulated part.
 
+#include "base/optionwords.h"
+#include "base/usagetext.h"
+#include "base/versiontext.h"
 #include "bench/benchreport.h"
 #include "bench/benchruns.h"
 #include "bench/linebench.h"
 #include "protocol/seriallink.h"
-#include "base/optionwords.h"
 #include "runtime/qteventloop.h"
-#include "base/usagetext.h"
-#include "base/versiontext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "cli/clifeedback.h"
 
+#include "base/progresstexts.h"
 #include "cli/terminalanswer.h"
 #include "formats/hexfiletexts.h"
-#include "base/progresstexts.h"
 
 #include <QStringList>
 #include <QTextStream>

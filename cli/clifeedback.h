@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/progressfold.h"
 #include "base/feedback.h"
+#include "cli/progressfold.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/databuffer.h"
 #include "catalogue/chiprecord.h"
 #include "catalogue/partstable.h"
+#include "cli/clifeedback.h"
+#include "operations/deviceoperation.h"
 #include "production/boardoperation.h"
 #include "production/joberror.h"
-#include "cli/clifeedback.h"
-#include "base/databuffer.h"
-#include "operations/deviceoperation.h"
 
 #include <QCommandLineParser>
 #include <QHash>

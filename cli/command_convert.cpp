@@ -1,11 +1,11 @@
+#include "base/filename.h"
+#include "base/hexformat.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/imageformat.h"
 #include "cli/jsonresults.h"
 #include "cli/loadedimage.h"
 #include "formats/hexfiletexts.h"
-#include "base/hexformat.h"
-#include "base/filename.h"
 
 namespace {
 

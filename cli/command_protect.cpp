@@ -1,10 +1,10 @@
+#include "base/hexformat.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/jsonresults.h"
 #include "cli/productionfront.h"
 #include "operations/partinfo.h"
 #include "operations/protectionwrite.h"
-#include "base/hexformat.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
+#include "base/filename.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/imageformat.h"
 #include "cli/jsonresults.h"
+#include "files/outputfile.h"
 #include "formats/hexwriter.h"
 #include "operations/readflash.h"
-#include "base/filename.h"
 #include "runtime/filewait.h"
-#include "files/outputfile.h"
 
 namespace {
 

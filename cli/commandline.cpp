@@ -1,9 +1,9 @@
 #include "cli/commandline.h"
 
-#include "base/optionwords.h"
-#include "production/baudoption.h"
 #include "base/filename.h"
+#include "base/optionwords.h"
 #include "base/versiontext.h"
+#include "production/baudoption.h"
 
 #include <algorithm>
 

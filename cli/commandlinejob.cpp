@@ -1,5 +1,6 @@
 #include "cli/commandlinejob.h"
 
+#include "base/filename.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/lineoptions.h"
@@ -12,7 +13,6 @@
 #include "production/productionrunner.h"
 #include "production/shareddevice.h"
 #include "production/stationjob.h"
-#include "base/filename.h"
 
 #include <QHash>
 

@@ -1,11 +1,11 @@
 #include "cli/imageformat.h"
 
+#include "base/filename.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
+#include "files/inputfile.h"
 #include "formats/binaryfile.h"
 #include "formats/hexwriter.h"
-#include "base/filename.h"
-#include "files/inputfile.h"
 #include "runtime/interruption.h"
 
 namespace {

@@ -1,23 +1,23 @@
 // kelvra-cli: the same operations as the desktop programmer, for scripts and
 // production lines. Status messages go to stderr, results to stdout.
 
+#include "base/filename.h"
+#include "catalogue/partstable.h"
 #include "cli/clifeedback.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
 #include "cli/joblog.h"
 #include "cli/jsonresults.h"
-#include "runtime/interruption.h"
-#include "catalogue/partstable.h"
 #include "cli/productionfront.h"
 #include "cli/standardstreams.h"
+#include "files/settingsstore.h"
 #include "production/boardsteps.h"
 #include "production/jobrecord.h"
 #include "production/productionlog.h"
 #include "protocol/portmap.h"
-#include "base/filename.h"
+#include "runtime/interruption.h"
 #include "runtime/qteventloop.h"
-#include "files/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

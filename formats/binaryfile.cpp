@@ -1,10 +1,10 @@
 #include "formats/binaryfile.h"
 
-#include "formats/hexwriter.h"
 #include "base/feedback.h"
 #include "base/hexformat.h"
 #include "files/inputfile.h"
 #include "files/outputfile.h"
+#include "formats/hexwriter.h"
 
 namespace {
 

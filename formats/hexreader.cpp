@@ -1,10 +1,10 @@
 #include "formats/hexreader.h"
 
-#include "formats/hexfiletexts.h"
 #include "base/feedback.h"
 #include "base/hexformat.h"
-#include "runtime/systemclock.h"
 #include "base/kelvraerror.h"
+#include "formats/hexfiletexts.h"
+#include "runtime/systemclock.h"
 
 #include "files/inputfile.h"
 

@@ -1,9 +1,9 @@
 #include "formats/hexwriter.h"
 
-#include "formats/hexfiletexts.h"
 #include "base/feedback.h"
 #include "base/hexformat.h"
 #include "files/outputfile.h"
+#include "formats/hexfiletexts.h"
 
 #include <QList>
 

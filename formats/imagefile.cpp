@@ -1,8 +1,8 @@
 #include "formats/imagefile.h"
 
+#include "files/inputfile.h"
 #include "formats/binaryfile.h"
 #include "formats/hexreader.h"
-#include "files/inputfile.h"
 
 ImageFormat formatOfName(const QString &file)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formats/bufferview.h"
 #include "base/databuffer.h"
+#include "formats/bufferview.h"
 
 #include <QObject>
 

@@ -1,16 +1,16 @@
 #include "mainwindow/frmprog.h"
 
 #include "about/aboutbox.h"
-#include "formats/bufferview.h"
 #include "base/hexformat.h"
+#include "base/kelvraerror.h"
 #include "base/oscillator.h"
-#include "protocol/portmap.h"
-#include "protocol/seriallink.h"
+#include "files/settingsstore.h"
+#include "formats/bufferview.h"
 #include "mainwindow/bufferviewer.h"
 #include "mainwindow/inputcolour.h"
-#include "base/kelvraerror.h"
+#include "protocol/portmap.h"
+#include "protocol/seriallink.h"
 #include "transport/networkaddress.h"
-#include "files/settingsstore.h"
 #include "widgets/windowgeometry.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "catalogue/partstable.h"
-#include "operations/partinfo.h"
 #include "base/databuffer.h"
-#include "protocol/seriallink.h"
+#include "catalogue/partstable.h"
 #include "mainwindow/ctrltracker.h"
 #include "mainwindow/frmprogcontrols.h"
 #include "mainwindow/operationfocus.h"
 #include "mainwindow/selectonentry.h"
 #include "mainwindow/windowfeedback.h"
+#include "operations/partinfo.h"
+#include "protocol/seriallink.h"
 #include "runtime/eventloopfilewait.h"
 #include "runtime/systemclock.h"
 #include "transport/namedport.h"

@@ -1,15 +1,15 @@
 #include "mainwindow/frmprog.h"
 
+#include "base/filename.h"
 #include "base/fillanswer.h"
-#include "mainwindow/fillquestion.h"
+#include "base/hexformat.h"
+#include "base/rangecheck.h"
 #include "formats/hexfiletexts.h"
 #include "formats/hexreader.h"
 #include "formats/hexwriter.h"
-#include "base/rangecheck.h"
-#include "base/hexformat.h"
 #include "mainwindow/bufferviewer.h"
+#include "mainwindow/fillquestion.h"
 #include "runtime/eventloopfilewait.h"
-#include "base/filename.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

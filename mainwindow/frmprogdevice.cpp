@@ -1,12 +1,12 @@
 #include "mainwindow/frmprog.h"
 
-#include "operations/blankcheck.h"
-#include "operations/protectionwrite.h"
+#include "mainwindow/bufferviewer.h"
 #include "mainwindow/erasewindow.h"
+#include "operations/blankcheck.h"
 #include "operations/programflash.h"
+#include "operations/protectionwrite.h"
 #include "operations/readflash.h"
 #include "operations/verifyflash.h"
-#include "mainwindow/bufferviewer.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // kelvra: the desktop programmer.
 
+#include "base/versiontext.h"
 #include "catalogue/partstable.h"
+#include "files/settingsstore.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/frmprog.h"
-#include "files/settingsstore.h"
-#include "base/versiontext.h"
-#include "widgets/windowapplication.h"
 #include "sim/simulator.h"
+#include "widgets/windowapplication.h"
 
 #include <QStyleFactory>
 #include <QTextStream>

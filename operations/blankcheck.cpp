@@ -1,8 +1,8 @@
 #include "operations/blankcheck.h"
 
 #include "base/devicetext.h"
-#include "operations/displayblocks.h"
 #include "base/feedback.h"
+#include "operations/displayblocks.h"
 #include "protocol/seriallink.h"
 #include "runtime/systemclock.h"
 

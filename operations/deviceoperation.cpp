@@ -1,9 +1,9 @@
 #include "operations/deviceoperation.h"
 
 #include "base/feedback.h"
+#include "base/kelvraerror.h"
 #include "protocol/initdevice.h"
 #include "protocol/seriallink.h"
-#include "base/kelvraerror.h"
 
 namespace {
 

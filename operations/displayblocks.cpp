@@ -3,9 +3,9 @@
 #include "base/devicetext.h"
 #include "base/feedback.h"
 #include "base/hexformat.h"
+#include "base/kelvraerror.h"
 #include "protocol/seriallink.h"
 #include "runtime/systemclock.h"
-#include "base/kelvraerror.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "operations/erasesequence.h"
 
+#include "base/feedback.h"
 #include "operations/eraseblocks.h"
 #include "operations/erasetime.h"
-#include "base/feedback.h"
 #include "protocol/hexio.h"
 #include "protocol/seriallink.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/erasesequence.h"
 #include "base/databuffer.h"
+#include "operations/erasesequence.h"
 
 #include <QList>
 

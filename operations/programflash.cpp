@@ -4,8 +4,8 @@
 #include "base/feedback.h"
 #include "base/hexformat.h"
 #include "base/progresstexts.h"
-#include "protocol/seriallink.h"
 #include "operations/transferrange.h"
+#include "protocol/seriallink.h"
 
 #include <QList>
 

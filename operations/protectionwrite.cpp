@@ -2,10 +2,10 @@
 
 #include "base/feedback.h"
 #include "base/hexformat.h"
+#include "base/kelvraerror.h"
 #include "protocol/hexio.h"
 #include "protocol/seriallink.h"
 #include "runtime/systemclock.h"
-#include "base/kelvraerror.h"
 
 #include <QList>
 

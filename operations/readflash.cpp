@@ -1,12 +1,12 @@
 #include "operations/readflash.h"
 
 #include "base/devicetext.h"
-#include "operations/displayblocks.h"
 #include "base/feedback.h"
 #include "base/hexformat.h"
-#include "base/progresstexts.h"
-#include "operations/transferrange.h"
 #include "base/kelvraerror.h"
+#include "base/progresstexts.h"
+#include "operations/displayblocks.h"
+#include "operations/transferrange.h"
 
 namespace {
 

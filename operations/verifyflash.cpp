@@ -1,10 +1,10 @@
 #include "operations/verifyflash.h"
 
 #include "base/devicetext.h"
-#include "operations/displayblocks.h"
 #include "base/feedback.h"
 #include "base/hexformat.h"
 #include "base/progresstexts.h"
+#include "operations/displayblocks.h"
 #include "operations/transferrange.h"
 
 OperationResult verifyFlash(DeviceContext &context, const DataBuffer &buffer,

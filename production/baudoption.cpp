@@ -1,9 +1,9 @@
 #include "production/baudoption.h"
 
-#include "production/jobexit.h"
-#include "production/joberror.h"
-#include "protocol/answeringrate.h"
 #include "base/feedback.h"
+#include "production/joberror.h"
+#include "production/jobexit.h"
+#include "protocol/answeringrate.h"
 #include "protocol/seriallink.h"
 #include "transport/linesettings.h"
 

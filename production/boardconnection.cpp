@@ -2,11 +2,11 @@
 
 #include "base/filename.h"
 #include "base/kelvraerror.h"
-#include "transport/networkaddress.h"
 #include "production/baudoption.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
+#include "transport/networkaddress.h"
 
 BoardConnection::BoardConnection(const QString &device, int rate, Feedback &feedback,
                                  const Oscillator &oscillator, const std::function<bool()> &stopRequested)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/partinfo.h"
 #include "operations/deviceoperation.h"
+#include "operations/partinfo.h"
 #include "protocol/seriallink.h"
 #include "runtime/systemclock.h"
 #include "transport/namedport.h"

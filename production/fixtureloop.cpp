@@ -1,9 +1,7 @@
 #include "production/fixtureloop.h"
 
-#include "runtime/systemclock.h"
 #include "base/filename.h"
 #include "base/kelvraerror.h"
-#include "transport/networkaddress.h"
 #include "production/boardconnection.h"
 #include "production/boardfeedback.h"
 #include "production/jobexit.h"
@@ -11,6 +9,8 @@
 #include "production/productionjob.h"
 #include "production/simulatedfixture.h"
 #include "production/stationmemory.h"
+#include "runtime/systemclock.h"
+#include "transport/networkaddress.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,11 @@
 #include "production/jobfile.h"
 
-#include "catalogue/partstable.h"
-#include "base/oscillator.h"
 #include "base/filename.h"
+#include "base/kelvraerror.h"
+#include "base/oscillator.h"
+#include "catalogue/partstable.h"
 #include "files/initexts.h"
 #include "files/inputfile.h"
-#include "base/kelvraerror.h"
-#include "transport/networkaddress.h"
 #include "production/baudoption.h"
 #include "production/boardlabels.h"
 #include "production/joberror.h"
@@ -14,6 +13,7 @@
 #include "production/lineconnection.h"
 #include "production/serialformat.h"
 #include "production/shareddevice.h"
+#include "transport/networkaddress.h"
 
 #include <QDir>
 #include <QFile>

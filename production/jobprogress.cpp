@@ -1,10 +1,10 @@
 #include "production/jobprogress.h"
 
+#include "base/progresstexts.h"
 #include "operations/eraseblocks.h"
 #include "operations/erasetime.h"
 #include "operations/markedblocks.h"
 #include "operations/programflash.h"
-#include "base/progresstexts.h"
 #include "production/boardimage.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "production/jobrecord.h"
 
-#include "base/hexformat.h"
 #include "base/filename.h"
+#include "base/hexformat.h"
 #include "base/orderedjson.h"
 
 namespace {

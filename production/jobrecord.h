@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/partinfo.h"
 #include "base/databuffer.h"
+#include "operations/partinfo.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogue/chiprecord.h"
 #include "base/databuffer.h"
 #include "base/oscillator.h"
+#include "catalogue/chiprecord.h"
 #include "production/serialformat.h"
 
 #include <QByteArray>

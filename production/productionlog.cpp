@@ -1,8 +1,8 @@
 #include "production/productionlog.h"
 
+#include "base/filename.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
-#include "base/filename.h"
 #include "runtime/writeall.h"
 
 

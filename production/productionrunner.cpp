@@ -1,12 +1,11 @@
 #include "production/productionrunner.h"
 
-#include "runtime/systemclock.h"
 #include "base/kelvraerror.h"
 #include "production/boardconnection.h"
-#include "production/fixtureloop.h"
 #include "production/boardfeedback.h"
 #include "production/boardname.h"
 #include "production/boardthreads.h"
+#include "production/fixtureloop.h"
 #include "production/joberror.h"
 #include "production/jobexit.h"
 #include "production/jobrecord.h"
@@ -16,6 +15,7 @@
 #include "production/serialledger.h"
 #include "production/simulatedfixture.h"
 #include "production/stationmemory.h"
+#include "runtime/systemclock.h"
 
 #include <QElapsedTimer>
 

@@ -1,9 +1,9 @@
 #include "production/stationjob.h"
 
-#include "catalogue/partstable.h"
 #include "base/feedback.h"
-#include "base/oscillator.h"
 #include "base/filename.h"
+#include "base/oscillator.h"
+#include "catalogue/partstable.h"
 #include "files/inputfile.h"
 #include "production/baudoption.h"
 #include "production/jobexit.h"

@@ -2,8 +2,8 @@
 
 #include "base/devicetext.h"
 #include "base/hexformat.h"
-#include "protocol/seriallink.h"
 #include "base/kelvraerror.h"
+#include "protocol/seriallink.h"
 
 #include <QList>
 

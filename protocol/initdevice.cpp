@@ -3,8 +3,8 @@
 #include "base/devicetext.h"
 #include "base/feedback.h"
 #include "base/hexformat.h"
-#include "protocol/seriallink.h"
 #include "base/kelvraerror.h"
+#include "protocol/seriallink.h"
 
 bool lockBaudRate(SerialLink &link, Feedback &feedback)
 {

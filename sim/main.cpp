@@ -1,12 +1,12 @@
 // kelvra-sim: a simulated KX part on a pseudo-terminal, for trying Kelvra
 // without hardware.
 
-#include "catalogue/chiprecord.h"
 #include "base/filename.h"
 #include "base/kelvraerror.h"
 #include "base/optionwords.h"
 #include "base/usagetext.h"
 #include "base/versiontext.h"
+#include "catalogue/chiprecord.h"
 #include "sim/faults.h"
 #include "sim/fixturecontrol.h"
 #include "sim/simstatefile.h"

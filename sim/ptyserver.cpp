@@ -1,10 +1,10 @@
 #include "sim/ptyserver.h"
 
-#include "protocol/seriallink.h"
 #include "base/kelvraerror.h"
-#include "transport/linesettings.h"
+#include "protocol/seriallink.h"
 #include "sim/bootloader.h"
 #include "sim/ptyline.h"
+#include "transport/linesettings.h"
 
 #include <algorithm>
 #include <chrono>

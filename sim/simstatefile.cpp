@@ -1,9 +1,9 @@
 #include "sim/simstatefile.h"
 
-#include "base/hexformat.h"
 #include "base/filename.h"
-#include "files/inputfile.h"
+#include "base/hexformat.h"
 #include "base/kelvraerror.h"
+#include "files/inputfile.h"
 #include "files/outputfile.h"
 
 #include <QFile>

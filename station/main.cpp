@@ -1,15 +1,15 @@
 // kelvra-station: the station window of a production line, on a job file.
 
-#include "catalogue/partstable.h"
-#include "protocol/portmap.h"
 #include "base/filename.h"
-#include "runtime/interruption.h"
-#include "files/settingsstore.h"
 #include "base/versiontext.h"
-#include "widgets/windowapplication.h"
+#include "catalogue/partstable.h"
+#include "files/settingsstore.h"
 #include "production/stationjob.h"
+#include "protocol/portmap.h"
+#include "runtime/interruption.h"
 #include "station/stationcommandline.h"
 #include "station/stationwindow.h"
+#include "widgets/windowapplication.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

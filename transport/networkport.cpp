@@ -1,8 +1,8 @@
 #include "transport/networkport.h"
 
-#include "transport/closingconnection.h"
 #include "base/filename.h"
 #include "base/kelvraerror.h"
+#include "transport/closingconnection.h"
 #include "transport/linesettings.h"
 
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 // kelvra-cli ports: the listing of a fixed set of ports, the stable names
 // found for a device, and the command on a real pty.
-#include "transport/serialportlist.h"
 #include "tests/support/cliprocess.h"
+#include "transport/serialportlist.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // What kelvra-cli says when a port does not open: missing, in use or not
 // permitted, each with the path the user gave. The ports are the simulator's
 // real ptys, held, locked or closed to the user as a real adapter would be.
+#include "tests/support/cliprocess.h"
 #include "transport/portdiagnosis.h"
 #include "transport/serialport.h"
-#include "tests/support/cliprocess.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 //   grabdialogs <erase window png> <about box png>
 // Run it on a real display (xvfb-run) so that the fonts are the desktop's.
 #include "about/aboutbox.h"
+#include "base/silentfeedback.h"
 #include "catalogue/chiprecord.h"
 #include "mainwindow/erasewindow.h"
 #include "protocol/seriallink.h"
-#include "base/silentfeedback.h"
 #include "transport/serialport.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "mainwindow/erasewindow.h"
 #include "protocol/seriallink.h"
+#include "tests/support/recordingfeedback.h"
 #include "transport/serialport.h"
 #include "widgets/shape.h"
-#include "tests/support/recordingfeedback.h"
 
 #include <QGroupBox>
 #include <QLabel>

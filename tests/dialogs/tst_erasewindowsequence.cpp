@@ -1,9 +1,9 @@
 #include "erasewindowprobe.h"
 
 #include "mainwindow/erasewindow.h"
-#include "widgets/shape.h"
-#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
+#include "tests/support/simulatedpart.h"
+#include "widgets/shape.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -1,12 +1,12 @@
 #include "operations/blankcheck.h"
-#include "operations/partinfo.h"
-#include "operations/protectionwrite.h"
 #include "operations/erasesequence.h"
+#include "operations/partinfo.h"
 #include "operations/programflash.h"
+#include "operations/protectionwrite.h"
 #include "operations/readflash.h"
 #include "operations/verifyflash.h"
-#include "tests/support/timeoutclock.h"
 #include "tests/support/simulatedpart.h"
+#include "tests/support/timeoutclock.h"
 
 #include <QTest>
 

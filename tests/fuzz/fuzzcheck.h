@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formats/hexfiletexts.h"
 #include "base/progresstexts.h"
+#include "formats/hexfiletexts.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "formats/hexreader.h"
-#include "base/hexformat.h"
 #include "base/filename.h"
+#include "base/hexformat.h"
+#include "formats/hexreader.h"
 #include "tests/image/fixturefile.h"
 #include "tests/support/recordingfeedback.h"
 

@@ -1,7 +1,7 @@
+#include "base/filename.h"
 #include "formats/hexreader.h"
 #include "formats/hexwriter.h"
 #include "tests/image/fixturefile.h"
-#include "base/filename.h"
 #include "tests/support/recordingfeedback.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "production/joberror.h"
-#include "production/lineconnection.h"
 #include "production/jobrecord.h"
+#include "production/lineconnection.h"
 #include "production/lineledger.h"
 #include "production/linerecords.h"
 #include "production/linespool.h"
+#include "sim/simprocess.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/postgresserver.h"
-#include "sim/simprocess.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
+#include "base/kelvraerror.h"
 #include "operations/deviceoperation.h"
 #include "protocol/hexio.h"
-#include "base/kelvraerror.h"
 #include "tests/support/simulatedpart.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "protocol/hexio.h"
 #include "protocol/seriallink.h"
-#include "transport/serialport.h"
 #include "tests/link/rawpty.h"
+#include "transport/serialport.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "protocol/seriallink.h"
-#include "transport/linesettings.h"
 #include "tests/link/virtualline.h"
+#include "transport/linesettings.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "protocol/seriallink.h"
 #include "base/kelvraerror.h"
-#include "transport/serialport.h"
+#include "protocol/seriallink.h"
 #include "tests/link/rawpty.h"
+#include "transport/serialport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #include "protocol/hexio.h"
 #include "protocol/seriallink.h"
-#include "transport/linesettings.h"
 #include "tests/link/virtualline.h"
+#include "transport/linesettings.h"
 
 #include <QTest>
 

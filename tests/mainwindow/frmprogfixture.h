@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/frmprog.h"
 #include "files/settingsstore.h"
+#include "mainwindow/frmprog.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -4,8 +4,8 @@
 // line takes to arrive, and how long a click on "&About" takes to show the box.
 // Usage: windowbench [seconds]   (default: the whole read)
 
-#include "mainwindow/frmprog.h"
 #include "files/settingsstore.h"
+#include "mainwindow/frmprog.h"
 #include "sim/simulator.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // wrong in them (a control character in a name shown as a path shows it), and
 // a link-local address reached through the interface its zone names.
 #include "base/kelvraerror.h"
-#include "transport/networkaddress.h"
 #include "tests/support/cliprocess.h"
+#include "transport/networkaddress.h"
 
 #include <QNetworkInterface>
 #include <QTcpServer>

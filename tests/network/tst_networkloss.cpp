@@ -1,6 +1,6 @@
+#include "sim/ser2netprocess.h"
 #include "tests/support/cliprocess.h"
 #include "tests/support/randomimage.h"
-#include "sim/ser2netprocess.h"
 
 #include <QFile>
 #include <QProcess>

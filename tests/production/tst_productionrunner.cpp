@@ -1,10 +1,10 @@
 #include "production/jobimage.h"
+#include "production/stationmemory.h"
 #include "sim/ser2netprocess.h"
 #include "sim/simulator.h"
-#include "production/stationmemory.h"
+#include "tests/production/stationfixture.h"
 #include "tests/support/fullfilesystem.h"
 #include "tests/support/recordingfeedback.h"
-#include "tests/production/stationfixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>

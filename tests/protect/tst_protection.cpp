@@ -1,8 +1,8 @@
+#include "base/hexformat.h"
 #include "operations/partinfo.h"
 #include "operations/protectionwrite.h"
-#include "base/hexformat.h"
-#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,6 +1,6 @@
+#include "base/hexformat.h"
 #include "operations/partinfo.h"
 #include "operations/protectionwrite.h"
-#include "base/hexformat.h"
 
 #include <QTest>
 

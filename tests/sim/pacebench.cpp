@@ -2,8 +2,8 @@
 // Run by hand: build/tests/pacebench
 
 #include "base/hexformat.h"
-#include "transport/linesettings.h"
 #include "tests/support/simulatedpart.h"
+#include "transport/linesettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "protocol/seriallink.h"
-#include "transport/serialport.h"
 #include "production/partpresence.h"
+#include "protocol/seriallink.h"
 #include "sim/simulator.h"
 #include "tests/support/cliprocess.h"
+#include "transport/serialport.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "base/hexformat.h"
 #include "protocol/seriallink.h"
-#include "transport/serialport.h"
 #include "tests/support/cliprocess.h"
+#include "transport/serialport.h"
 
 #include <QFile>
 #include <QFileInfo>

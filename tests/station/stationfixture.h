@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogue/partstable.h"
-#include "formats/hexwriter.h"
 #include "base/silentfeedback.h"
+#include "catalogue/partstable.h"
 #include "files/settingsstore.h"
+#include "formats/hexwriter.h"
 #include "production/stationjob.h"
 #include "sim/simulator.h"
 #include "station/stationtile.h"

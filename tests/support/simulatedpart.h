@@ -2,9 +2,9 @@
 
 #include "operations/deviceoperation.h"
 #include "protocol/seriallink.h"
-#include "transport/serialport.h"
 #include "sim/simulator.h"
 #include "tests/support/recordingfeedback.h"
+#include "transport/serialport.h"
 
 // A simulated part on its pty, opened through the real serial port, with a
 // recording feedback and a 20 MHz oscillator.

@@ -4,7 +4,7 @@
 #include "tests/support/fullfilesystem.h"
 #include "tests/support/portlock.h"
 #include "tests/support/postgresserver.h"
-#include "tests/support/timeoutclock.h"
 #include "tests/support/recordingfeedback.h"
 #include "tests/support/scaledclock.h"
 #include "tests/support/simulatedpart.h"
+#include "tests/support/timeoutclock.h"

@@ -1,6 +1,6 @@
 #include "operations/blankcheck.h"
-#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "operations/programflash.h"
 #include "operations/verifyflash.h"
-#include "tests/support/simulatedpart.h"
 #include "tests/support/scaledclock.h"
+#include "tests/support/simulatedpart.h"
 
 #include <QTest>
 
