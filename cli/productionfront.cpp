@@ -1,15 +1,15 @@
 #include "cli/productionfront.h"
 
+#include "base/devicetext.h"
 #include "cli/clisession.h"
 #include "cli/command.h"
 #include "cli/commandlinejob.h"
 #include "cli/jsonresults.h"
 #include "cli/loadedimage.h"
-#include "base/devicetext.h"
-#include "runtime/interruption.h"
 #include "production/boardlabels.h"
 #include "production/boardsummary.h"
 #include "production/productionrunner.h"
+#include "runtime/interruption.h"
 
 #include <QEventLoop>
 #include <QTextStream>
@@ -163,6 +163,10 @@ int runStation(const CliCommand &command, CliSession &session, const JobFile *fi
     QObject::connect(&runner, &ProductionRunner::lineNotice, &runner,
                      [&](const QString &text) { feedback.note(text); });
     QObject::connect(&session.interruption(), &Interruption::caught, &runner, [&] { runner.requestStop(); });
+    // A signal that came while the job was made up (its image read, its line
+    // reached) was announced before anyone here listened: it stops the job too.
+    if (session.interruption().signalNumber() != 0)
+        runner.requestStop();
 
     QEventLoop loop;
     QObject::connect(&runner, &ProductionRunner::finished, &loop, &QEventLoop::quit);
